@@ -1,0 +1,71 @@
+#pragma once
+// The random deck build, without any window: from the Selection, the
+// settings, the headquarters text, five limits and a seed to DeckLines.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <mervick/refine_vars.h>
+#include <mervick/selection.h>
+
+namespace mervick {
+
+class Global;
+
+/// The build's pseudo-random source: a 32-bit linear congruential generator.
+class DeckRandom final {
+public:
+    explicit DeckRandom(std::uint32_t seed = 0) : m_state(seed) {}
+    /// Milliseconds since midnight UTC: 0 to 86,399,999.
+    static std::uint32_t SeedFromClock();
+    /// Advances the state (S = S * 134775813 + 1 mod 2^32) and returns it;
+    /// the uniform number r is that state / 2^32.
+    std::uint32_t NextUniform() {
+        m_state = m_state * 134775813u + 1u;
+        return m_state;
+    }
+    std::uint32_t State() const { return m_state; }
+
+private:
+    std::uint32_t m_state;
+};
+
+/// floor(r * n) for r = m / 2^32, exactly: every one of the n entries is
+/// equally likely. DrawIndex(2099557098, 5) == 2.
+inline std::uint32_t DrawIndex(std::uint32_t m, std::uint32_t n) {
+    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(m) * n) >> 32);
+}
+
+/// A strict "less than" over names for the sorted result list.
+using NameOrder = std::function<bool(std::string_view, std::string_view)>;
+
+/// Case-insensitive order (ASCII letters folded), ties broken by byte order,
+/// so names equal byte for byte are always neighbours.
+bool DefaultNameOrder(std::string_view a, std::string_view b);
+
+using Pools = std::array<std::vector<std::string>, 5>;
+
+/// The copies each type may draw: per entry of a type whose total is above 0,
+/// found and passing its filter, `count` copies of its name, in selection order.
+Pools BuildPools(const Selection& selection, const RefineSettings& settings, Global& global);
+
+/// Counts equal neighbours of the sorted names into DeckLines.
+std::vector<std::string> CompactResult(const std::vector<std::string>& sortedNames);
+
+struct BuildRequest final {
+    std::string hqText{kNormalHq};
+    std::array<std::int32_t, 5> limits{};  ///< by DrawType; 0 or less draws nothing
+    std::uint32_t seed = 0;
+    NameOrder order = DefaultNameOrder;
+};
+
+/// The whole build. Throws BuildError when a Pool runs out, ConversionError
+/// or IoError from the filters and lookups.
+std::vector<std::string> BuildDeck(const Selection& selection, const RefineSettings& settings,
+                                   Global& global, const BuildRequest& request);
+
+}  // namespace mervick

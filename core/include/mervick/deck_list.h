@@ -1,0 +1,61 @@
+#pragma once
+// The deck list text format: "count<TAB>name<CR><LF>" lines, read leniently
+// and written strictly.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mervick {
+
+class Global;
+
+/// The display form of a counted card: the count, spaces up to five
+/// characters, the name. FormatDeckLine(3, "Alpha") == "3    Alpha".
+std::string FormatDeckLine(std::int32_t count, std::string_view name);
+
+/// Opens a deck list file for reading as plain bytes. Throws IoError when it
+/// does not exist, is a directory or cannot be opened.
+std::ifstream OpenDeckListFile(const std::filesystem::path& path);
+
+/// One line as ReadDeckLine returns it.
+struct DeckLineRead final {
+    std::int32_t count = 0;
+    std::string name;  ///< at most kNameCapacity + 1 bytes: a longer name can match no card
+    bool found = false;
+};
+
+/// Reads deck list lines from a byte stream, one at a time.
+class DeckListReader final {
+public:
+    /// `source` names the stream in failure messages (normally the file's path).
+    DeckListReader(std::istream& in, std::string source);
+
+    /// Whether unread bytes remain.
+    bool AtEnd();
+
+    /// Reads the next line and looks its name up with global.CardLookup.
+    /// The count runs to the next TAB; the name ends at CR, LF or the end
+    /// of the file, and a CR's following LF is consumed with it.
+    /// Throws ConversionError (with the line number in its detail via
+    /// LineNumber()) or IoError.
+    DeckLineRead ReadDeckLine(Global& global);
+
+    /// The 1-based number of the line ReadDeckLine read last.
+    std::int64_t LineNumber() const { return m_lineNumber; }
+    const std::string& Source() const { return m_source; }
+
+private:
+    int Get();
+    int Peek();
+
+    std::istream& m_in;
+    std::string m_source;
+    std::int64_t m_lineNumber = 0;
+};
+
+}  // namespace mervick

@@ -1,0 +1,29 @@
+#pragma once
+// The per-type card filters. Each reads only the current CardRecord and the
+// settings; its tests run in a fixed order and the first failing test ends
+// it, so a field behind a failing test is never converted.
+
+#include <mervick/card_record.h>
+#include <mervick/refine_vars.h>
+#include <mervick/selection.h>
+
+namespace mervick {
+
+/// Whether the card's rarity letter lies under the MaxRarity ceiling.
+bool RarityCeilingTest(const CardRecord& card, const RefineSettings& settings);
+
+/// Passes when the cost is exactly "0" or the resource is permitted.
+inline bool CostTest(bool costIsZero, bool permission) { return costIsZero || permission; }
+
+/// These three throw ConversionError for a statistic they must read that is
+/// not a whole number.
+bool AssetFilter(const CardRecord& card, const RefineSettings& settings);
+bool BaseFilter(const CardRecord& card, const RefineSettings& settings);
+bool ProgramFilter(const CardRecord& card, const RefineSettings& settings);
+bool EnhanceFilter(const CardRecord& card, const RefineSettings& settings);
+bool IntervenFilter(const CardRecord& card, const RefineSettings& settings);
+
+/// The filter of a drawable type.
+bool PassesFilter(DrawType type, const CardRecord& card, const RefineSettings& settings);
+
+}  // namespace mervick

@@ -1,0 +1,78 @@
+#pragma once
+// The card data side of the program's state: where the card data file lies,
+// the current CardRecord and the lookup state that lets a sorted deck list be
+// looked up in one pass over the file. One Global exists per run; its owner
+// (the window or the command-line program) passes it to whatever needs cards.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <mervick/card_record.h>
+
+namespace mervick {
+
+inline constexpr std::string_view kCardDataFileName = "CardStat.Dat";
+inline constexpr std::string_view kMissingCardDataMessage =
+    "You must have a Tandrel card data file in order to use this program!";
+
+/// Where the last successful lookup left off.
+struct LookupState final {
+    std::string lastFoundName;     ///< empty before the first find
+    std::int32_t resumePosition = 0;  ///< index of the record after the last one found
+};
+
+namespace detail {
+class MappedFile;
+
+/// CardLookup over the bytes of a card data file already in memory; `source`
+/// names the file in failure messages. Fills `current` and, on a find,
+/// updates `state`. Throws IoError for a missing record 0 or a partial record.
+bool LookupInBytes(std::span<const unsigned char> file, std::string_view name,
+                   LookupState& state, CardRecord& current, std::string_view source);
+
+/// Lexicographic order over unsigned bytes, the shorter prefix first.
+int CompareNames(std::string_view a, std::string_view b) noexcept;
+}  // namespace detail
+
+class Global final {
+public:
+    Global();
+    ~Global();
+    Global(const Global&) = delete;
+    Global& operator=(const Global&) = delete;
+
+    /// The start-up check: remembers the program directory (with its
+    /// trailing separator) and the card data path beside it, and tells
+    /// whether a regular file exists there. Shows nothing: the caller
+    /// reports kMissingCardDataMessage.
+    bool StartupCheck(const std::filesystem::path& programDirectory);
+
+    /// Uses `path` as the card data file (the command line's --cards).
+    void SetCardDataPath(const std::filesystem::path& path);
+
+    const std::filesystem::path& ProgramDirectory() const { return m_programDirectory; }
+    const std::filesystem::path& CardDataPath() const { return m_cardDataPath; }
+
+    /// Finds the record whose `Name` equals `name` byte for byte and makes it
+    /// current. A name greater than the last found name is searched from the
+    /// record after that one, any other name from record 0. Reads the file's
+    /// current contents every time. Throws IoError when the file cannot be
+    /// opened or a record it must read is incomplete.
+    bool CardLookup(std::string_view name);
+
+    const CardRecord& Current() const { return m_current; }
+    const LookupState& Lookup() const { return m_lookup; }
+
+private:
+    std::filesystem::path m_programDirectory;
+    std::filesystem::path m_cardDataPath;
+    CardRecord m_current;
+    LookupState m_lookup;
+    std::unique_ptr<detail::MappedFile> m_file;  // kept open between lookups
+};
+
+}  // namespace mervick

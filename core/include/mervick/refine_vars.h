@@ -1,0 +1,78 @@
+#pragma once
+// The refinement settings: the parameters of the card filters. One instance
+// per run, owned by the caller, reset by every selection load.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace mervick {
+
+inline constexpr std::string_view kVeryRare = "Very Rare";
+inline constexpr std::string_view kRare = "Rare";
+inline constexpr std::string_view kUncommon = "Uncommon";
+inline constexpr std::string_view kCommon = "Common";
+
+/// The 33 settings in their declaration order. Value-initialised (zero,
+/// false, empty) until the first ResetRefineSettings.
+struct RefineSettings final {
+    bool BaseNoResource = false;
+    bool BaseMil = false;
+    bool BaseCov = false;
+    bool BaseCyb = false;
+    bool AssetMil = false;
+    bool AssetCov = false;
+    bool AssetCyb = false;
+    bool EnhanceMil = false;
+    bool EnhanceCov = false;
+    bool EnhanceCyb = false;
+    bool GlobalMil = false;
+    bool GlobalCov = false;
+    bool GlobalCyb = false;
+    bool IntervenMil = false;
+    bool IntervenCov = false;
+    bool IntervenCyb = false;
+    std::int32_t BaseMaxHp = 0;
+    std::int32_t BaseMinHp = 0;
+    std::int32_t AssetMaxHp = 0;
+    std::int32_t AssetMinHp = 0;
+    std::int32_t AssetMaxFp = 0;
+    std::int32_t AssetMinFp = 0;
+    std::int32_t AssetMaxStealth = 0;
+    std::int32_t AssetMinStealth = 0;
+    std::int32_t AssetMaxPerc = 0;
+    std::int32_t AssetMinPerc = 0;
+    std::int32_t AssetMaxCa = 0;
+    std::int32_t AssetMinCa = 0;
+    std::int32_t AssetMaxArmor = 0;
+    std::int32_t AssetMinArmor = 0;
+    std::int32_t ProgramMaxCa = 0;
+    std::int32_t ProgramMinCa = 0;
+    std::string MaxRarity;
+
+    friend bool operator==(const RefineSettings&, const RefineSettings&) = default;
+};
+
+/// Every permission true, every range 1..99, MaxRarity "Very Rare".
+void ResetRefineSettings(RefineSettings& settings);
+
+/// One field of RefineSettings by its name, for tools that set fields by
+/// name (the command line's --set FIELD=VALUE).
+struct RefineField final {
+    std::string_view name;
+    bool RefineSettings::*flag = nullptr;          ///< set for the 16 booleans
+    std::int32_t RefineSettings::*bound = nullptr;  ///< set for the 16 range bounds
+    bool isRarity = false;                          ///< MaxRarity
+};
+
+/// All 33 fields in declaration order.
+std::span<const RefineField> RefineFields();
+
+/// Sets field `name` from `value` (booleans: true/false/1/0; bounds: a whole
+/// number; MaxRarity: any text). Returns an explanation on failure.
+std::optional<std::string> SetRefineField(RefineSettings& settings, std::string_view name,
+                                          std::string_view value);
+
+}  // namespace mervick

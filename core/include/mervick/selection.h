@@ -1,0 +1,61 @@
+#pragma once
+// The Selection: what a loaded deck list offers to draw from.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mervick {
+
+class DeckListReader;
+class Global;
+
+/// The five drawable card types, always handled in this order.
+enum class DrawType : std::uint8_t { Asset, Base, Enhancement, Intervention, Program };
+inline constexpr std::array<DrawType, 5> kDrawTypes = {DrawType::Asset, DrawType::Base,
+                                                       DrawType::Enhancement,
+                                                       DrawType::Intervention, DrawType::Program};
+inline constexpr std::size_t Index(DrawType type) { return static_cast<std::size_t>(type); }
+/// "asset", "base", "enhancement", "intervention", "program".
+std::string_view TypeName(DrawType type);
+/// The card type letter of a drawable type ('A', 'B', 'E', 'I', 'P').
+char TypeLetter(DrawType type);
+
+/// A counted card name; the name holds the card's whole `Name`.
+struct CardEntry final {
+    std::int32_t count = 0;
+    std::string name;
+    friend bool operator==(const CardEntry&, const CardEntry&) = default;
+};
+
+struct Selection final {
+    std::array<std::vector<CardEntry>, 5> lists;  ///< by DrawType, in deck list order
+    std::array<std::int32_t, 5> totals{};         ///< sums of the lists' counts (wrapping)
+    /// Entry 0 is the placeholder {0, ""} for the normal headquarters; then
+    /// one entry of count 1 per headquarters line, in line order.
+    std::vector<CardEntry> hqList{CardEntry{}};
+
+    const std::vector<CardEntry>& List(DrawType type) const { return lists[Index(type)]; }
+    std::int32_t Total(DrawType type) const { return totals[Index(type)]; }
+};
+
+inline constexpr std::string_view kRandomHq = "Random";
+inline constexpr std::string_view kNormalHq = "Normal HQ";
+
+/// What the headquarters box offers after a load.
+struct HqChoices final {
+    std::vector<std::string> items{std::string(kNormalHq)};
+    std::string text{kNormalHq};
+    friend bool operator==(const HqChoices&, const HqChoices&) = default;
+};
+
+/// Reads the whole deck list into `selection`, `cardList` (one DeckLine per
+/// found card, with the card's full `Name`) and `hqChoices`. Lines whose name
+/// matches no card are skipped. On a failure the outputs are left partly
+/// filled and the exception (ConversionError or IoError) passes on.
+void LoadSelection(DeckListReader& reader, Global& global, Selection& selection,
+                   std::vector<std::string>& cardList, HqChoices& hqChoices);
+
+}  // namespace mervick

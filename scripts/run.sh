@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up, builds and starts Mervick with the sample card data beside it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+build=${MERVICK_BUILD_DIR:-build/release}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMERVICK_BUILD_TESTS=OFF
+cmake --build "$build" -j "$(nproc)"
+
+# Show a sample selection on the terminal, then open the window.
+"$build/bin/mervick-cli" load data/selections/starter.txt
+exec "$build/bin/mervick" "$@"
