@@ -1,0 +1,50 @@
+#pragma once
+// Everything the windows ask of the desktop goes through this one interface:
+// file names, message boxes, the busy cursor, the screen size, opening an
+// address and running a modal dialog. The program uses QtDesktop; tests pass
+// a fake that answers at once, so every handler runs without a blocking modal.
+
+#include <QDialog>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+
+class QWidget;
+
+namespace mervick::ui {
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    /// The open dialog: starts in `folder` (empty: the platform's choice)
+    /// with `fileName` preset. Returns the chosen full path, or empty when
+    /// cancelled.
+    virtual QString openFileName(QWidget* parent, const QString& folder,
+                                 const QString& fileName) = 0;
+    /// The save dialog (default extension "txt", filters text files then all
+    /// files, no overwrite question). Offers `previous` as the file name.
+    /// Returns the chosen full path, or empty when cancelled.
+    virtual QString saveFileName(QWidget* parent, const QString& previous) = 0;
+
+    /// A modal message box with an OK button, captioned with the application's
+    /// title. `text` is shown as plain text; `detail`, when not empty, is the
+    /// box's detailed text.
+    virtual void showMessage(QWidget* parent, const QString& text,
+                             const QString& detail = QString()) = 0;
+
+    /// The application-wide busy cursor on (true) or back to normal (false).
+    virtual void setBusyCursor(bool busy) = 0;
+
+    /// Size of the whole primary screen in pixels.
+    virtual QSize screenSize() const = 0;
+
+    /// Hands an address to the desktop's default handler; the outcome is ignored.
+    virtual void openUrl(const QUrl& url) = 0;
+
+    /// Shows `dialog` modally and returns its result (QDialog::Accepted or
+    /// QDialog::Rejected).
+    virtual int execDialog(QDialog& dialog) = 0;
+};
+
+}  // namespace mervick::ui
