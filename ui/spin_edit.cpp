@@ -1,0 +1,122 @@
+#include "spin_edit.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+
+#include <mervick/text_to_integer.h>
+
+namespace mervick::ui {
+
+SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
+    // The plain base class keeps no value of its own: the line edit's text
+    // is the only state, so nothing can drift apart.
+    lineEdit()->setText(QStringLiteral("0"));
+    connect(lineEdit(), &QLineEdit::textChanged, this, &SpinEdit::changed);
+}
+
+int SpinEdit::value() const {
+    const auto parsed = TryTextToInteger(lineEdit()->text().toLatin1().toStdString());
+    return parsed ? *parsed : m_minimum;
+}
+
+void SpinEdit::setValue(int value) {
+    if (bounded()) {
+        value = std::clamp(value, std::min(m_minimum, m_maximum), std::max(m_minimum, m_maximum));
+    }
+    setText(QString::number(value));
+}
+
+void SpinEdit::setText(const QString& text) {
+    if (lineEdit()->text() != text) {
+        lineEdit()->setText(text);
+    }
+}
+
+void SpinEdit::setRange(int minimum, int maximum) {
+    m_minimum = minimum;
+    m_maximum = maximum;
+}
+
+void SpinEdit::stepBy(int steps) {
+    // Widened so that stepping past the ends of int cannot overflow.
+    const long long target = static_cast<long long>(value()) + steps;
+    const long long low = std::numeric_limits<int>::min();
+    const long long high = std::numeric_limits<int>::max();
+    setValue(static_cast<int>(std::clamp(target, low, high)));
+    lineEdit()->selectAll();
+}
+
+QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const {
+    if (isReadOnly() || !isEnabled()) {
+        return StepNone;
+    }
+    if (!bounded()) {
+        return StepUpEnabled | StepDownEnabled;
+    }
+    const int current = value();
+    StepEnabled enabled = StepNone;
+    if (current < m_maximum) {
+        enabled |= StepUpEnabled;
+    }
+    if (current > m_minimum) {
+        enabled |= StepDownEnabled;
+    }
+    return enabled;
+}
+
+bool SpinEdit::acceptsTypedText(const QString& typed) const {
+    const QString decimalPoint = QLocale().decimalPoint();
+    for (const QChar c : typed) {
+        const char16_t u = c.unicode();
+        if (u == '\r' || u == '\n') {
+            return false;
+        }
+        const bool control = u < 0x20 || u == 0x7f;
+        const bool accepted =
+            (u >= '0' && u <= '9') || u == '+' || u == '-' || decimalPoint.contains(c) || control;
+        if (!accepted) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SpinEdit::keyPressEvent(QKeyEvent* event) {
+    const QString typed = event->text();
+    // Keys without text (arrows, Home, Delete, the step keys) pass on to the
+    // base class, which steps on Up and Down and edits otherwise.
+    if (!typed.isEmpty() && event->key() != Qt::Key_Up && event->key() != Qt::Key_Down) {
+        if (!acceptsTypedText(typed)) {
+            QApplication::beep();
+            event->accept();
+            return;
+        }
+        const bool printable = typed.front().unicode() >= 0x20 && typed.front().unicode() != 0x7f;
+        if (printable && m_maxLength > 0) {
+            const QLineEdit* edit = lineEdit();
+            const qsizetype after =
+                edit->text().size() - edit->selectedText().size() + typed.size();
+            if (after > m_maxLength) {
+                QApplication::beep();
+                event->accept();
+                return;
+            }
+        }
+    }
+    QAbstractSpinBox::keyPressEvent(event);
+}
+
+void SpinEdit::focusOutEvent(QFocusEvent* event) {
+    if (bounded()) {
+        setValue(value());
+    }
+    QAbstractSpinBox::focusOutEvent(event);
+}
+
+}  // namespace mervick::ui

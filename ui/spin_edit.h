@@ -1,0 +1,58 @@
+#pragma once
+// An integer edit with arrow buttons whose text is its value. Unlike
+// QSpinBox it keeps whatever the player typed (even "-" or a number out of
+// range while it has the focus), and its bounds can be switched off by
+// making them equal, which a disabled limit relies on.
+
+#include <QAbstractSpinBox>
+#include <QString>
+
+namespace mervick::ui {
+
+class SpinEdit final : public QAbstractSpinBox {
+    Q_OBJECT
+
+public:
+    explicit SpinEdit(QWidget* parent = nullptr);
+
+    /// The text read as a whole number, or minimum() when it is not one.
+    int value() const;
+    /// Brought into [minimum, maximum] while the two differ, taken as it is
+    /// while they are equal. Notifies only when the text changes.
+    void setValue(int value);
+    /// Sets the text as it is (the model of the limit decides what it holds).
+    void setText(const QString& text);
+
+    int minimum() const { return m_minimum; }
+    int maximum() const { return m_maximum; }
+    /// Changing a bound never changes the value.
+    void setMinimum(int minimum) { m_minimum = minimum; }
+    void setMaximum(int maximum) { m_maximum = maximum; }
+    void setRange(int minimum, int maximum);
+
+    /// The most characters the player may type; 0 means no limit. Text set
+    /// by the program is never cut.
+    void setMaxLength(int length) { m_maxLength = length; }
+    int maxLength() const { return m_maxLength; }
+
+    void stepBy(int steps) override;
+
+signals:
+    /// After every change of the text: typed, stepped, clamped or set.
+    void changed();
+
+protected:
+    StepEnabled stepEnabled() const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    bool bounded() const { return m_minimum != m_maximum; }
+    bool acceptsTypedText(const QString& typed) const;
+
+    int m_minimum = 0;
+    int m_maximum = 0;
+    int m_maxLength = 0;
+};
+
+}  // namespace mervick::ui
