@@ -1,0 +1,102 @@
+#include <cerrno>
+#include <sys/stat.h>
+#include <system_error>
+
+#include <mervick/card_record.h>
+#include <mervick/deck_list.h>
+#include <mervick/errors.h>
+#include <mervick/global.h>
+#include <mervick/text_to_integer.h>
+
+namespace mervick {
+
+std::string FormatDeckLine(std::int32_t count, std::string_view name) {
+    std::string line = IntegerToText(count);
+    if (line.size() < 5) {
+        line.append(5 - line.size(), ' ');
+    }
+    line.append(name);
+    return line;
+}
+
+std::ifstream OpenDeckListFile(const std::filesystem::path& path) {
+    const std::string shown = path.string();
+    // Checked before opening: opening a FIFO for reading would wait for a
+    // writer, and a directory "opens" on some systems only to fail later.
+    struct stat info {};
+    if (::stat(shown.c_str(), &info) != 0) {
+        const int error = errno;
+        throw IoError("Cannot open '" + shown + "': " + std::generic_category().message(error));
+    }
+    if (S_ISDIR(info.st_mode)) {
+        throw IoError("Cannot open '" + shown + "': " + std::generic_category().message(EISDIR));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw IoError("Cannot open '" + shown + "': not a regular file");
+    }
+    errno = 0;
+    std::ifstream in(path, std::ios::in | std::ios::binary);
+    if (!in.is_open()) {
+        const int error = errno != 0 ? errno : EIO;
+        throw IoError("Cannot open '" + shown + "': " + std::generic_category().message(error));
+    }
+    return in;
+}
+
+DeckListReader::DeckListReader(std::istream& in, std::string source)
+    : m_in(in), m_source(std::move(source)) {
+    if (m_in.rdbuf() == nullptr) {
+        throw IoError("Read error in '" + m_source + "': the stream has no buffer");
+    }
+}
+
+int DeckListReader::Get() {
+    return m_in.rdbuf()->sbumpc();
+}
+int DeckListReader::Peek() {
+    return m_in.rdbuf()->sgetc();
+}
+
+bool DeckListReader::AtEnd() {
+    return Peek() == std::char_traits<char>::eof();
+}
+
+DeckLineRead DeckListReader::ReadDeckLine(Global& global) {
+    constexpr int kEof = std::char_traits<char>::eof();
+    ++m_lineNumber;
+
+    // The count is judged as it streams past, so a count field of any
+    // length (a blank line runs on to the next TAB) costs no memory.
+    detail::IntegerParser count;
+    for (int byte = Get(); byte != kEof && byte != '\t'; byte = Get()) {
+        count.Feed(static_cast<char>(byte));
+    }
+    const std::optional<std::int32_t> value = count.Finish();
+    if (!value) {
+        throw ConversionError(count.Shown());
+    }
+
+    DeckLineRead line;
+    line.count = *value;
+    // One byte past the capacity is enough: a longer name can equal no
+    // `Name`, and it orders against any stored name as its whole would.
+    constexpr std::size_t kKept = kNameCapacity + 1;
+    for (int byte = Get(); byte != kEof; byte = Get()) {
+        if (byte == '\r') {
+            if (Peek() == '\n') {
+                Get();
+            }
+            break;
+        }
+        if (byte == '\n') {
+            break;
+        }
+        if (line.name.size() < kKept) {
+            line.name.push_back(static_cast<char>(byte));
+        }
+    }
+    line.found = global.CardLookup(line.name);
+    return line;
+}
+
+}  // namespace mervick

@@ -1,0 +1,192 @@
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+#include <mervick/errors.h>
+#include <mervick/global.h>
+
+namespace mervick {
+namespace detail {
+namespace {
+
+std::string SystemText(int error) {
+    return std::generic_category().message(error);
+}
+
+std::string ReadErrorMessage(std::string_view source, std::size_t record, std::size_t fileSize) {
+    return "Read error in '" + std::string(source) + "': record " + std::to_string(record) +
+           " is incomplete (the file holds " + std::to_string(fileSize) + " bytes)";
+}
+
+/// Compares a record's `Name` with `name` where the record lies, so a scan
+/// copies nothing but the record it leaves current.
+bool NameEquals(const unsigned char* record, std::string_view name) noexcept {
+    const std::size_t length = std::min<std::size_t>(record[layout::kName], kNameCapacity);
+    return length == name.size() &&
+           (length == 0 || std::memcmp(record + layout::kName + 1, name.data(), length) == 0);
+}
+
+void CopyRecord(const unsigned char* record, CardRecord& current) noexcept {
+    std::memcpy(current.bytes.data(), record, kRecordSize);
+}
+
+}  // namespace
+
+int CompareNames(std::string_view a, std::string_view b) noexcept {
+    // char_traits<char> compares as unsigned char, which is the byte order
+    // the card data file is sorted in.
+    const int order = a.compare(b);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+bool LookupInBytes(std::span<const unsigned char> file, std::string_view name, LookupState& state,
+                   CardRecord& current, std::string_view source) {
+    const std::size_t size = file.size();
+    if (size < kRecordSize) {
+        throw IoError(ReadErrorMessage(source, 0, size));
+    }
+    std::size_t start = 0;
+    if (CompareNames(name, state.lastFoundName) > 0 && state.resumePosition > 0) {
+        start = static_cast<std::size_t>(state.resumePosition);
+    }
+    if (start * kRecordSize >= size) {
+        // No record begins at the start position; record 0 is what was read last.
+        CopyRecord(file.data(), current);
+        return false;
+    }
+
+    std::size_t p = start;
+    const unsigned char* record = nullptr;
+    for (;;) {
+        if ((p + 1) * kRecordSize > size) {
+            throw IoError(ReadErrorMessage(source, p, size));
+        }
+        record = file.data() + p * kRecordSize;
+        ++p;
+        if (p * kRecordSize >= size || NameEquals(record, name)) {
+            break;
+        }
+    }
+    CopyRecord(record, current);
+    if (!NameEquals(record, name)) {
+        return false;
+    }
+    state.lastFoundName.assign(name);
+    state.resumePosition = static_cast<std::int32_t>(p);
+    return true;
+}
+
+/// The card data file, mapped read-only and kept between lookups. Each
+/// lookup asks the path for its identity once; a file replaced, resized or
+/// touched since the mapping is mapped anew, and a file rewritten in place
+/// shows its new bytes through the shared mapping anyway.
+class MappedFile final {
+public:
+    MappedFile() = default;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile() { Unmap(); }
+
+    std::span<const unsigned char> Bytes(const std::filesystem::path& path) {
+        const std::string shown = path.string();
+        struct stat info {};
+        if (::stat(shown.c_str(), &info) != 0) {
+            const int error = errno;
+            Unmap();
+            throw IoError("Cannot open '" + shown + "': " + SystemText(error));
+        }
+        if (!S_ISREG(info.st_mode)) {
+            Unmap();
+            throw IoError("Cannot open '" + shown + "': not a regular file");
+        }
+        if (m_data != nullptr && SameFile(info) && shown == m_path) {
+            return {m_data, m_size};
+        }
+        Unmap();
+        Map(shown);
+        return {m_data, m_size};
+    }
+
+private:
+    bool SameFile(const struct stat& info) const noexcept {
+        return info.st_dev == m_info.st_dev && info.st_ino == m_info.st_ino &&
+               info.st_size == m_info.st_size && info.st_mode == m_info.st_mode &&
+               info.st_mtim.tv_sec == m_info.st_mtim.tv_sec &&
+               info.st_mtim.tv_nsec == m_info.st_mtim.tv_nsec;
+    }
+
+    void Map(const std::string& shown) {
+        const int fd = ::open(shown.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            const int error = errno;
+            throw IoError("Cannot open '" + shown + "': " + SystemText(error));
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) {
+            const int error = errno;
+            ::close(fd);
+            throw IoError("Read error in '" + shown + "': " + SystemText(error));
+        }
+        if (!S_ISREG(info.st_mode)) {
+            ::close(fd);
+            throw IoError("Cannot open '" + shown + "': not a regular file");
+        }
+        const auto size = static_cast<std::size_t>(info.st_size);
+        if (size < kRecordSize) {
+            // Nothing to map (and mmap refuses 0 bytes): record 0 is missing.
+            ::close(fd);
+            throw IoError(ReadErrorMessage(shown, 0, size));
+        }
+        void* data = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+        const int error = errno;
+        ::close(fd);  // the mapping keeps the file itself
+        if (data == MAP_FAILED) {
+            throw IoError("Read error in '" + shown + "': " + SystemText(error));
+        }
+        m_data = static_cast<const unsigned char*>(data);
+        m_size = size;
+        m_info = info;
+        m_path = shown;
+    }
+
+    void Unmap() noexcept {
+        if (m_data != nullptr) {
+            ::munmap(const_cast<unsigned char*>(m_data), m_size);
+        }
+        m_data = nullptr;
+        m_size = 0;
+    }
+
+    const unsigned char* m_data = nullptr;
+    std::size_t m_size = 0;
+    struct stat m_info {};
+    std::string m_path;
+};
+
+}  // namespace detail
+
+Global::Global() : m_file(std::make_unique<detail::MappedFile>()) {}
+Global::~Global() = default;
+
+bool Global::StartupCheck(const std::filesystem::path& programDirectory) {
+    // Appending an empty element gives the directory its trailing separator.
+    m_programDirectory = programDirectory / "";
+    m_cardDataPath = m_programDirectory / std::string(kCardDataFileName);
+    std::error_code error;
+    return std::filesystem::is_regular_file(m_cardDataPath, error);
+}
+
+void Global::SetCardDataPath(const std::filesystem::path& path) {
+    m_cardDataPath = path;
+}
+
+bool Global::CardLookup(std::string_view name) {
+    const std::span<const unsigned char> bytes = m_file->Bytes(m_cardDataPath);
+    return detail::LookupInBytes(bytes, name, m_lookup, m_current, m_cardDataPath.string());
+}
+
+}  // namespace mervick
