@@ -2,7 +2,9 @@
 // Turning built DeckLines back into a deck list file.
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mervick {
@@ -20,4 +22,18 @@ std::string DeckFileBytes(const std::vector<std::string>& deckLines);
 /// system's error text.
 void SaveDeckFile(const std::filesystem::path& path, const std::vector<std::string>& deckLines);
 
+namespace detail {
+
+/// Writes all of `bytes` to the open descriptor; returns 0 or an errno value.
+using WriteAll = std::function<int(int fd, std::string_view bytes)>;
+
+/// The plain write loop SaveDeckFile uses.
+int WriteAllToFd(int fd, std::string_view bytes);
+
+/// SaveDeckFile with the byte writer passed in, so a failing disk can be
+/// stood in for by a writer that fails.
+void SaveFileSafely(const std::filesystem::path& path, std::string_view bytes,
+                    const WriteAll& writeAll);
+
+}  // namespace detail
 }  // namespace mervick
