@@ -1,0 +1,225 @@
+#include "card_writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+#include <mervick/global.h>
+
+namespace mervick::tools {
+namespace {
+
+void PutText(RecordBytes& record, std::size_t offset, std::size_t capacity, std::string_view field,
+             std::string_view text, std::string_view cardName) {
+    if (text.size() > capacity) {
+        throw CardTableError("the " + std::string(field) + " of '" + std::string(cardName) +
+                             "' is '" + std::string(text) + "', " + std::to_string(text.size()) +
+                             " characters; the field holds at most " + std::to_string(capacity));
+    }
+    PutRawShortText(record, offset, static_cast<std::uint8_t>(text.size()), text);
+}
+
+std::vector<std::string> SplitTabs(std::string_view line) {
+    std::vector<std::string> fields;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', begin);
+        if (tab == std::string_view::npos) {
+            fields.emplace_back(line.substr(begin));
+            return fields;
+        }
+        fields.emplace_back(line.substr(begin, tab - begin));
+        begin = tab + 1;
+    }
+}
+
+/// A one-character column: `blank` stands for an empty cell when allowed.
+char OneCharacter(const std::string& cell, std::optional<char> blank, std::string_view column) {
+    if (cell.empty() && blank) {
+        return *blank;
+    }
+    if (cell.size() != 1) {
+        throw CardTableError(std::string(column) + " must be one character, not '" + cell + "'");
+    }
+    return cell[0];
+}
+
+}  // namespace
+
+void PutRawShortText(RecordBytes& record, std::size_t offset, std::uint8_t lengthByte,
+                     std::string_view characters) {
+    record.at(offset) = lengthByte;
+    const std::size_t room = kRecordSize - offset - 1;
+    const std::size_t count = std::min(room, characters.size());
+    std::memcpy(record.data() + offset + 1, characters.data(), count);
+}
+
+RecordBytes EncodeRecord(const CardFields& card) {
+    RecordBytes record{};
+    PutText(record, layout::kName, kNameCapacity, "Name", card.name, card.name);
+    record[layout::kRarity] = static_cast<unsigned char>(card.rarity);
+    record[layout::kCardType] = static_cast<unsigned char>(card.cardType);
+    const std::size_t stat = layout::kStatCapacity;
+    PutText(record, layout::kHp, stat, "Hp", card.hp, card.name);
+    PutText(record, layout::kFirepower, stat, "Firepower", card.firepower, card.name);
+    PutText(record, layout::kArmor, stat, "Armor", card.armor, card.name);
+    record[layout::kStealth] = static_cast<unsigned char>(card.stealth);
+    record[layout::kPerception] = static_cast<unsigned char>(card.perception);
+    PutText(record, layout::kCyberAffinity, stat, "CyberAffinity", card.cyberAffinity, card.name);
+    PutText(record, layout::kMilitaryCost, stat, "MilitaryCost", card.militaryCost, card.name);
+    PutText(record, layout::kCovertCost, stat, "CovertCost", card.covertCost, card.name);
+    PutText(record, layout::kCyberopsCost, 2, "CyberopsCost", card.cyberopsCost, card.name);
+    record[layout::kMilitaryProduced] = static_cast<unsigned char>(card.militaryProduced);
+    record[layout::kCovertProduced] = static_cast<unsigned char>(card.covertProduced);
+    record[layout::kCyberopsProduced] = static_cast<unsigned char>(card.cyberopsProduced);
+    return record;
+}
+
+std::string JoinRecords(const std::vector<RecordBytes>& records) {
+    std::string bytes;
+    bytes.reserve(records.size() * kRecordSize);
+    for (const RecordBytes& record : records) {
+        bytes.append(reinterpret_cast<const char*>(record.data()), record.size());
+    }
+    return bytes;
+}
+
+std::string CardDataBytes(const std::vector<CardFields>& cards) {
+    std::vector<RecordBytes> records;
+    records.reserve(cards.size());
+    for (const CardFields& card : cards) {
+        records.push_back(EncodeRecord(card));
+    }
+    return JoinRecords(records);
+}
+
+void SortForLookup(std::vector<CardFields>& cards) {
+    std::stable_sort(cards.begin(), cards.end(), [](const CardFields& a, const CardFields& b) {
+        return detail::CompareNames(a.name, b.name) < 0;
+    });
+    const auto twin = std::adjacent_find(
+        cards.begin(), cards.end(),
+        [](const CardFields& a, const CardFields& b) { return a.name == b.name; });
+    if (twin != cards.end()) {
+        throw CardTableError("the name '" + twin->name +
+                             "' is given to two cards; a lookup would only ever find one");
+    }
+}
+
+std::vector<CardFields> ReadCardTable(std::istream& in, std::string_view source) {
+    const std::string where(source);
+    std::string line;
+    long lineNumber = 0;
+    auto nextLine = [&]() -> bool {
+        if (!std::getline(in, line)) {
+            return false;
+        }
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        return true;
+    };
+    auto failure = [&](const std::string& what) {
+        return CardTableError(where + ":" + std::to_string(lineNumber) + ": " + what);
+    };
+
+    if (!nextLine()) {
+        throw CardTableError(where + ": the table is empty; its first row names the columns");
+    }
+    const std::vector<std::string> header = SplitTabs(line);
+    std::array<std::size_t, kTableColumns.size()> columnAt{};
+    for (std::size_t c = 0; c < kTableColumns.size(); ++c) {
+        const auto found = std::find(header.begin(), header.end(), kTableColumns[c]);
+        if (found == header.end()) {
+            throw failure("the header has no column '" + std::string(kTableColumns[c]) + "'");
+        }
+        columnAt[c] = static_cast<std::size_t>(found - header.begin());
+    }
+    for (const std::string& name : header) {
+        if (std::find(kTableColumns.begin(), kTableColumns.end(), name) == kTableColumns.end()) {
+            throw failure("unknown column '" + name + "'");
+        }
+    }
+    if (header.size() != kTableColumns.size()) {
+        throw failure("a column is named twice in the header");
+    }
+
+    std::vector<CardFields> cards;
+    while (nextLine()) {
+        if (line.find_first_not_of(" \t") == std::string::npos) {
+            continue;
+        }
+        std::vector<std::string> cells = SplitTabs(line);
+        if (cells.size() > header.size()) {
+            throw failure("the row has " + std::to_string(cells.size()) + " cells, the header " +
+                          std::to_string(header.size()));
+        }
+        cells.resize(header.size());  // editors drop trailing empty cells
+        auto cell = [&](std::size_t column) -> const std::string& {
+            return cells[columnAt[column]];
+        };
+        try {
+            CardFields card;
+            card.name = cell(0);
+            if (card.name.empty()) {
+                throw CardTableError("the card has no name");
+            }
+            card.rarity = OneCharacter(cell(1), std::nullopt, "Rarity");
+            card.cardType = OneCharacter(cell(2), std::nullopt, "CardType");
+            card.hp = cell(3);
+            card.firepower = cell(4);
+            card.armor = cell(5);
+            card.stealth = OneCharacter(cell(6), ' ', "Stealth");
+            card.perception = OneCharacter(cell(7), ' ', "Perception");
+            card.cyberAffinity = cell(8);
+            card.militaryCost = cell(9);
+            card.covertCost = cell(10);
+            card.cyberopsCost = cell(11);
+            card.militaryProduced = OneCharacter(cell(12), ' ', "MilitaryProduced");
+            card.covertProduced = OneCharacter(cell(13), ' ', "CovertProduced");
+            card.cyberopsProduced = OneCharacter(cell(14), ' ', "CyberopsProduced");
+            EncodeRecord(card);  // judges every length now, while the line is known
+            cards.push_back(std::move(card));
+        } catch (const CardTableError& error) {
+            throw failure(error.what());
+        }
+    }
+    if (in.bad()) {
+        throw IoError("Read error in '" + where + "'");
+    }
+    return cards;
+}
+
+void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
+    std::filesystem::path temporary = path;
+    temporary += ".partial";
+    {
+        std::ofstream out(temporary, std::ios::out | std::ios::binary | std::ios::trunc);
+        if (!out.is_open()) {
+            const int error = errno;
+            throw IoError("Cannot create '" + temporary.string() +
+                          "': " + std::generic_category().message(error));
+        }
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            throw IoError("Write error in '" + temporary.string() + "'");
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw IoError("Cannot replace '" + path.string() + "': " + error.message());
+    }
+}
+
+}  // namespace mervick::tools

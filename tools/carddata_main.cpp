@@ -1,0 +1,56 @@
+// mervick-carddata: turns the readable card table into the card data file.
+
+#include <CLI/CLI.hpp>
+#include <exception>
+#include <fstream>
+#include <iostream>
+
+#include "card_writer.h"
+
+namespace {
+
+constexpr const char* kDescription = R"(Writes a card data file (CardStat.Dat) from a card table.
+
+The table is tab-separated text. Its first row names the columns, in any order:
+  Name, Rarity, CardType, Hp, Firepower, Armor, Stealth, Perception, CyberAffinity,
+  MilitaryCost, CovertCost, CyberopsCost, MilitaryProduced, CovertProduced, CyberopsProduced
+Every further row is one card (blank rows are skipped):
+  Name              up to 45 characters, each name once
+  Rarity, CardType  one character each (C U R V; A B E H I P)
+  Hp, Firepower, Armor, CyberAffinity, MilitaryCost, CovertCost, CyberopsCost
+                    up to 2 characters, stored as written (blank stays blank)
+  Stealth, Perception
+                    one character, or blank
+  MilitaryProduced, CovertProduced, CyberopsProduced
+                    blank when the card produces nothing of that resource, otherwise
+                    one character stored as it stands (for instance Y)
+The records are sorted by name in byte order, so deck lists sorted the same way are
+looked up in one pass. Bytes no field uses are zero.)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{kDescription, "mervick-carddata"};
+    std::string input;
+    std::string output;
+    app.add_option("table", input, "The card table (.tsv) to read")
+        ->required()
+        ->check(CLI::ExistingFile);
+    app.add_option("output", output, "The card data file to write")->required();
+    CLI11_PARSE(app, argc, argv);
+
+    try {
+        std::ifstream in(input, std::ios::in | std::ios::binary);
+        if (!in.is_open()) {
+            throw mervick::IoError("Cannot open '" + input + "'");
+        }
+        std::vector<mervick::tools::CardFields> cards = mervick::tools::ReadCardTable(in, input);
+        mervick::tools::SortForLookup(cards);
+        mervick::tools::WriteFileBytes(output, mervick::tools::CardDataBytes(cards));
+        std::cout << "Wrote " << cards.size() << " cards to " << output << '\n';
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "mervick-carddata: " << error.what() << '\n';
+        return 1;
+    }
+}
