@@ -1,0 +1,108 @@
+#include "GlobalRefine.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace mervick::ui {
+
+namespace {
+
+QString FromBytes(const std::string& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToBytes(const QString& text) {
+    return text.toLatin1().toStdString();
+}
+
+}  // namespace
+
+TGlobalRefineForm::TGlobalRefineForm(RefineSettings& settings, Desktop& desktop, QWidget* parent)
+    : RefineFormBase(settings, desktop, parent) {
+    setWindowTitle(QStringLiteral("Refine General Limits"));
+
+    auto* general =
+        detail::NewGroupBox(QStringLiteral("GroupBox1"), QStringLiteral("General"), this);
+    auto* label = detail::NewLabel(QStringLiteral("Maximum Rarity:"), general);
+    label->setObjectName(QStringLiteral("Label1"));
+    m_rarityMax = new QComboBox(general);
+    m_rarityMax->setObjectName(QStringLiteral("RarityMax"));
+    m_rarityMax->setEditable(true);
+    // The typed text is stored exactly as typed: no completion that could
+    // swap its letter case for an item's, and Enter adds no item.
+    m_rarityMax->setCompleter(nullptr);
+    m_rarityMax->setInsertPolicy(QComboBox::NoInsert);
+    m_rarityMax->addItems({FromBytes(std::string(kVeryRare)), FromBytes(std::string(kRare)),
+                           FromBytes(std::string(kUncommon)), FromBytes(std::string(kCommon))});
+    m_rarityMax->setCurrentText(FromBytes(std::string(kVeryRare)));
+    auto* rarityRow = new QHBoxLayout(general);
+    rarityRow->addWidget(label);
+    rarityRow->addWidget(m_rarityMax, 1);
+
+    auto* resources =
+        detail::NewGroupBox(QStringLiteral("GroupBox2"), QStringLiteral("Resources Allowed"), this);
+    m_mil = detail::NewCheckBox(QStringLiteral("Mil"), QStringLiteral("Allow military in deck"),
+                                resources);
+    m_cov = detail::NewCheckBox(QStringLiteral("Cov"), QStringLiteral("Allow covert in deck"),
+                                resources);
+    m_cyb = detail::NewCheckBox(QStringLiteral("Cyb"), QStringLiteral("Allow cyberops in deck"),
+                                resources);
+    auto* boxes = new QVBoxLayout(resources);
+    boxes->addWidget(m_mil);
+    boxes->addWidget(m_cov);
+    boxes->addWidget(m_cyb);
+
+    auto* groups = new QVBoxLayout;
+    groups->addWidget(general);
+    groups->addWidget(resources);
+    setBody(groups);
+
+    resize(271, 216);
+    FormCreate();
+}
+
+void TGlobalRefineForm::FormShow() {
+    m_rarityMax->setCurrentText(FromBytes(settings().MaxRarity));
+    m_mil->setChecked(settings().GlobalMil);
+    m_cov->setChecked(settings().GlobalCov);
+    m_cyb->setChecked(settings().GlobalCyb);
+}
+
+void TGlobalRefineForm::Button1Click() {
+    RefineSettings& s = settings();
+    s.MaxRarity = ToBytes(m_rarityMax->currentText());
+
+    const bool mil = m_mil->isChecked();
+    s.GlobalMil = mil;
+    s.AssetMil = mil;
+    s.BaseMil = mil;
+    s.EnhanceMil = mil;
+    s.IntervenMil = mil;
+
+    const bool cov = m_cov->isChecked();
+    s.GlobalCov = cov;
+    s.AssetCov = cov;
+    s.BaseCov = cov;
+    s.EnhanceCov = cov;
+    s.IntervenCov = cov;
+
+    const bool cyb = m_cyb->isChecked();
+    s.GlobalCyb = cyb;
+    s.AssetCyb = cyb;
+    s.BaseCyb = cyb;
+    s.EnhanceCyb = cyb;
+    s.IntervenCyb = cyb;
+}
+
+void TGlobalRefineForm::Button3Click() {
+    m_rarityMax->setCurrentText(FromBytes(std::string(kVeryRare)));
+    m_mil->setChecked(true);
+    m_cov->setChecked(true);
+    m_cyb->setChecked(true);
+}
+
+}  // namespace mervick::ui

@@ -1,0 +1,28 @@
+#pragma once
+// The general refinement dialog: the rarity ceiling and the three general
+// resource permissions, which its Ok also hands down to every card type.
+
+#include "refine_form_base.h"
+
+class QComboBox;
+
+namespace mervick::ui {
+
+class TGlobalRefineForm final : public detail::RefineFormBase {
+    Q_OBJECT
+
+public:
+    TGlobalRefineForm(RefineSettings& settings, Desktop& desktop, QWidget* parent = nullptr);
+
+    void FormShow() override;
+    void Button1Click() override;
+    void Button3Click() override;
+
+private:
+    QComboBox* m_rarityMax;
+    QCheckBox* m_mil;
+    QCheckBox* m_cov;
+    QCheckBox* m_cyb;
+};
+
+}  // namespace mervick::ui

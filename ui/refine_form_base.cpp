@@ -1,0 +1,109 @@
+#include "refine_form_base.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "desktop.h"
+#include "window_placement.h"
+
+namespace mervick::ui::detail {
+
+namespace {
+
+QPushButton* NewButton(const QString& name, const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    // Enter must not press a button that merely has the focus or stands as
+    // the dialog's default.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+}  // namespace
+
+RefineFormBase::RefineFormBase(RefineSettings& settings, Desktop& desktop, QWidget* parent)
+    : RefineDialog(parent),
+      m_settings(settings),
+      m_desktop(desktop),
+      m_defaults(NewButton(QStringLiteral("Button3"), QStringLiteral("&Defaults"), this)),
+      m_ok(NewButton(QStringLiteral("Button1"), QStringLiteral("&Ok"), this)),
+      m_cancel(NewButton(QStringLiteral("Button2"), QStringLiteral("&Cancel"), this)) {
+    setModal(true);
+    connect(m_defaults, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(m_ok, &QPushButton::clicked, this, [this] {
+        Button1Click();
+        accept();
+    });
+    // Cancel has no handler of its own; the frame's close box also rejects.
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void RefineFormBase::setBody(QLayout* groups) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_defaults);
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addStretch();
+    buttons->addWidget(m_cancel);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 6, 6, 6);
+    outer->setSpacing(6);
+    outer->addLayout(groups);
+    outer->addStretch();
+    outer->addLayout(buttons);
+}
+
+void RefineFormBase::FormCreate() {
+    CentreOnScreen(*this, m_desktop.screenSize());
+}
+
+void RefineFormBase::keyPressEvent(QKeyEvent* event) {
+    // QDialog would close on Esc as if Cancel were the cancel button.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    RefineDialog::keyPressEvent(event);
+}
+
+QCheckBox* NewCheckBox(const QString& name, const QString& text, QWidget* parent) {
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    box->setChecked(true);
+    return box;
+}
+
+QGroupBox* NewGroupBox(const QString& name, const QString& title, QWidget* parent) {
+    auto* group = new QGroupBox(title, parent);
+    group->setObjectName(name);
+    return group;
+}
+
+QLabel* NewLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+void EnableByGeneral(const RefineSettings& settings, QCheckBox& mil, QCheckBox& cov,
+                     QCheckBox& cyb) {
+    mil.setEnabled(settings.GlobalMil);
+    cov.setEnabled(settings.GlobalCov);
+    cyb.setEnabled(settings.GlobalCyb);
+}
+
+void CheckByGeneral(const RefineSettings& settings, QCheckBox& mil, QCheckBox& cov,
+                    QCheckBox& cyb) {
+    mil.setChecked(settings.GlobalMil);
+    cov.setChecked(settings.GlobalCov);
+    cyb.setChecked(settings.GlobalCyb);
+}
+
+}  // namespace mervick::ui::detail
