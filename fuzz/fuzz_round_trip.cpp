@@ -1,0 +1,238 @@
+// The whole road of a deck: a deck list written to a file, loaded, counted,
+// built under fuzzed settings, limits, headquarters text and seed, saved and
+// loaded again. A build fails exactly when some limit asks for more copies
+// than its Pool holds; a built deck holds what was asked for, in order, and
+// comes back from its saved file line for line.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <fuzzer/FuzzedDataProvider.h>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <mervick/counts.h>
+#include <mervick/deck_build.h>
+#include <mervick/deck_list.h>
+#include <mervick/deck_save.h>
+#include <mervick/errors.h>
+#include <mervick/global.h>
+#include <mervick/refine_vars.h>
+#include <mervick/selection.h>
+#include <mervick/text_to_integer.h>
+
+#include "fuzz_support.h"
+
+namespace {
+
+using mervick::fuzz::RawCard;
+
+struct Fixture final {
+    mervick::fuzz::ScratchDir dir;
+    std::filesystem::path cards = dir.Path() / "CardStat.Dat";
+    std::filesystem::path deckList = dir.Path() / "selection.txt";
+    std::filesystem::path saved = dir.Path() / "saved.txt";
+    std::vector<std::string> names;
+    Fixture() {
+        std::vector<RawCard> set = mervick::fuzz::HostileCardSet();
+        RawCard blank;  // a statistic that is no number fails the filters that read it
+        blank.name = "Blank Fire";
+        blank.firepower = "";
+        set.push_back(blank);
+        RawCard rare;
+        rare.name = "Very Rare Gem";
+        rare.rarity = 'V';
+        rare.type = 'I';
+        set.push_back(rare);
+        for (const RawCard& card : set)
+            names.push_back(card.name);
+        mervick::fuzz::WriteFile(cards, mervick::fuzz::CardFileBytes(set));
+    }
+};
+
+const Fixture& TheFixture() {
+    static const Fixture fixture;
+    return fixture;
+}
+
+void FuzzSettings(FuzzedDataProvider& in, mervick::RefineSettings& settings) {
+    mervick::ResetRefineSettings(settings);
+    if (!in.ConsumeBool())
+        return;
+    for (const mervick::RefineField& field : mervick::RefineFields()) {
+        if (field.flag != nullptr) {
+            settings.*field.flag = in.ConsumeBool();
+        } else if (field.bound != nullptr) {
+            settings.*field.bound = in.ConsumeIntegralInRange<std::int32_t>(-2, 100);
+        } else {
+            static const char* const kCeilings[] = {"Very Rare", "Rare", "Uncommon",
+                                                    "Common",    "",     "rare"};
+            settings.MaxRarity = kCeilings[in.ConsumeIntegralInRange<std::size_t>(0, 5)];
+        }
+    }
+}
+
+bool Loads(const std::filesystem::path& path, mervick::Global& global,
+           mervick::Selection& selection, std::vector<std::string>& cardList) {
+    std::ifstream file = mervick::OpenDeckListFile(path);
+    mervick::DeckListReader reader(file, path.string());
+    mervick::HqChoices hq;
+    try {
+        mervick::LoadSelection(reader, global, selection, cardList, hq);
+    } catch (const mervick::ConversionError&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const Fixture& fixture = TheFixture();
+    FuzzedDataProvider in(data, size);
+
+    // The selection, written as a deck list file.
+    std::vector<std::string> lines;
+    const auto lineCount = in.ConsumeIntegralInRange<std::size_t>(0, 24);
+    for (std::size_t i = 0; i < lineCount; ++i) {
+        const auto pick = in.ConsumeIntegralInRange<std::size_t>(0, fixture.names.size());
+        const std::string name = pick < fixture.names.size() ? fixture.names[pick] : "Not A Card";
+        const auto count = in.ConsumeIntegralInRange<std::int32_t>(-2, 6);
+        lines.push_back(mervick::FormatDeckLine(count, name));
+    }
+    mervick::fuzz::WriteFile(fixture.deckList, mervick::DeckFileBytes(lines));
+
+    mervick::RefineSettings settings;
+    FuzzSettings(in, settings);
+    mervick::BuildRequest request;
+    switch (in.ConsumeIntegralInRange(0, 3)) {
+        case 0:
+            request.hqText = std::string(mervick::kNormalHq);
+            break;
+        case 1:
+            request.hqText = std::string(mervick::kRandomHq);
+            break;
+        case 2:
+            request.hqText = "HQ Two";
+            break;
+        default:
+            request.hqText = in.ConsumeRandomLengthString(60);
+            break;
+    }
+    request.seed = in.ConsumeIntegral<std::uint32_t>();
+    const bool clampLimits = in.ConsumeBool();
+    for (std::int32_t& limit : request.limits)
+        limit = in.ConsumeIntegralInRange(-1, 40);
+
+    mervick::Global global;
+    global.SetCardDataPath(fixture.cards);
+    mervick::Selection selection;
+    std::vector<std::string> cardList;
+    if (!Loads(fixture.deckList, global, selection, cardList))
+        std::abort();
+
+    mervick::Pools pools;
+    try {
+        for (mervick::DrawType type : mervick::kDrawTypes) {
+            const std::int32_t count = mervick::CountAvailable(type, selection, settings, global);
+            std::int32_t& limit = request.limits[mervick::Index(type)];
+            if (clampLimits)
+                limit = std::min(limit, count);
+        }
+        pools = mervick::BuildPools(selection, settings, global);
+    } catch (const mervick::ConversionError&) {
+        // Only the card with the blank statistic can cause this.
+        try {
+            (void)mervick::BuildDeck(selection, settings, global, request);
+        } catch (const mervick::ConversionError&) {
+            return 0;
+        }
+        std::abort();
+    }
+
+    bool exhausted = false;
+    std::int64_t drawn = 0;
+    for (mervick::DrawType type : mervick::kDrawTypes) {
+        const std::int32_t limit = request.limits[mervick::Index(type)];
+        if (limit > 0)
+            drawn += limit;
+        exhausted =
+            exhausted || limit > static_cast<std::int64_t>(pools[mervick::Index(type)].size());
+    }
+
+    std::vector<std::string> result;
+    try {
+        result = mervick::BuildDeck(selection, settings, global, request);
+    } catch (const mervick::BuildError&) {
+        if (!exhausted)
+            std::abort();
+        return 0;
+    }
+    if (exhausted)
+        std::abort();
+
+    // What the deck holds: the limits' copies, drawn from the Pools, plus the
+    // headquarters text where one is added.
+    std::multiset<std::string> available;
+    for (const auto& pool : pools)
+        available.insert(pool.begin(), pool.end());
+    const bool hqAdded =
+        request.hqText != mervick::kNormalHq && request.hqText != mervick::kRandomHq;
+    if (hqAdded)
+        available.insert(request.hqText.substr(0, mervick::kNameCapacity));
+    if (request.hqText == mervick::kRandomHq) {
+        for (const auto& entry : selection.hqList)
+            available.insert(entry.name);
+    }
+    std::int64_t total = 0;
+    std::string previous;
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        const std::string fileLine = mervick::DeckFileLine(result[i]);
+        const std::size_t tab = fileLine.find('\t');
+        const std::int32_t count =
+            mervick::TextToInteger(std::string_view(fileLine).substr(0, tab));
+        const std::string name = fileLine.substr(tab + 1, fileLine.size() - tab - 3);
+        if (count < 1)
+            std::abort();
+        if (static_cast<std::int64_t>(available.count(name)) < count)
+            std::abort();
+        // Names are in order; only a headquarters text cut to the name capacity
+        // may meet a card of the same name.
+        if (i > 0 && mervick::DefaultNameOrder(name, previous))
+            std::abort();
+        previous = name;
+        total += count;
+    }
+    if (total != drawn + (hqAdded ? 1 : 0) &&
+        (request.hqText != mervick::kRandomHq || (total != drawn && total != drawn + 1))) {
+        std::abort();
+    }
+
+    // Saved, the file holds exactly the deck's bytes and loads back line for line.
+    mervick::SaveDeckFile(fixture.saved, result);
+    if (mervick::fuzz::ReadFile(fixture.saved) != mervick::DeckFileBytes(result))
+        std::abort();
+    const bool plainNames = std::none_of(result.begin(), result.end(), [](const std::string& line) {
+        return line.find_first_of("\r\n") != std::string::npos;
+    });
+    if (!plainNames)
+        return 0;
+    mervick::Selection again;
+    std::vector<std::string> againList;
+    if (!Loads(fixture.saved, global, again, againList))
+        std::abort();
+    std::vector<std::string> expected;
+    for (const std::string& line : result) {
+        const std::string name = line.substr(5);
+        if (std::find(fixture.names.begin(), fixture.names.end(), name) != fixture.names.end()) {
+            expected.push_back(line);
+        }
+    }
+    if (againList != expected)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each one briefly on its
+# committed seed corpus (plus whatever it finds, kept in the build folder).
+# Usage: fuzz/run.sh [seconds per target, default 30]
+# Any crash, leak, hang or sanitizer report fails the script; the input that
+# caused it is left beside the build as crash-*/leak-*/timeout-*.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-30}
+build=${MERVICK_FUZZ_BUILD_DIR:-build/fuzz}
+targets=(fuzz_text_to_integer fuzz_deck_list fuzz_card_data fuzz_round_trip)
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DMERVICK_WERROR=ON -DMERVICK_BUILD_FUZZ=ON -DMERVICK_BUILD_UI=OFF -DMERVICK_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target mervick_fuzz
+
+for target in "${targets[@]}"; do
+    found="$build/fuzz-corpus/$target"
+    mkdir -p "$found"
+    echo "== $target (${seconds}s)"
+    # The found corpus comes first: libFuzzer adds new inputs to the first folder.
+    "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$build/$target-" \
+        "$found" "fuzz/corpus/$target" 2>&1 | grep -E '^(stat::number_of_executed_units|Done|==[0-9]+==|SUMMARY)' || true
+    status=${PIPESTATUS[0]}
+    if [[ $status -ne 0 ]]; then
+        echo "$target failed with status $status" >&2
+        exit 1
+    fi
+done
