@@ -1,0 +1,101 @@
+#include "About.h"
+
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+#include "desktop.h"
+#include "window_placement.h"
+
+namespace mervick::ui {
+namespace detail {
+
+QLabel* PlainLabel(QWidget* parent, const char* name, const QString& text, int left, int top) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+/// A serif face by family name; where the family is missing the style hint
+/// lets the font system pick another serif instead of the default sans.
+QFont SerifFont(int pixelSize, bool bold) {
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setStyleHint(QFont::Serif);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+}  // namespace detail
+
+TAboutForm::TAboutForm(Desktop& desktop, const QString& downloadUrl, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_desktop(desktop) {
+    using detail::PlainLabel;
+    setObjectName(QStringLiteral("AboutForm"));
+    setWindowTitle(QStringLiteral("About Mervick"));
+    setFixedSize(350, 229);
+    setModal(true);
+
+    Label1 = PlainLabel(this, "Label1", QStringLiteral("Zelvane Mervick"), 6, 0);
+    Label1->setFont(detail::SerifFont(32, true));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setGeometry(6, 0, 337, 36);
+
+    VersionLabel = PlainLabel(this, "VersionLabel", QString::fromLatin1(kVersionText), 146, 39);
+    Label4 = PlainLabel(this, "Label4",
+                        QStringLiteral("the Mervick developers, mervick.example.org"), 77, 58);
+    Label13 =
+        PlainLabel(this, "Label13",
+                   QStringLiteral("You can download new versions of this program at:"), 54, 80);
+    Label14 = PlainLabel(this, "Label14", downloadUrl, 77, 96);
+
+    // A bevel drawn as its bottom line only: a sunken line along the bottom edge.
+    Bevel1 = new QFrame(this);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setGeometry(1, 112, 344, 9);
+    Bevel1->setFrameShape(QFrame::NoFrame);
+    auto* bevelLine = new QFrame(Bevel1);
+    bevelLine->setFrameShape(QFrame::HLine);
+    bevelLine->setFrameShadow(QFrame::Sunken);
+    bevelLine->setGeometry(0, 7, 344, 2);
+
+    Label6 = PlainLabel(this, "Label6", QStringLiteral("Zelvane is the"), 8, 128);
+    Label5 =
+        PlainLabel(this, "Label5", QStringLiteral("trademark of its owner, who holds"), 104, 128);
+    Label12 =
+        PlainLabel(this, "Label12",
+                   QStringLiteral("all rights in the game, its cards and their texts."), 8, 144);
+
+    Label11 = PlainLabel(this, "Label11",
+                         QStringLiteral("This program is not a product of the maker of Zelvane "
+                                        "and is not supported by it in any way. Please send "
+                                        "comments and questions to the Mervick developers at "
+                                        "the address above, not to the game's maker."),
+                         8, 168);
+    Label11->setFont(detail::SerifFont(9, false));
+    Label11->setWordWrap(true);
+    Label11->setGeometry(8, 168, 199, 55);
+    Label11->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setGeometry(253, 176, 75, 25);
+    OKButton->setDefault(true);
+    OKButton->setFocus();
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    FormCreate();
+}
+
+void TAboutForm::FormCreate() {
+    CentreOnScreen(*this, m_desktop.screenSize());
+}
+
+}  // namespace mervick::ui

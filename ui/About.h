@@ -1,0 +1,47 @@
+#pragma once
+// The About dialog: the program's name and version, where new versions are
+// offered, the trademark notice and the small print.
+
+#include <QDialog>
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace mervick::ui {
+
+class Desktop;
+
+/// Version text shown to the player.
+inline constexpr char kVersionText[] = "Version 2.0";
+
+class TAboutForm final : public QDialog {
+    Q_OBJECT
+
+public:
+    /// `downloadUrl` is the address where new versions are offered, the same
+    /// one the Tandrel home page command opens. The dialog is created once,
+    /// hidden, and reused for every showing.
+    TAboutForm(Desktop& desktop, const QString& downloadUrl, QWidget* parent = nullptr);
+
+    QLabel* Label1 = nullptr;
+    QLabel* VersionLabel = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* Label14 = nullptr;
+    QFrame* Bevel1 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* Label11 = nullptr;
+    QPushButton* OKButton = nullptr;
+
+private:
+    /// Centres the dialog once; later showings keep wherever the player left it.
+    void FormCreate();
+
+    Desktop& m_desktop;
+};
+
+}  // namespace mervick::ui

@@ -1,0 +1,90 @@
+#include "help_viewer.h"
+
+#include <utility>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include "desktop.h"
+
+namespace mervick::ui {
+
+HelpViewer::HelpViewer(Desktop& desktop, QString helpFile, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_desktop(desktop), m_helpFile(std::move(helpFile)) {
+    setObjectName(QStringLiteral("HelpViewer"));
+    setWindowTitle(QStringLiteral("Zelvane Mervick Help"));
+    resize(560, 480);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_browser = new QTextBrowser(this);
+    // Links are followed here, so that a web address goes to the desktop and
+    // not into the browser as a document it cannot load.
+    m_browser->setOpenLinks(false);
+    layout->addWidget(m_browser);
+    connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpViewer::followLink);
+}
+
+bool HelpViewer::showContents(QWidget* requester) {
+    QFile file(m_helpFile);
+    if (!QFileInfo(m_helpFile).isFile() || !file.open(QIODevice::ReadOnly)) {
+        m_desktop.showMessage(requester,
+                              QStringLiteral("Cannot open the help file '%1'.").arg(m_helpFile),
+                              file.errorString());
+        return false;
+    }
+    file.close();
+    m_browser->setSource(QUrl::fromLocalFile(m_helpFile), QTextDocument::HtmlResource);
+    m_loaded = true;
+    show();
+    raise();
+    activateWindow();
+    return true;
+}
+
+bool HelpViewer::hasTopic(const QString& contextString) const {
+    if (!m_loaded || contextString.isEmpty()) {
+        return false;
+    }
+    const QTextDocument* document = m_browser->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().anchorNames().contains(contextString)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool HelpViewer::jumpToTopic(QWidget* requester, const QString& contextString) {
+    if (!hasTopic(contextString)) {
+        m_desktop.showMessage(
+            requester, QStringLiteral("The help topic '%1' does not exist in the help file '%2'.")
+                           .arg(contextString, m_helpFile));
+        return false;
+    }
+    m_browser->scrollToAnchor(contextString);
+    show();
+    raise();
+    activateWindow();
+    return true;
+}
+
+void HelpViewer::followLink(const QUrl& url) {
+    const bool local = url.isRelative() || url.isLocalFile();
+    if (local) {
+        if (url.path().isEmpty() && !url.fragment().isEmpty()) {
+            m_browser->scrollToAnchor(url.fragment());
+        } else {
+            m_browser->setSource(m_browser->source().resolved(url), QTextDocument::HtmlResource);
+        }
+        return;
+    }
+    m_desktop.openUrl(url);
+}
+
+}  // namespace mervick::ui

@@ -1,0 +1,79 @@
+#pragma once
+// Tooltips for the two deck lists: a line whose text does not fit into the
+// list shows its whole text as the list's hint while the pointer rests on it.
+
+#include <optional>
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+class QAbstractItemView;
+class QEvent;
+class QLabel;
+
+namespace mervick::ui {
+
+/// A list's hint: its text and whether the list shows hints at all. Both
+/// persist between mouse movements.
+struct ListHintState {
+    QString text;
+    bool enabled = true;
+
+    friend bool operator==(const ListHintState&, const ListHintState&) = default;
+};
+
+/// The item under the pointer: its text and that text's width in pixels in
+/// the list's own font.
+struct HoveredItem {
+    QString text;
+    int textWidth = 0;
+};
+
+/// A list of more than this many items shows a scroll bar, so less of its
+/// width is left for the text.
+inline constexpr int kHintManyItems = 20;
+inline constexpr int kHintMarginScrolled = 25;
+inline constexpr int kHintMarginPlain = 3;
+
+/// The hint a list takes after the pointer moved. `hovered` is empty when the
+/// pointer lies on no item; an empty list or no item keeps `current` as it is,
+/// so the last long item's hint stays up below the last line.
+ListHintState DecideListHint(const ListHintState& current, int itemCount,
+                             const std::optional<HoveredItem>& hovered, int listOuterWidth);
+
+/// Hint text as a tooltip shows it: a card name like "<b>" must appear
+/// literally, not as markup, and on one line.
+QString HintToolTip(const QString& text);
+
+/// Runs the hint decision for one list. It turns on mouse tracking on the
+/// list's viewport and reports every movement through `mouseMoved`, whose
+/// receiver (the window's handler) calls `update`. While the list's hints are
+/// off it swallows the list's tooltip, so the kept hint text is not shown.
+class ListHints final : public QObject {
+    Q_OBJECT
+
+public:
+    /// `measure` is the list's invisible measuring label; it must use the
+    /// list's font so that its width is the text's width as the list draws it.
+    ListHints(QAbstractItemView& list, QLabel& measure, QObject* parent = nullptr);
+
+    /// Decides the hint for a pointer at `pos`, in the list's client
+    /// (viewport) coordinates, and applies it to the list's tooltip.
+    void update(QPoint pos);
+
+    const ListHintState& state() const { return m_state; }
+
+signals:
+    void mouseMoved(QPoint pos);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAbstractItemView& m_list;
+    QLabel& m_measure;
+    ListHintState m_state;
+};
+
+}  // namespace mervick::ui
