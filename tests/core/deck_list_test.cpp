@@ -1,0 +1,233 @@
+#include <card_writer.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include <mervick/deck_list.h>
+#include <mervick/errors.h>
+#include <mervick/global.h>
+
+#include "scratch_dir.h"
+
+namespace mervick {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::ScratchDir;
+
+struct Line {
+    std::int32_t count;
+    std::string name;
+    bool found;
+    friend bool operator==(const Line&, const Line&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Line& line) {
+        return out << "{" << line.count << ", '" << line.name << "', " << line.found << "}";
+    }
+};
+
+/// What a deck list reads as: its lines, or the line where it failed.
+struct Outcome {
+    std::vector<Line> lines;
+    std::int64_t failedLine = 0;  // 0: read to the end
+};
+
+class DeckListTest : public ::testing::Test {
+protected:
+    DeckListTest() {
+        m_global.SetCardDataPath(m_dir.Write(
+            "CardStat.Dat",
+            tools::CardDataBytes({{.name = "Alpha"}, {.name = "Beta"}, {.name = "Gamma"}})));
+    }
+
+    Outcome Read(const std::string& bytes) {
+        std::istringstream in(bytes);
+        DeckListReader reader(in, "deck.txt");
+        Outcome outcome;
+        try {
+            while (!reader.AtEnd()) {
+                const DeckLineRead line = reader.ReadDeckLine(m_global);
+                outcome.lines.push_back({line.count, line.name, line.found});
+            }
+        } catch (const ConversionError&) {
+            outcome.failedLine = reader.LineNumber();
+        }
+        return outcome;
+    }
+
+    void TestDeck(const std::string& input, const std::vector<Line>& expected,
+                  std::int64_t failedLine = 0) {
+        SCOPED_TRACE(::testing::PrintToString(input));
+        const Outcome outcome = Read(input);
+        EXPECT_EQ(outcome.lines, expected);
+        EXPECT_EQ(outcome.failedLine, failedLine);
+    }
+
+    ScratchDir m_dir;
+    Global m_global;
+};
+
+TEST_F(DeckListTest, LineEnds) {
+    TestDeck("", {});
+    TestDeck("3\tAlpha\r\n1\tBeta\r\n", {{3, "Alpha", true}, {1, "Beta", true}});
+    // A name also ends at a lone LF or a lone CR; only an LF after a CR goes with it.
+    TestDeck("3\tAlpha\n1\tBeta\n", {{3, "Alpha", true}, {1, "Beta", true}});
+    TestDeck("3\tAlpha\r1\tBeta\r", {{3, "Alpha", true}, {1, "Beta", true}});
+    TestDeck("3\tAlpha\r\n\n1\tBeta", {{3, "Alpha", true}}, 2);
+    TestDeck("2\tGamma", {{2, "Gamma", true}});
+    TestDeck("2\tGamma\r", {{2, "Gamma", true}});
+    TestDeck("2\tAlpha\r\n2\tAlpha\r\n", {{2, "Alpha", true}, {2, "Alpha", true}});
+}
+
+TEST_F(DeckListTest, CountField) {
+    TestDeck(" 3\tAlpha", {{3, "Alpha", true}});
+    TestDeck("0\tAlpha\r\n-2\tBeta\r\n+5\tGamma\r\n$10\tAlpha\r\n0x10\tBeta", {{0, "Alpha", true},
+                                                                               {-2, "Beta", true},
+                                                                               {5, "Gamma", true},
+                                                                               {16, "Alpha", true},
+                                                                               {16, "Beta", true}});
+    // Failures stop at once: the lines before stay read, the failing one is counted.
+    TestDeck("1\tAlpha\r\n\r\n2\tBeta\r\n", {{1, "Alpha", true}}, 2);         // blank line
+    TestDeck("1\tAlpha\r\n3 Beta\r\n1\tGamma\r\n", {{1, "Alpha", true}}, 2);  // no TAB
+    TestDeck("3 Beta\r\n", {}, 1);  // no TAB before the end of the file
+    TestDeck(
+        "\xEF\xBB\xBF"
+        "1\tAlpha\r\n",
+        {}, 1);
+    TestDeck("3 \tAlpha", {}, 1);
+    TestDeck("\tAlpha", {}, 1);
+    TestDeck("1\tAlpha\r\n12abc\tBeta", {{1, "Alpha", true}}, 2);
+    TestDeck("2147483648\tAlpha", {}, 1);
+}
+
+TEST_F(DeckListTest, NameField) {
+    TestDeck("3\t Alpha\r\n1\tAlpha \r\n", {{3, " Alpha", false}, {1, "Alpha ", false}});
+    TestDeck("1\tAl\tpha\r\n", {{1, "Al\tpha", false}});
+    TestDeck("1\t\r\n1\tBeta\r\n", {{1, "", false}, {1, "Beta", true}});
+    TestDeck("1\talpha\r\n", {{1, "alpha", false}});
+    // A name past any card's length is kept to 46 bytes and matches nothing;
+    // the next line still reads cleanly.
+    TestDeck("1\t" + std::string(5000, 'N') + "\r\n2\tBeta",
+             {{1, std::string(46, 'N'), false}, {2, "Beta", true}});
+}
+
+TEST_F(DeckListTest, ConversionMessageCarriesTheCountText) {
+    std::istringstream in("1\tAlpha\r\n\r\n2\tBeta");
+    DeckListReader reader(in, "deck.txt");
+    reader.ReadDeckLine(m_global);
+    try {
+        reader.ReadDeckLine(m_global);
+        FAIL() << "no failure";
+    } catch (const ConversionError& error) {
+        EXPECT_EQ(error.text(), "\r\n2");
+        EXPECT_EQ(reader.LineNumber(), 2);
+    }
+}
+
+/// A stream of `prefix` and then `size` copies of one byte that holds only a
+/// small buffer, so reading it shows whether the reader keeps what it reads.
+class RepeatingBuffer final : public std::streambuf {
+public:
+    RepeatingBuffer(std::string prefix, char byte, std::size_t size)
+        : m_prefix(std::move(prefix)), m_block(4096, byte), m_left(size) {
+        setg(m_prefix.data(), m_prefix.data(), m_prefix.data() + m_prefix.size());
+    }
+
+protected:
+    int_type underflow() override {
+        if (m_left == 0) {
+            return traits_type::eof();
+        }
+        const std::size_t n = std::min(m_left, m_block.size());
+        m_left -= n;
+        setg(m_block.data(), m_block.data(), m_block.data() + n);
+        return traits_type::to_int_type(m_block[0]);
+    }
+
+private:
+    std::string m_prefix;
+    std::string m_block;
+    std::size_t m_left;
+};
+
+TEST_F(DeckListTest, HugeFieldsStayBounded) {
+    {
+        RepeatingBuffer garbage("", '7', 20'000'000);
+        std::istream in(&garbage);
+        DeckListReader reader(in, "garbage");
+        try {
+            reader.ReadDeckLine(m_global);
+            FAIL() << "no failure";
+        } catch (const ConversionError& error) {
+            EXPECT_EQ(error.text(), std::string(64, '7') + "...");
+        }
+        EXPECT_TRUE(reader.AtEnd());
+    }
+    {
+        RepeatingBuffer longName("4\t", 'N', 20'000'000);
+        std::istream in(&longName);
+        DeckListReader reader(in, "long name");
+        const DeckLineRead line = reader.ReadDeckLine(m_global);
+        EXPECT_EQ(line.count, 4);
+        EXPECT_EQ(line.name, std::string(46, 'N'));
+        EXPECT_FALSE(line.found);
+        EXPECT_TRUE(reader.AtEnd());
+    }
+}
+
+TEST_F(DeckListTest, OpenDeckListFile) {
+    const auto deck = m_dir.Write("deck.txt", "3\tAlpha\r\n1\tBeta\r\n");
+    {
+        std::ifstream in = OpenDeckListFile(deck);
+        DeckListReader reader(in, deck.string());
+        EXPECT_EQ(reader.ReadDeckLine(m_global).name, "Alpha");
+        EXPECT_EQ(reader.ReadDeckLine(m_global).name, "Beta");
+        EXPECT_TRUE(reader.AtEnd());
+    }
+
+    const auto fifo = m_dir.Path() / "pipe.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::filesystem::path path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {m_dir.Path() / "none.txt", "No such file or directory"},
+        {m_dir.Path(), "Is a directory"},
+        {fifo, "not a regular file"},  // opening it would wait for a writer
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        try {
+            OpenDeckListFile(c.path);
+            ADD_FAILURE() << "opened";
+        } catch (const IoError& error) {
+            EXPECT_THAT(error.what(), HasSubstr("'" + c.path.string() + "'"));
+            EXPECT_THAT(error.what(), HasSubstr(c.reason));
+        }
+    }
+}
+
+TEST_F(DeckListTest, CardDataFailurePassesThrough) {
+    m_dir.Write("CardStat.Dat", "short");
+    std::istringstream in("1\tAlpha\r\n");
+    DeckListReader reader(in, "deck.txt");
+    EXPECT_THROW(reader.ReadDeckLine(m_global), IoError);
+}
+
+TEST(FormatDeckLine, PadsTheCountToFiveCharacters) {
+    const std::pair<std::int32_t, std::string> cases[] = {
+        {1, "1    Alpha"},    {12, "12   Alpha"},    {123, "123  Alpha"},
+        {1234, "1234 Alpha"}, {12345, "12345Alpha"}, {-1234, "-1234Alpha"},
+        {0, "0    Alpha"},    {-2, "-2   Alpha"},    {-2147483647 - 1, "-2147483648Alpha"},
+    };
+    for (const auto& [count, line] : cases) {
+        EXPECT_EQ(FormatDeckLine(count, "Alpha"), line);
+    }
+}
+
+}  // namespace
+}  // namespace mervick
