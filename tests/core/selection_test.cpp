@@ -1,0 +1,214 @@
+#include <card_writer.h>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <mervick/deck_list.h>
+#include <mervick/errors.h>
+#include <mervick/global.h>
+#include <mervick/selection.h>
+
+#include "scratch_dir.h"
+
+namespace mervick {
+namespace {
+
+using testing::ScratchDir;
+
+const std::string kLongAsset = "Quartermaster of the Long Forty-Char Name";  // 41 bytes
+const std::string kLongHq = "Headquarters With a Name of Forty Chars!";      // 40 bytes
+
+struct Expected {
+    std::array<std::vector<CardEntry>, 5> lists;
+    std::array<std::int32_t, 5> totals{};
+    std::vector<CardEntry> hqList{CardEntry{}};
+    std::vector<std::string> cardList;
+    std::vector<std::string> hqItems{"Normal HQ"};
+};
+
+class SelectionTest : public ::testing::Test {
+protected:
+    SelectionTest() {
+        std::vector<tools::CardFields> cards = {
+            {.name = "Alpha", .cardType = 'A'},    {.name = "Beta", .cardType = 'B'},
+            {.name = "Cobalt", .cardType = 'E'},   {.name = "Delta", .cardType = 'I'},
+            {.name = "Echo", .cardType = 'P'},     {.name = "Haven", .cardType = 'H'},
+            {.name = "Keep", .cardType = 'H'},     {.name = "Odd", .cardType = 'a'},
+            {.name = kLongAsset, .cardType = 'A'}, {.name = kLongHq, .cardType = 'H'},
+        };
+        tools::SortForLookup(cards);
+        m_global.SetCardDataPath(m_dir.Write("CardStat.Dat", tools::CardDataBytes(cards)));
+    }
+
+    void Load(const std::string& deck) {
+        std::istringstream in(deck);
+        DeckListReader reader(in, "deck.txt");
+        LoadSelection(reader, m_global, m_selection, m_cardList, m_hqChoices);
+    }
+
+    void TestDeck(const std::string& deck, const Expected& expected) {
+        SCOPED_TRACE(::testing::PrintToString(deck));
+        // Something from an earlier load must not survive the next one.
+        m_selection.lists[0].push_back({9, "Stale"});
+        m_selection.totals[1] = 99;
+        m_selection.hqList.push_back({1, "Stale"});
+        m_cardList = {"stale"};
+        Load(deck);
+        EXPECT_EQ(m_selection.lists, expected.lists);
+        EXPECT_EQ(m_selection.totals, expected.totals);
+        EXPECT_EQ(m_selection.hqList, expected.hqList);
+        EXPECT_EQ(m_cardList, expected.cardList);
+        EXPECT_EQ(m_hqChoices.items, expected.hqItems);
+        EXPECT_EQ(m_hqChoices.text, "Normal HQ");
+    }
+
+    ScratchDir m_dir;
+    Global m_global;
+    Selection m_selection;
+    std::vector<std::string> m_cardList;
+    HqChoices m_hqChoices;
+};
+
+TEST_F(SelectionTest, ListsTotalsAndCardList) {
+    TestDeck("", {});
+    {
+        Expected e;
+        e.lists = {{{{2, "Alpha"}}, {{3, "Beta"}}, {{1, "Cobalt"}}, {{4, "Delta"}}, {{2, "Echo"}}}};
+        e.totals = {2, 3, 1, 4, 2};
+        e.cardList = {"2    Alpha", "3    Beta", "1    Cobalt", "4    Delta", "2    Echo"};
+        TestDeck("2\tAlpha\r\n3\tBeta\r\n1\tCobalt\r\n4\tDelta\r\n2\tEcho\r\n", e);
+    }
+    {
+        // Deck list order, duplicates kept, zero and negative counts summed as they are.
+        Expected e;
+        e.lists[0] = {{3, "Alpha"}, {-1, "Alpha"}, {0, "Alpha"}};
+        e.totals[0] = 2;
+        e.cardList = {"3    Alpha", "-1   Alpha", "0    Alpha"};
+        TestDeck("3\tAlpha\r\n-1\tAlpha\r\n0\tAlpha\r\n", e);
+    }
+    {
+        // Unknown names are skipped; a card of no known type is shown only.
+        Expected e;
+        e.lists[4] = {{1, "Echo"}};
+        e.totals[4] = 1;
+        e.cardList = {"2    Odd", "1    Echo"};
+        TestDeck("4\tNobody\r\n2\tOdd\r\n3\techo\r\n1\tEcho\r\n", e);
+    }
+    {
+        Expected e;
+        e.lists[0] = {{2147483647, "Alpha"}, {1, "Alpha"}};
+        e.totals[0] = -2147483647 - 1;  // the sum wraps like a 32-bit register
+        e.cardList = {"2147483647Alpha", "1    Alpha"};
+        TestDeck("2147483647\tAlpha\r\n1\tAlpha\r\n", e);
+    }
+}
+
+TEST_F(SelectionTest, HeadquartersChoices) {
+    {
+        Expected e;
+        e.hqList = {{}, {1, "Haven"}};
+        e.cardList = {"3    Haven"};
+        e.hqItems = {"Random", "Normal HQ", "Haven"};
+        TestDeck("3\tHaven\r\n", e);
+    }
+    {
+        Expected e;
+        e.hqList = {{}, {1, "Keep"}, {1, "Haven"}, {1, "Keep"}};
+        e.lists[0] = {{1, "Alpha"}};
+        e.totals[0] = 1;
+        e.cardList = {"1    Keep", "1    Alpha", "-5   Haven", "2    Keep"};
+        e.hqItems = {"Random", "Normal HQ", "Keep", "Haven", "Keep"};
+        TestDeck("1\tKeep\r\n1\tAlpha\r\n-5\tHaven\r\n2\tKeep\r\n", e);
+    }
+}
+
+TEST_F(SelectionTest, LongNamesAreKeptWhole) {
+    Expected e;
+    e.lists[0] = {{2, kLongAsset}};
+    e.totals[0] = 2;
+    e.hqList = {{}, {1, kLongHq}};
+    e.cardList = {"1    " + kLongHq, "2    " + kLongAsset};
+    e.hqItems = {"Random", "Normal HQ", kLongHq};
+    TestDeck("1\t" + kLongHq + "\r\n2\t" + kLongAsset + "\r\n", e);
+    // The stored name finds its card again, as counts and builds will ask.
+    EXPECT_TRUE(m_global.CardLookup(m_selection.List(DrawType::Asset)[0].name));
+}
+
+TEST_F(SelectionTest, FailureStopsAtTheBadLineAndKeepsWhatWasRead) {
+    m_hqChoices.items = {"before"};
+    EXPECT_THROW(Load("1\tHaven\r\n2\tAlpha\r\nx\tBeta\r\n1\tEcho\r\n"), ConversionError);
+    EXPECT_EQ(m_cardList, (std::vector<std::string>{"1    Haven", "2    Alpha"}));
+    EXPECT_EQ(m_selection.List(DrawType::Asset), (std::vector<CardEntry>{{2, "Alpha"}}));
+    EXPECT_TRUE(m_selection.List(DrawType::Program).empty());
+    EXPECT_EQ(m_hqChoices.items, std::vector<std::string>{"before"});
+
+    m_dir.Write("CardStat.Dat", "");
+    EXPECT_THROW(Load("1\tAlpha\r\n"), IoError);
+}
+
+TEST_F(SelectionTest, LoadingTwiceGivesTheSameResult) {
+    const std::string deck = "2\tAlpha\r\n1\tHaven\r\n3\tBeta\r\n";
+    Load(deck);
+    const Selection first = m_selection;
+    const auto firstCards = m_cardList;
+    const HqChoices firstChoices = m_hqChoices;
+    Load(deck);
+    EXPECT_EQ(m_selection.lists, first.lists);
+    EXPECT_EQ(m_selection.totals, first.totals);
+    EXPECT_EQ(m_selection.hqList, first.hqList);
+    EXPECT_EQ(m_cardList, firstCards);
+    EXPECT_EQ(m_hqChoices, firstChoices);
+}
+
+TEST_F(SelectionTest, LookupStateCarriesOverFromTheLastLoad) {
+    // In an unsorted file the carried-over resume position hides a card.
+    m_dir.Write("CardStat.Dat", tools::CardDataBytes({{.name = "Omega"}, {.name = "Mu"}}));
+    Load("1\tMu\r\n");
+    EXPECT_EQ(m_cardList, std::vector<std::string>{"1    Mu"});
+    Load("1\tOmega\r\n");
+    EXPECT_TRUE(m_cardList.empty());
+    EXPECT_EQ(m_global.Lookup().lastFoundName, "Mu");
+}
+
+TEST(SampleData, EverySelectionLineNamesASampleCard) {
+    ScratchDir dir;
+    std::ifstream table(std::string(MERVICK_SAMPLE_DATA_DIR) + "/cards.tsv", std::ios::binary);
+    ASSERT_TRUE(table.is_open());
+    std::vector<tools::CardFields> cards = tools::ReadCardTable(table, "cards.tsv");
+    tools::SortForLookup(cards);
+    Global global;
+    global.SetCardDataPath(dir.Write("CardStat.Dat", tools::CardDataBytes(cards)));
+
+    const auto folder = std::filesystem::path(MERVICK_SAMPLE_DATA_DIR) / "selections";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".txt") {
+            continue;
+        }
+        ++files;
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in = OpenDeckListFile(entry.path());
+        std::stringstream whole;
+        whole << in.rdbuf();
+        const std::string text = whole.str();
+        const auto lines = std::count(text.begin(), text.end(), '\n');
+        EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r')),
+                  static_cast<std::size_t>(lines))
+            << "deck lists end their lines in CR LF";
+
+        std::istringstream again(text);
+        DeckListReader reader(again, entry.path().string());
+        Selection selection;
+        std::vector<std::string> cardList;
+        HqChoices choices;
+        LoadSelection(reader, global, selection, cardList, choices);
+        EXPECT_EQ(static_cast<std::int64_t>(cardList.size()), lines);
+    }
+    EXPECT_GT(files, 0);
+}
+
+}  // namespace
+}  // namespace mervick
