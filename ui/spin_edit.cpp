@@ -26,8 +26,14 @@ int SpinEdit::value() const {
 }
 
 void SpinEdit::setValue(int value) {
+    // The minimum is tested first, as the limit's model does, so a maximum
+    // below the minimum (a negative count) still yields the minimum.
     if (bounded()) {
-        value = std::clamp(value, std::min(m_minimum, m_maximum), std::max(m_minimum, m_maximum));
+        if (value < m_minimum) {
+            value = m_minimum;
+        } else if (value > m_maximum) {
+            value = m_maximum;
+        }
     }
     setText(QString::number(value));
 }

@@ -1,0 +1,553 @@
+#include "Master.h"
+
+#include <cstdint>
+#include <exception>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStringList>
+#include <QWidget>
+
+#include <mervick/deck_build.h>
+#include <mervick/deck_list.h>
+#include <mervick/deck_save.h>
+#include <mervick/errors.h>
+#include <mervick/global.h>
+#include <mervick/text_to_integer.h>
+
+#include "desktop.h"
+#include "display_text.h"
+#include "ini_file.h"
+#include "refine_dialog.h"
+#include "spin_edit.h"
+#include "window_placement.h"
+
+namespace mervick::ui {
+namespace detail {
+
+/// A bevel of which only the top edge is drawn: a dark line over a light one.
+class TopLine final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawLine(0, 0, width() - 1, 0);
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawLine(0, 1, width() - 1, 1);
+    }
+};
+
+/// Paths are bytes on disk; the dialogs hand them over as text.
+std::filesystem::path ToPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+QString FromPath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+struct LimitRow final {
+    DrawType type;
+    int top;
+    const char* labelName;
+    const char* caption;
+    const char* limitName;
+    const char* refineName;
+};
+
+constexpr std::array<LimitRow, 5> kLimitRows = {{
+    {DrawType::Asset, 56, "Label2", "Assets:", "AssetLimit", "AssetRefine"},
+    {DrawType::Base, 88, "Label4", "Bases:", "BaseLimit", "BaseRefine"},
+    {DrawType::Enhancement, 120, "Label5", "Enhancements:", "EnhanceLimit", "EnhanceRefine"},
+    {DrawType::Intervention, 152, "Label6", "Interventions:", "IntervenLimit", "IntervenRefine"},
+    {DrawType::Program, 184, "Label7", "Programs:", "ProgramLimit", "ProgramRefine"},
+}};
+
+}  // namespace detail
+
+QString InvalidDeckFileMessage(const QString& path) {
+    return QStringLiteral("File '") + path + QStringLiteral("' is not a valid deck file.");
+}
+
+TMasterForm::TMasterForm(Global& global, Selection& selection, RefineSettings& settings,
+                         Desktop& desktop, const std::filesystem::path& programDirectory,
+                         QWidget* parent)
+    : QMainWindow(parent),
+      m_global(global),
+      m_selection(selection),
+      m_settings(settings),
+      m_desktop(desktop) {
+    setObjectName(QStringLiteral("MasterForm"));
+    setWindowTitle(QStringLiteral("Zelvane Mervick"));
+    // The layout is in fixed pixels made for a small 8-point font.
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    CreateMenu();
+    CreateControls();
+    resize(536, 348);
+    FormCreate(programDirectory);
+}
+
+TMasterForm::~TMasterForm() {
+    // The limits outlive nothing, but their callbacks point at widgets.
+    for (LimitState& limit : m_limits) {
+        limit.onChange = nullptr;
+        limit.onEnabledChange = nullptr;
+    }
+}
+
+std::filesystem::path TMasterForm::SettingsFile() const {
+    return m_global.ProgramDirectory() / std::string(kSettingsFileName);
+}
+
+void TMasterForm::CreateMenu() {
+    QMenu* file1 = menuBar()->addMenu(QStringLiteral("&File"));
+    file1->setObjectName(QStringLiteral("File1"));
+    QAction* exit1 = file1->addAction(QStringLiteral("E&xit"), this, &TMasterForm::Exit1Click);
+    exit1->setObjectName(QStringLiteral("Exit1"));
+
+    QMenu* help1 = menuBar()->addMenu(QStringLiteral("&Help"));
+    help1->setObjectName(QStringLiteral("Help1"));
+    help1->addAction(QStringLiteral("&Contents"), this, &TMasterForm::Contents1Click)
+        ->setObjectName(QStringLiteral("Contents1"));
+    help1->addAction(QStringLiteral("&About"), this, &TMasterForm::About1Click)
+        ->setObjectName(QStringLiteral("About1"));
+    help1->addSeparator()->setObjectName(QStringLiteral("N2"));
+    help1
+        ->addAction(QStringLiteral("Tandrel &Home Page"), this, &TMasterForm::TandrelHomepage1Click)
+        ->setObjectName(QStringLiteral("TandrelHomepage1"));
+    help1
+        ->addAction(QStringLiteral("&Zelvane Home Page"), this, &TMasterForm::ZelvaneHomePage1Click)
+        ->setObjectName(QStringLiteral("ZelvaneHomePage1"));
+}
+
+void TMasterForm::CreateControls() {
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(client);
+
+    const auto label = [client](const char* name, const QString& text, int left, int top) {
+        auto* l = new QLabel(text, client);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setTextFormat(Qt::PlainText);
+        l->move(left, top);
+        l->adjustSize();
+        return l;
+    };
+    const auto button = [client](const char* name, const QString& caption, QRect place) {
+        auto* b = new QPushButton(caption, client);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(place);
+        b->setAutoDefault(false);
+        return b;
+    };
+    const auto list = [client](const char* name, QRect place) {
+        auto* l = new QListWidget(client);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setGeometry(place);
+        l->setFocusPolicy(Qt::ClickFocus);
+        l->setUniformItemSizes(true);
+        l->setToolTip(QString());
+        return l;
+    };
+
+    MenuSeperator = new detail::TopLine(client);
+    MenuSeperator->setObjectName(QStringLiteral("MenuSeperator"));
+    MenuSeperator->setGeometry(0, 0, 527, 17);
+
+    Label1 = label("Label1", QStringLiteral("Card Selection:"), 8, 8);
+    CardList = list("CardList", QRect(8, 24, 153, 239));
+    CardListName = label("CardListName", QStringLiteral("CardListName"), 16, 32);
+    CardListName->hide();
+    ResultListName = label("ResultListName", QStringLiteral("ResultListName"), 16, 48);
+    ResultListName->hide();
+
+    Label3 = label("Label3", QStringLiteral("HQ:"), 168, 24);
+    HQBox = new QComboBox(client);
+    HQBox->setObjectName(QStringLiteral("HQBox"));
+    HQBox->setGeometry(208, 24, 153, 21);
+    HQBox->setEditable(true);
+    // A typed text is read as it stands: never added to the items, and
+    // never completed into an item that differs only in letter case.
+    HQBox->setInsertPolicy(QComboBox::NoInsert);
+    HQBox->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    HQBox->addItems({ToDisplay(kRandomHq), ToDisplay(kNormalHq)});
+    HQBox->setEditText(ToDisplay(kNormalHq));
+    HQBox->setEnabled(false);
+
+    for (std::size_t i = 0; i < detail::kLimitRows.size(); ++i) {
+        const detail::LimitRow& row = detail::kLimitRows[i];
+        m_limitLabels[i] = label(row.labelName, QString::fromLatin1(row.caption), 168, row.top);
+        auto* edit = new SpinEdit(client);
+        edit->setObjectName(QString::fromLatin1(row.limitName));
+        edit->setGeometry(248, row.top, 49, 22);
+        edit->setMaxLength(4);
+        m_limitEdits[i] = edit;
+        m_refineButtons[i] =
+            button(row.refineName, QStringLiteral("Refine"), QRect(304, row.top, 57, 25));
+        m_refineButtons[i]->setEnabled(false);
+        BindLimit(i);
+    }
+    connect(m_refineButtons[0], &QPushButton::clicked, this, &TMasterForm::AssetRefineClick);
+    connect(m_refineButtons[1], &QPushButton::clicked, this, &TMasterForm::BaseRefineClick);
+    connect(m_refineButtons[2], &QPushButton::clicked, this, &TMasterForm::EnhanceRefineClick);
+    connect(m_refineButtons[3], &QPushButton::clicked, this, &TMasterForm::IntervenRefineClick);
+    connect(m_refineButtons[4], &QPushButton::clicked, this, &TMasterForm::ProgramRefineClick);
+
+    Bevel1 = new detail::TopLine(client);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setGeometry(168, 222, 193, 9);
+    Label8 = label("Label8", QStringLiteral("Total:"), 168, 237);
+    TotalBox = new QLineEdit(QStringLiteral("0"), client);
+    TotalBox->setObjectName(QStringLiteral("TotalBox"));
+    TotalBox->setGeometry(248, 237, 49, 21);
+    TotalBox->setReadOnly(true);
+    TotalBox->setFocusPolicy(Qt::ClickFocus);
+    GlobalRefine = button("GlobalRefine", QStringLiteral("Refine"), QRect(304, 237, 57, 25));
+    GlobalRefine->setEnabled(false);
+    connect(GlobalRefine, &QPushButton::clicked, this, &TMasterForm::GlobalRefineClick);
+
+    Label9 = label("Label9", QStringLiteral("Results:"), 368, 8);
+    ResultList = list("ResultList", QRect(368, 24, 153, 239));
+
+    OpenButton = button("OpenButton", QStringLiteral("&Load Selection"), QRect(8, 272, 121, 25));
+    OpenButton->setToolTip(QStringLiteral("Analyze a deck"));
+    BuildButton = button("BuildButton", QStringLiteral("&Build Deck"), QRect(139, 272, 121, 25));
+    BuildButton->setEnabled(false);
+    SaveButton = button("SaveButton", QStringLiteral("&Save Deck"), QRect(269, 272, 121, 25));
+    SaveButton->setEnabled(false);
+    CloseButton = button("CloseButton", QStringLiteral("&Close"), QRect(400, 272, 121, 25));
+    connect(OpenButton, &QPushButton::clicked, this, &TMasterForm::OpenButtonClick);
+    connect(BuildButton, &QPushButton::clicked, this, &TMasterForm::BuildButtonClick);
+    connect(SaveButton, &QPushButton::clicked, this, &TMasterForm::SaveButtonClick);
+    connect(CloseButton, &QPushButton::clicked, this, &TMasterForm::CloseButtonClick);
+
+    const std::vector<QWidget*> tabOrder = {CloseButton,
+                                            OpenButton,
+                                            BuildButton,
+                                            SaveButton,
+                                            HQBox,
+                                            m_limitEdits[0],
+                                            m_limitEdits[1],
+                                            m_limitEdits[2],
+                                            m_limitEdits[3],
+                                            m_limitEdits[4],
+                                            m_refineButtons[0],
+                                            m_refineButtons[1],
+                                            m_refineButtons[2],
+                                            m_refineButtons[3],
+                                            m_refineButtons[4],
+                                            GlobalRefine};
+    for (std::size_t i = 1; i < tabOrder.size(); ++i) {
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    }
+    OpenButton->setFocus();
+}
+
+void TMasterForm::BindLimit(std::size_t index) {
+    // The limit is the one truth; the spin edit only shows it and hands the
+    // player's typing to it. Texts are compared before every set, so a
+    // change travels once around and stops.
+    SpinEdit* edit = m_limitEdits[index];
+    LimitState& limit = m_limits[index];
+    connect(edit, &SpinEdit::changed, this,
+            [edit, &limit] { limit.SetText(FromDisplay(edit->text())); });
+    limit.onChange = [this, index] {
+        ShowLimit(index);
+        AssetLimitChange();
+    };
+    limit.onEnabledChange = [this, index] { ShowLimit(index); };
+    ShowLimit(index);
+}
+
+void TMasterForm::ShowLimit(std::size_t index) {
+    const LimitState& limit = m_limits[index];
+    SpinEdit* edit = m_limitEdits[index];
+    edit->setRange(limit.Minimum(), limit.Maximum());
+    edit->setEnabled(limit.Enabled());
+    edit->setText(ToDisplay(limit.Text()));
+}
+
+void TMasterForm::FormCreate(const std::filesystem::path& programDirectory) {
+    if (!m_global.StartupCheck(programDirectory)) {
+        m_desktop.showMessage(this, ToDisplay(kMissingCardDataMessage));
+        OpenButton->setEnabled(false);
+    }
+    CentreOnScreen(*this, m_desktop.screenSize());
+}
+
+void TMasterForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TMasterForm::FormResize() {
+    const int outerWidth = frameGeometry().width();
+    if (outerWidth > 721) {
+        MenuSeperator->resize(outerWidth - 10, MenuSeperator->height());
+    }
+}
+
+void TMasterForm::OpenButtonClick() {
+    const std::string folder =
+        ReadIniString(SettingsFile(), kDirectoriesSection, kDeckDirectoryKey, "");
+    m_deckFileName.clear();
+    const QString chosen =
+        m_desktop.openFileName(this, detail::FromPath(folder), QStringLiteral("*.txt"));
+    if (chosen.isEmpty()) {
+        return;
+    }
+    LoadSelectionFile(chosen);
+}
+
+void TMasterForm::LoadSelectionFile(const QString& path) {
+    m_deckFileName = path;
+    bool reading = false;
+    std::optional<std::ifstream> file;
+    std::optional<DeckListReader> reader;
+    try {
+        m_desktop.setBusyCursor(true);
+        file.emplace(OpenDeckListFile(detail::ToPath(path)));
+        ResetRefineSettings(m_settings);
+
+        m_selection = Selection{};
+        std::vector<std::string> cardList;
+        HqChoices hqChoices;
+        reader.emplace(*file, detail::ToPath(path).string());
+        reading = true;
+        LoadSelection(*reader, m_global, m_selection, cardList, hqChoices);
+        reading = false;
+        CardList->clear();
+        for (const std::string& line : cardList) {
+            CardList->addItem(ToDisplay(line));
+        }
+
+        HQBox->clear();
+        for (const std::string& item : hqChoices.items) {
+            HQBox->addItem(ToDisplay(item));
+        }
+        HQBox->setEditText(ToDisplay(hqChoices.text));
+        HQBox->setEnabled(true);
+        GlobalRefine->setEnabled(true);
+        for (const DrawType type : kDrawTypes) {
+            const std::size_t i = Index(type);
+            if (m_selection.Total(type) > 0) {
+                m_refineButtons[i]->setEnabled(true);
+                CountType(type);
+            } else {
+                m_limits[i].SetEnabled(false);
+                m_refineButtons[i]->setEnabled(false);
+            }
+        }
+
+        // Remembering the folder is a convenience: a settings file that
+        // cannot be written (a read-only program folder) must not turn a
+        // good deck list into a failed load.
+        try {
+            std::string directory = detail::ToPath(path).parent_path().string();
+            if (directory.empty() || directory.back() != '/') {
+                directory += '/';
+            }
+            WriteIniString(SettingsFile(), kDirectoriesSection, kDeckDirectoryKey, directory);
+        } catch (const std::exception&) {
+        }
+
+        m_desktop.setBusyCursor(false);
+        file.reset();
+        BuildButton->setEnabled(LimitSum() > 0);
+        SaveButton->setEnabled(false);
+    } catch (const ConversionError& e) {
+        QString detail = ToDisplay(e.what());
+        if (reading && reader) {
+            detail = QStringLiteral("line %1: ").arg(reader->LineNumber()) + detail;
+        }
+        LoadFailed(path, detail);
+    } catch (const std::exception& e) {
+        LoadFailed(path, ToDisplay(e.what()));
+    } catch (...) {
+        LoadFailed(path, QStringLiteral("unknown failure"));
+    }
+}
+
+void TMasterForm::LoadFailed(const QString& path, const QString& detail) {
+    m_desktop.setBusyCursor(false);
+    m_desktop.showMessage(this, InvalidDeckFileMessage(path), detail);
+    CardList->clear();
+    m_deckFileName.clear();
+    BuildButton->setEnabled(false);
+    HQBox->setEnabled(false);
+    GlobalRefine->setEnabled(false);
+    for (std::size_t i = 0; i < m_limits.size(); ++i) {
+        m_refineButtons[i]->setEnabled(false);
+        m_limits[i].SetEnabled(false);
+    }
+    SaveButton->setEnabled(false);
+}
+
+void TMasterForm::CountType(DrawType type) {
+    Count(type, m_selection, m_settings, m_global, m_limits[Index(type)]);
+    // The maximum changes without a notification of its own.
+    ShowLimit(Index(type));
+}
+
+std::int64_t TMasterForm::LimitSum() const {
+    // Summed wide, so five large limits cannot wrap into a negative total.
+    std::int64_t sum = 0;
+    for (const SpinEdit* edit : m_limitEdits) {
+        sum += edit->value();
+    }
+    return sum;
+}
+
+void TMasterForm::AssetLimitChange() {
+    try {
+        const std::int64_t sum = LimitSum();
+        TotalBox->setText(QString::number(sum));
+        BuildButton->setEnabled(sum > 0);
+    } catch (const std::exception&) {
+        // The total is a display; a failure leaves the rest as it was.
+    }
+}
+
+void TMasterForm::BuildButtonClick() {
+    try {
+        ResultList->clear();
+        BuildRequest request;
+        request.hqText = FromDisplay(HQBox->currentText());
+        for (const DrawType type : kDrawTypes) {
+            request.limits[Index(type)] = m_limits[Index(type)].Value();
+        }
+        request.seed = DeckRandom::SeedFromClock();
+        request.order = LocaleNameOrder(QLocale());
+        const std::vector<std::string> lines =
+            BuildDeck(m_selection, m_settings, m_global, request);
+        for (const std::string& line : lines) {
+            ResultList->addItem(ToDisplay(line));
+        }
+        SaveButton->setEnabled(true);
+    } catch (const std::exception& e) {
+        ResultList->clear();
+        m_desktop.showMessage(this, QString::fromLatin1(kBuildProblemMessage), ToDisplay(e.what()));
+        SaveButton->setEnabled(false);
+    }
+}
+
+void TMasterForm::SaveButtonClick() {
+    const QString chosen = m_desktop.saveFileName(this, m_lastSaveName);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    m_lastSaveName = chosen;
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(ResultList->count()));
+    for (int i = 0; i < ResultList->count(); ++i) {
+        lines.push_back(FromDisplay(ResultList->item(i)->text()));
+    }
+    try {
+        SaveDeckFile(detail::ToPath(chosen), lines);
+    } catch (const std::exception& e) {
+        m_desktop.showMessage(this, ToDisplay(e.what()));
+    }
+}
+
+void TMasterForm::CloseButtonClick() {
+    QApplication::quit();
+}
+
+void TMasterForm::Exit1Click() {
+    close();
+}
+
+void TMasterForm::RunRefine(RefineDialog* dialog, std::initializer_list<DrawType> types,
+                            bool general) {
+    if (dialog == nullptr) {
+        return;
+    }
+    m_desktop.setBusyCursor(true);
+    try {
+        dialog->FormShow();
+        if (m_desktop.execDialog(*dialog) == QDialog::Accepted) {
+            for (const DrawType type : types) {
+                CountType(type);
+            }
+            if (general) {
+                m_refineButtons[Index(DrawType::Program)]->setEnabled(m_settings.GlobalCyb);
+            }
+        }
+        m_desktop.setBusyCursor(false);
+    } catch (const std::exception& e) {
+        m_desktop.setBusyCursor(false);
+        m_desktop.showMessage(this, ToDisplay(e.what()));
+    }
+}
+
+void TMasterForm::AssetRefineClick() {
+    RunRefine(m_dialogs.asset, {DrawType::Asset}, false);
+}
+
+void TMasterForm::BaseRefineClick() {
+    RunRefine(m_dialogs.base, {DrawType::Base}, false);
+}
+
+void TMasterForm::EnhanceRefineClick() {
+    RunRefine(m_dialogs.enhancement, {DrawType::Enhancement}, false);
+}
+
+void TMasterForm::IntervenRefineClick() {
+    RunRefine(m_dialogs.intervention, {DrawType::Intervention}, false);
+}
+
+void TMasterForm::ProgramRefineClick() {
+    RunRefine(m_dialogs.program, {DrawType::Program}, false);
+}
+
+void TMasterForm::GlobalRefineClick() {
+    RunRefine(m_dialogs.general,
+              {DrawType::Asset, DrawType::Base, DrawType::Enhancement, DrawType::Intervention,
+               DrawType::Program},
+              true);
+}
+
+void TMasterForm::NotAvailableYet(const QString& what) {
+    m_desktop.showMessage(this, what + QStringLiteral(" is not available yet."));
+}
+
+void TMasterForm::Contents1Click() {
+    NotAvailableYet(QStringLiteral("Help"));
+}
+
+void TMasterForm::About1Click() {
+    NotAvailableYet(QStringLiteral("The About box"));
+}
+
+void TMasterForm::TandrelHomepage1Click() {
+    NotAvailableYet(QStringLiteral("The Tandrel home page"));
+}
+
+void TMasterForm::ZelvaneHomePage1Click() {
+    NotAvailableYet(QStringLiteral("The Zelvane home page"));
+}
+
+}  // namespace mervick::ui

@@ -1,0 +1,142 @@
+#pragma once
+// The main window: the loaded selection, the headquarters choice, one limit
+// and one Refine button per drawable card type, the running total and the
+// built deck, under a File and a Help menu.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+#include <QMainWindow>
+#include <QString>
+
+#include <mervick/counts.h>
+#include <mervick/refine_vars.h>
+#include <mervick/selection.h>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace mervick {
+class Global;
+}
+
+namespace mervick::ui {
+
+class Desktop;
+class RefineDialog;
+class SpinEdit;
+
+namespace detail {
+class TopLine;
+}
+
+/// The six refinement dialogs, in the order the program creates them. A
+/// null pointer leaves its Refine action without effect.
+struct RefineDialogs final {
+    RefineDialog* base = nullptr;
+    RefineDialog* general = nullptr;
+    RefineDialog* asset = nullptr;
+    RefineDialog* enhancement = nullptr;
+    RefineDialog* intervention = nullptr;
+    RefineDialog* program = nullptr;
+};
+
+/// The load failure message for `path`.
+QString InvalidDeckFileMessage(const QString& path);
+inline constexpr const char* kBuildProblemMessage =
+    "Problem generating deck. Please check that the settings do not conflict.";
+
+/// A QMainWindow: its menu bar and the client area below it are exactly the
+/// window's layout, and closing it ends the program as the main window.
+class TMasterForm final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    TMasterForm(Global& global, Selection& selection, RefineSettings& settings, Desktop& desktop,
+                const std::filesystem::path& programDirectory, QWidget* parent = nullptr);
+    ~TMasterForm() override;
+
+    void SetRefineDialogs(RefineDialogs dialogs) { m_dialogs = dialogs; }
+
+    /// The guarded part of a load, for a deck list file already chosen.
+    void LoadSelectionFile(const QString& path);
+
+    /// The limit behind a card type's spin edit.
+    LimitState& Limit(DrawType type) { return m_limits[Index(type)]; }
+    const LimitState& Limit(DrawType type) const { return m_limits[Index(type)]; }
+
+    /// The settings file beside the program.
+    std::filesystem::path SettingsFile() const;
+
+public slots:
+    void FormResize();
+    void OpenButtonClick();
+    void AssetLimitChange();
+    void BuildButtonClick();
+    void SaveButtonClick();
+    void CloseButtonClick();
+    void Exit1Click();
+    void AssetRefineClick();
+    void BaseRefineClick();
+    void EnhanceRefineClick();
+    void IntervenRefineClick();
+    void ProgramRefineClick();
+    void GlobalRefineClick();
+    void Contents1Click();
+    void About1Click();
+    void TandrelHomepage1Click();
+    void ZelvaneHomePage1Click();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void FormCreate(const std::filesystem::path& programDirectory);
+    void CreateControls();
+    void CreateMenu();
+    void BindLimit(std::size_t index);
+    void ShowLimit(std::size_t index);
+    void CountType(DrawType type);
+    std::int64_t LimitSum() const;
+    void RunRefine(RefineDialog* dialog, std::initializer_list<DrawType> types, bool general);
+    void LoadFailed(const QString& path, const QString& detail);
+    void NotAvailableYet(const QString& what);
+
+    Global& m_global;
+    Selection& m_selection;
+    RefineSettings& m_settings;
+    Desktop& m_desktop;
+    RefineDialogs m_dialogs;
+    std::array<LimitState, 5> m_limits;
+    QString m_deckFileName;  // the chosen deck file; empty when none
+    QString m_lastSaveName;
+
+    detail::TopLine* MenuSeperator = nullptr;
+    QLabel* Label1 = nullptr;
+    QListWidget* CardList = nullptr;
+    QLabel* CardListName = nullptr;
+    QLabel* ResultListName = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* HQBox = nullptr;
+    std::array<QLabel*, 5> m_limitLabels{};
+    std::array<SpinEdit*, 5> m_limitEdits{};
+    std::array<QPushButton*, 5> m_refineButtons{};
+    detail::TopLine* Bevel1 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLineEdit* TotalBox = nullptr;
+    QPushButton* GlobalRefine = nullptr;
+    QLabel* Label9 = nullptr;
+    QListWidget* ResultList = nullptr;
+    QPushButton* OpenButton = nullptr;
+    QPushButton* BuildButton = nullptr;
+    QPushButton* SaveButton = nullptr;
+    QPushButton* CloseButton = nullptr;
+};
+
+}  // namespace mervick::ui

@@ -1,0 +1,32 @@
+#pragma once
+// Names, deck lines and card data are bytes. They cross into widgets only
+// here, as Latin-1, because every byte value survives the round trip.
+
+#include <string>
+#include <string_view>
+
+#include <QString>
+
+#include <mervick/deck_build.h>
+
+class QLocale;
+
+namespace mervick::ui {
+
+/// Bytes to widget text; each byte becomes the character of the same code.
+inline QString ToDisplay(std::string_view bytes) {
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+/// Widget text back to bytes. Characters above 255 (typed by the player,
+/// never produced by ToDisplay) become "?".
+inline std::string FromDisplay(const QString& text) {
+    return text.toLatin1().toStdString();
+}
+
+/// The order of the sorted result list: the locale's collation without
+/// regard to case, ties broken by byte order so that names equal byte for
+/// byte always end up as neighbours.
+NameOrder LocaleNameOrder(const QLocale& locale);
+
+}  // namespace mervick::ui

@@ -1,0 +1,92 @@
+#include "qt_desktop.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStringList>
+
+namespace mervick::ui {
+
+QtDesktop::QtDesktop() = default;
+QtDesktop::~QtDesktop() = default;
+
+QString QtDesktop::openFileName(QWidget* /*parent*/, const QString& folder,
+                                const QString& fileName) {
+    if (!m_openDialog) {
+        m_openDialog = std::make_unique<QFileDialog>();
+        // The platform theme's native dialog ignores several of these options.
+        m_openDialog->setOption(QFileDialog::DontUseNativeDialog);
+        m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
+        // AnyFile: a typed name of a file that does not exist is returned, and
+        // the load reports it like any other file it cannot read.
+        m_openDialog->setFileMode(QFileDialog::AnyFile);
+    }
+    if (!folder.isEmpty()) {
+        m_openDialog->setDirectory(folder);
+    }
+    m_openDialog->selectFile(fileName);
+    if (m_openDialog->exec() != QDialog::Accepted) {
+        return QString();
+    }
+    const QStringList chosen = m_openDialog->selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.front();
+}
+
+QString QtDesktop::saveFileName(QWidget* /*parent*/, const QString& previous) {
+    if (!m_saveDialog) {
+        m_saveDialog = std::make_unique<QFileDialog>();
+        m_saveDialog->setOption(QFileDialog::DontUseNativeDialog);
+        m_saveDialog->setOption(QFileDialog::DontConfirmOverwrite);
+        m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        m_saveDialog->setFileMode(QFileDialog::AnyFile);
+        m_saveDialog->setDefaultSuffix(QStringLiteral("txt"));
+        m_saveDialog->setNameFilters(
+            {QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")});
+    }
+    if (!previous.isEmpty()) {
+        m_saveDialog->selectFile(previous);
+    }
+    if (m_saveDialog->exec() != QDialog::Accepted) {
+        return QString();
+    }
+    const QStringList chosen = m_saveDialog->selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.front();
+}
+
+void QtDesktop::showMessage(QWidget* parent, const QString& text, const QString& detail) {
+    QMessageBox box(parent);
+    box.setWindowTitle(QString::fromLatin1(kApplicationTitle));
+    // Names and paths come from files: never let them render as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setDetailedText(detail);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+void QtDesktop::setBusyCursor(bool busy) {
+    if (busy) {
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+QSize QtDesktop::screenSize() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize();
+}
+
+void QtDesktop::openUrl(const QUrl& url) {
+    QDesktopServices::openUrl(url);
+}
+
+int QtDesktop::execDialog(QDialog& dialog) {
+    return dialog.exec();
+}
+
+}  // namespace mervick::ui

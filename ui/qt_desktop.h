@@ -1,0 +1,37 @@
+#pragma once
+// The desktop of the running program: real file dialogs, message boxes,
+// cursor and screen.
+
+#include <memory>
+
+#include <QFileDialog>
+
+#include "desktop.h"
+
+namespace mervick::ui {
+
+inline constexpr const char* kApplicationTitle = "Zelvane Mervick";
+
+class QtDesktop final : public Desktop {
+public:
+    QtDesktop();
+    ~QtDesktop() override;
+
+    QString openFileName(QWidget* parent, const QString& folder, const QString& fileName) override;
+    QString saveFileName(QWidget* parent, const QString& previous) override;
+    void showMessage(QWidget* parent, const QString& text, const QString& detail) override;
+    void setBusyCursor(bool busy) override;
+    QSize screenSize() const override;
+    void openUrl(const QUrl& url) override;
+    int execDialog(QDialog& dialog) override;
+
+private:
+    // Kept for the whole run, so each dialog offers what it was last given
+    // (the save dialog its previous file name). Without a parent: the
+    // windows may be destroyed before the desktop, and exec() makes them
+    // modal anyway.
+    std::unique_ptr<QFileDialog> m_openDialog;
+    std::unique_ptr<QFileDialog> m_saveDialog;
+};
+
+}  // namespace mervick::ui
