@@ -12,8 +12,9 @@ std::int32_t LimitState::Value() const {
 }
 
 void LimitState::SetValue(std::int32_t value) {
-    // The minimum is tested first, so a maximum below the minimum (a negative
-    // count) still yields the minimum rather than a value below it.
+    // The minimum is tested first, then the maximum. With a maximum below the
+    // minimum (a negative count) a value above the maximum therefore becomes
+    // that negative maximum, which draws nothing, as the window's spin edit does.
     if (m_minimum != m_maximum) {
         if (value < m_minimum) {
             value = m_minimum;

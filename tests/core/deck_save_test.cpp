@@ -1,0 +1,177 @@
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <mervick/deck_save.h>
+#include <mervick/errors.h>
+
+#include "deck_test_support.h"
+
+namespace mervick {
+namespace {
+
+using testing::TempDir;
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> Entries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(DeckFileLine, SplitsTheCountFieldFromTheName) {
+    struct Case {
+        std::string deckLine;
+        std::string fileLine;
+    };
+    const Case cases[] = {
+        {"12   Alpha", "12\tAlpha\r\n"},
+        {"3    Alpha Beta  ", "3\tAlpha Beta  \r\n"},  // the name is kept as it is
+        {"12345Long Count", "12345\tLong Count\r\n"},
+        {"-1234Neg", "-1234\tNeg\r\n"},
+        {"1    ", "1\t\r\n"},
+        {"1    ", "1\t\r\n"},
+        {std::string("\x01"
+                     "7\t  X",
+                     6),
+         "7\tX\r\n"},  // control bytes trimmed too
+        {"\xE9"
+         "2   \xE9t\xE9",
+         "\xE9"
+         "2\t\xE9t\xE9\r\n"},  // a high byte is no blank
+        {"", "\t\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deckLine);
+        EXPECT_EQ(DeckFileLine(c.deckLine), c.fileLine);
+    }
+    EXPECT_EQ(DeckFileBytes({"2    A", "1    B"}), "2\tA\r\n1\tB\r\n");
+    EXPECT_EQ(DeckFileBytes({}), "");
+}
+
+TEST(SaveDeckFile, WritesANewFileWithTheUsualPermissions) {
+    TempDir dir;
+    const auto target = dir / "deck.txt";
+    SaveDeckFile(target, {"2    Alpha", "1    "});
+    EXPECT_EQ(ReadAll(target), "2\tAlpha\r\n1\t\r\n");
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"deck.txt"});
+
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(SaveDeckFile, ReplacesAnExistingFileKeepingItsPermissions) {
+    TempDir dir;
+    const auto target = dir / "deck.txt";
+    WriteAll(target, "a much longer old content that must not survive in any part\r\n");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    SaveDeckFile(target, {"1    Beta"});
+    EXPECT_EQ(ReadAll(target), "1\tBeta\r\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"deck.txt"});
+}
+
+TEST(SaveDeckFile, RelativeTargetLandsInTheWorkingFolder) {
+    TempDir dir;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    SaveDeckFile("plain.txt", {"3    Gamma"});
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(ReadAll(dir / "plain.txt"), "3\tGamma\r\n");
+}
+
+/// Every failure must leave the old file byte for byte and no temporary.
+class FailedSave : public ::testing::Test {
+protected:
+    void SetUp() override { WriteAll(m_target, kOld); }
+
+    void ExpectUntouched() {
+        EXPECT_EQ(ReadAll(m_target), kOld);
+        EXPECT_EQ(Entries(m_dir.Path()), std::vector<std::string>{"deck.txt"});
+    }
+
+    static void ExpectMessage(const IoError& error, const std::filesystem::path& path,
+                              int errorNumber) {
+        const std::string what = error.what();
+        EXPECT_NE(what.find("'" + path.string() + "'"), std::string::npos) << what;
+        EXPECT_NE(what.find(std::strerror(errorNumber)), std::string::npos) << what;
+    }
+
+    static constexpr const char* kOld = "4\tOld Card\r\n";
+    TempDir m_dir;
+    std::filesystem::path m_target = m_dir / "deck.txt";
+};
+
+TEST_F(FailedSave, AWriteErrorHalfwayKeepsTheOldFile) {
+    const detail::WriteAll fullDisk = [](int fd, std::string_view bytes) {
+        // Part of the deck reaches the temporary before the disk fills up.
+        detail::WriteAllToFd(fd, bytes.substr(0, bytes.size() / 2));
+        return ENOSPC;
+    };
+    try {
+        detail::SaveFileSafely(m_target, DeckFileBytes({"9    New", "8    Newer"}), fullDisk);
+        FAIL() << "no IoError";
+    } catch (const IoError& error) {
+        ExpectMessage(error, m_target, ENOSPC);
+    }
+    ExpectUntouched();
+}
+
+TEST_F(FailedSave, AMissingFolderIsReported) {
+    const auto target = m_dir / "no-such-folder" / "deck.txt";
+    try {
+        SaveDeckFile(target, {"1    New"});
+        FAIL() << "no IoError";
+    } catch (const IoError& error) {
+        ExpectMessage(error, target, ENOENT);
+    }
+    ExpectUntouched();
+}
+
+TEST_F(FailedSave, ADirectoryIsNotReplaced) {
+    const auto folder = m_dir / "deck.txt.d";
+    std::filesystem::create_directory(folder);
+    WriteAll(folder / "inside", "kept");
+    EXPECT_THROW(SaveDeckFile(folder, {"1    New"}), IoError);
+    EXPECT_EQ(ReadAll(folder / "inside"), "kept");
+    std::filesystem::remove_all(folder);
+    ExpectUntouched();
+}
+
+TEST_F(FailedSave, AFolderWithoutWritePermission) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "running as root: folder permissions do not stop root from writing";
+    }
+    ASSERT_EQ(::chmod(m_dir.Path().c_str(), 0555), 0);
+    try {
+        SaveDeckFile(m_target, {"1    New"});
+        FAIL() << "no IoError";
+    } catch (const IoError& error) {
+        ExpectMessage(error, m_target, EACCES);
+    }
+    ASSERT_EQ(::chmod(m_dir.Path().c_str(), 0755), 0);
+    ExpectUntouched();
+}
+
+}  // namespace
+}  // namespace mervick

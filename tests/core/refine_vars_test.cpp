@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+
+#include <mervick/refine_vars.h>
+
+namespace mervick {
+namespace {
+
+RefineSettings Scrambled() {
+    RefineSettings settings;
+    settings.BaseNoResource = false;
+    settings.GlobalCyb = false;
+    settings.AssetMinStealth = -7;
+    settings.ProgramMaxCa = 1234;
+    settings.MaxRarity = "Common";
+    return settings;
+}
+
+TEST(ResetRefineSettings, RestoresEveryDefault) {
+    RefineSettings settings = Scrambled();
+    ResetRefineSettings(settings);
+
+    for (const RefineField& field : RefineFields()) {
+        SCOPED_TRACE(std::string(field.name));
+        if (field.flag != nullptr) {
+            EXPECT_TRUE(settings.*field.flag);
+        } else if (field.bound != nullptr) {
+            const bool isMaximum = field.name.find("Max") != std::string_view::npos;
+            EXPECT_EQ(settings.*field.bound, isMaximum ? 99 : 1);
+        } else {
+            EXPECT_EQ(settings.MaxRarity, "Very Rare");
+        }
+    }
+    // Spot checks that do not go through the field table.
+    EXPECT_TRUE(settings.BaseNoResource);
+    EXPECT_TRUE(settings.IntervenCyb);
+    EXPECT_EQ(settings.AssetMinStealth, 1);
+    EXPECT_EQ(settings.ProgramMaxCa, 99);
+}
+
+TEST(RefineFields, EachNameReachesItsOwnMemberOnly) {
+    const auto fields = RefineFields();
+    ASSERT_EQ(fields.size(), 33u);
+    EXPECT_EQ(fields.front().name, "BaseNoResource");
+    EXPECT_EQ(fields[16].name, "BaseMaxHp");
+    EXPECT_EQ(fields.back().name, "MaxRarity");
+
+    std::set<std::string_view> names;
+    for (const RefineField& field : fields) {
+        SCOPED_TRACE(std::string(field.name));
+        EXPECT_TRUE(names.insert(field.name).second) << "duplicate name";
+
+        RefineSettings settings;
+        ResetRefineSettings(settings);
+        const RefineSettings before = settings;
+        const char* value = field.flag != nullptr    ? "false"
+                            : field.bound != nullptr ? "42"
+                                                     : "Rare";
+        ASSERT_EQ(SetRefineField(settings, field.name, value), std::nullopt);
+        EXPECT_NE(settings, before);
+
+        // Undoing exactly the named member must give back the defaults, so
+        // nothing else was touched.
+        if (field.flag != nullptr) {
+            EXPECT_FALSE(settings.*field.flag);
+            settings.*field.flag = true;
+        } else if (field.bound != nullptr) {
+            EXPECT_EQ(settings.*field.bound, 42);
+            settings.*field.bound = before.*field.bound;
+        } else {
+            EXPECT_EQ(settings.MaxRarity, "Rare");
+            settings.MaxRarity = before.MaxRarity;
+        }
+        EXPECT_EQ(settings, before);
+    }
+}
+
+TEST(SetRefineField, NamesMapToTheFieldsTheyName) {
+    RefineSettings settings;
+    ResetRefineSettings(settings);
+    ASSERT_EQ(SetRefineField(settings, "AssetMinStealth", "5"), std::nullopt);
+    ASSERT_EQ(SetRefineField(settings, "BaseCov", "0"), std::nullopt);
+    ASSERT_EQ(SetRefineField(settings, "ProgramMinCa", "$10"), std::nullopt);
+    ASSERT_EQ(SetRefineField(settings, "GlobalCyb", "false"), std::nullopt);
+    EXPECT_EQ(settings.AssetMinStealth, 5);
+    EXPECT_FALSE(settings.BaseCov);
+    EXPECT_EQ(settings.ProgramMinCa, 16);
+    EXPECT_FALSE(settings.GlobalCyb);
+    ASSERT_EQ(SetRefineField(settings, "GlobalCyb", "1"), std::nullopt);
+    EXPECT_TRUE(settings.GlobalCyb);
+}
+
+TEST(SetRefineField, RarityTakesAnyTextAsIs) {
+    RefineSettings settings;
+    for (const char* text : {"", "rare", "Very Rare ", "anything at all"}) {
+        ASSERT_EQ(SetRefineField(settings, "MaxRarity", text), std::nullopt);
+        EXPECT_EQ(settings.MaxRarity, text);
+    }
+}
+
+TEST(SetRefineField, RejectsBadInputAndLeavesSettingsAlone) {
+    struct Case {
+        const char* name;
+        const char* value;
+        const char* mentioned;
+    };
+    const Case cases[] = {
+        {"NoSuchField", "1", "NoSuchField"},
+        {"assetmil", "1", "assetmil"},  // names are case-sensitive
+        {"AssetMil", "yes", "yes"},
+        {"AssetMil", "", "AssetMil"},
+        {"AssetMil", "TRUE", "TRUE"},
+        {"BaseMinHp", "12abc", "12abc"},
+        {"BaseMinHp", "", "BaseMinHp"},
+        {"BaseMinHp", "99999999999", "99999999999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        RefineSettings settings;
+        ResetRefineSettings(settings);
+        const RefineSettings before = settings;
+        const std::optional<std::string> error = SetRefineField(settings, c.name, c.value);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_NE(error->find(c.mentioned), std::string::npos) << *error;
+        EXPECT_EQ(settings, before);
+    }
+}
+
+}  // namespace
+}  // namespace mervick
