@@ -86,7 +86,12 @@ void SaveFileSafely(const std::filesystem::path& path, std::string_view bytes,
     }
     // The temporary lies in the target's own folder, so the final rename
     // stays on one file system and replaces the target in one step.
-    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    // Built by appending: GCC 12 at -O3 misreports "." + string as an
+    // overlapping memcpy (-Wrestrict), which breaks Release builds.
+    std::string temporaryName = ".";
+    temporaryName += path.filename().string();
+    temporaryName += ".XXXXXX";
+    std::string pattern = (folder / temporaryName).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         Fail(path, "cannot create a temporary file", errno);
