@@ -92,8 +92,8 @@ TEST(ApplyAvailability, BoundsTheLimitByTheCount) {
         int changes;
     };
     const Case cases[] = {
-        {"5", 0, "0", false, 1},  {"5", 3, "3", true, 1}, {"2", 3, "2", true, 0},
-        {"3", 3, "3", true, 0},   {"-", 4, "-", true, 0},  // the typed text reads as 0
+        {"5", 0, "0", false, 1}, {"5", 3, "3", true, 1}, {"2", 3, "2", true, 0},
+        {"3", 3, "3", true, 0},  {"-", 4, "-", true, 0},  // the typed text reads as 0
         {"3", -2, "0", true, 1},                          // a negative count enables
     };
     for (const Case& c : cases) {

@@ -1,0 +1,21 @@
+#pragma once
+// Turning the program's single-byte names into text for a UTF-8 terminal or
+// a JSON document.
+
+#include <string>
+#include <string_view>
+
+namespace mervick::cli {
+
+/// Every byte read as its Latin-1 character, encoded as UTF-8, so each of
+/// the 256 byte values round-trips.
+std::string Latin1ToUtf8(std::string_view bytes);
+
+/// Latin1ToUtf8 with control characters shown as "?", so a name cannot
+/// steer the terminal that shows it.
+std::string ForTerminal(std::string_view bytes);
+
+/// ForTerminal for a text of several lines: the line ends are kept.
+std::string ForTerminalLines(std::string_view text);
+
+}  // namespace mervick::cli

@@ -1,0 +1,334 @@
+// mervick-cli: the deck builder's load, build and card data check without a
+// window, for scripts and for repeating a build from its seed.
+
+#include <CLI/CLI.hpp>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <mervick/counts.h>
+#include <mervick/deck_build.h>
+#include <mervick/deck_list.h>
+#include <mervick/deck_save.h>
+#include <mervick/errors.h>
+#include <mervick/global.h>
+#include <mervick/refine_vars.h>
+#include <mervick/selection.h>
+
+#include "card_check.h"
+#include "display.h"
+
+namespace mervick::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum ExitCode : int {
+    kOk = 0,
+    kBuildFailed = 1,
+    kUsage = 2,
+    kInvalidDeck = 3,
+    kNoCardData = 4,
+    kSaveFailed = 5,
+};
+constexpr int kDamagedCardData = 1;
+
+/// A failure that ends the program with its own exit code; `message` holds
+/// every line to show on standard error.
+struct Exit final {
+    int code;
+    std::string message;
+};
+
+struct Options final {
+    std::string cards;
+    std::string selection;
+    std::vector<std::string> sets;
+    bool json = false;
+    std::array<std::int32_t, 5> limits{};
+    std::string hq{kNormalHq};
+    std::optional<std::uint32_t> seed;
+    std::string out;
+};
+
+/// The --set assignments, each checked before any file is read.
+std::vector<std::pair<std::string, std::string>> ParseSets(const std::vector<std::string>& sets) {
+    std::vector<std::pair<std::string, std::string>> parsed;
+    RefineSettings scratch;
+    for (const std::string& set : sets) {
+        const std::size_t equals = set.find('=');
+        if (equals == std::string::npos) {
+            throw Exit{kUsage, "--set expects FIELD=VALUE, not '" + set + "'"};
+        }
+        std::string name = set.substr(0, equals);
+        std::string value = set.substr(equals + 1);
+        if (const auto error = SetRefineField(scratch, name, value)) {
+            throw Exit{kUsage, "--set " + set + ": " + *error};
+        }
+        parsed.emplace_back(std::move(name), std::move(value));
+    }
+    return parsed;
+}
+
+void UseCardData(Global& global, const std::string& cards) {
+    bool present = false;
+    if (cards.empty()) {
+        std::error_code error;
+        const fs::path self = fs::read_symlink("/proc/self/exe", error);
+        present = !error && global.StartupCheck(self.parent_path());
+    } else {
+        global.SetCardDataPath(cards);
+        std::error_code error;
+        present = fs::is_regular_file(cards, error);
+    }
+    if (!present) {
+        throw Exit{kNoCardData, std::string(kMissingCardDataMessage)};
+    }
+}
+
+struct Loaded final {
+    Selection selection;
+    std::vector<std::string> cardList;
+    HqChoices hqChoices;
+    RefineSettings settings;
+    std::array<std::int32_t, 5> available{};
+};
+
+/// The window's load flow: open, reset the settings, read every line, then
+/// count each type that has copies. Any failure is an invalid deck file.
+Loaded Load(Global& global, const Options& options) {
+    const auto sets = ParseSets(options.sets);
+    std::error_code ignored;
+    const std::string shown = fs::absolute(options.selection, ignored).string();
+    const auto invalid = [&shown](const std::string& cause) {
+        return Exit{kInvalidDeck, "File '" + shown + "' is not a valid deck file.\n" + cause};
+    };
+
+    Loaded loaded;
+    std::ifstream in;
+    try {
+        in = OpenDeckListFile(options.selection);
+    } catch (const IoError& error) {
+        throw invalid(error.what());
+    }
+    ResetRefineSettings(loaded.settings);
+    DeckListReader reader(in, shown);
+    try {
+        LoadSelection(reader, global, loaded.selection, loaded.cardList, loaded.hqChoices);
+    } catch (const ConversionError& error) {
+        throw invalid("line " + std::to_string(reader.LineNumber()) + ": " + error.what());
+    } catch (const Error& error) {
+        throw invalid(error.what());
+    }
+    for (const auto& [name, value] : sets) {
+        SetRefineField(loaded.settings, name, value);
+    }
+    for (const DrawType type : kDrawTypes) {
+        try {
+            loaded.available[Index(type)] =
+                CountAvailable(type, loaded.selection, loaded.settings, global);
+        } catch (const Error& error) {
+            throw invalid("counting the " + std::string(TypeName(type)) +
+                          " cards: " + error.what());
+        }
+    }
+    return loaded;
+}
+
+nlohmann::json TextList(const std::vector<std::string>& texts) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const std::string& text : texts) {
+        list.push_back(Latin1ToUtf8(text));
+    }
+    return list;
+}
+
+nlohmann::json ByType(const std::array<std::int32_t, 5>& values) {
+    nlohmann::json object = nlohmann::json::object();
+    for (const DrawType type : kDrawTypes) {
+        object[std::string(TypeName(type))] = values[Index(type)];
+    }
+    return object;
+}
+
+void PrintLoaded(const Loaded& loaded, bool json) {
+    if (json) {
+        const nlohmann::json document = {
+            {"cardList", TextList(loaded.cardList)},
+            {"hqChoices",
+             {{"items", TextList(loaded.hqChoices.items)},
+              {"text", Latin1ToUtf8(loaded.hqChoices.text)}}},
+            {"totals", ByType(loaded.selection.totals)},
+            {"available", ByType(loaded.available)},
+        };
+        std::cout << document.dump(2) << '\n';
+        return;
+    }
+    std::cout << "Card list:\n";
+    for (const std::string& line : loaded.cardList) {
+        std::cout << "  " << ForTerminal(line) << '\n';
+    }
+    std::cout << "Headquarters (shown: " << ForTerminal(loaded.hqChoices.text) << "):\n";
+    for (const std::string& item : loaded.hqChoices.items) {
+        std::cout << "  " << ForTerminal(item) << '\n';
+    }
+    std::cout << std::left << std::setw(14) << "Type" << std::right << std::setw(8) << "Total"
+              << std::setw(11) << "Available" << '\n';
+    for (const DrawType type : kDrawTypes) {
+        std::cout << std::left << std::setw(14) << TypeName(type) << std::right << std::setw(8)
+                  << loaded.selection.Total(type) << std::setw(11) << loaded.available[Index(type)]
+                  << '\n';
+    }
+}
+
+int RunLoad(const Options& options) {
+    Global global;
+    UseCardData(global, options.cards);
+    PrintLoaded(Load(global, options), options.json);
+    return kOk;
+}
+
+int RunBuild(const Options& options) {
+    Global global;
+    UseCardData(global, options.cards);
+    const Loaded loaded = Load(global, options);
+
+    BuildRequest request;
+    request.hqText = options.hq;
+    request.limits = options.limits;
+    request.seed = options.seed.value_or(DeckRandom::SeedFromClock());
+    std::cerr << "Seed " << request.seed << " (repeat this build with --seed " << request.seed
+              << ")\n";
+    std::vector<std::string> deck;
+    try {
+        deck = BuildDeck(loaded.selection, loaded.settings, global, request);
+    } catch (const std::exception& error) {  // exhausted memory fails a build too
+        throw Exit{kBuildFailed,
+                   "Problem generating deck. Please check that the settings do not conflict.\n" +
+                       std::string(error.what())};
+    }
+
+    if (options.json) {
+        const nlohmann::json document = {{"seed", request.seed}, {"deck", TextList(deck)}};
+        std::cout << document.dump(2) << '\n';
+    } else {
+        for (const std::string& line : deck) {
+            std::cout << ForTerminal(line) << '\n';
+        }
+    }
+    if (!options.out.empty()) {
+        try {
+            SaveDeckFile(options.out, deck);
+        } catch (const IoError& error) {
+            throw Exit{kSaveFailed, error.what()};
+        }
+        std::cerr << "Saved " << deck.size() << " lines to '" << options.out << "'\n";
+    }
+    return kOk;
+}
+
+int RunCheck(const Options& options) {
+    Global global;
+    UseCardData(global, options.cards);
+    const fs::path& path = global.CardDataPath();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw Exit{kNoCardData, std::string(kMissingCardDataMessage)};
+    }
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        throw Exit{kDamagedCardData, "Read error in '" + path.string() + "'"};
+    }
+    const CardCheck check = CheckCardData(bytes);
+    for (const DamagedRecord& record : check.damaged) {
+        std::cout << "record " << record.index << " '" << ForTerminal(record.name) << "':";
+        const char* separator = " ";
+        for (const std::string& problem : record.problems) {
+            std::cout << separator << ForTerminal(problem);
+            separator = "; ";
+        }
+        std::cout << '\n';
+    }
+    const bool empty = check.wholeRecords == 0;
+    std::cout << "'" << path.string() << "': " << check.wholeRecords << " whole records, "
+              << check.damaged.size() << " damaged"
+              << (empty ? " (no whole record: every lookup fails)" : "") << '\n';
+    return check.damaged.empty() && !empty ? kOk : kDamagedCardData;
+}
+
+void AddSelectionOptions(CLI::App& command, Options& options) {
+    command.add_option("SELECTION", options.selection, "Deck list file to draw from")->required();
+    command.add_option("--set", options.sets,
+                       "Set a refinement field after the load's reset, e.g. MaxRarity=Rare "
+                       "or AssetMil=false (repeatable)");
+    command.add_flag("--json", options.json, "Write JSON instead of plain text");
+}
+
+int Main(int argc, char** argv) {
+    CLI::App app{"Zelvane Mervick: random deck builder, command line", "mervick-cli"};
+    app.set_version_flag("--version", std::string("Version 2.0"));
+    app.require_subcommand(1);
+    Options options;
+    app.add_option("--cards", options.cards,
+                   "Card data file (default: CardStat.Dat beside this program)");
+
+    CLI::App* load = app.add_subcommand("load", "Load a selection and show what it offers");
+    AddSelectionOptions(*load, options);
+
+    CLI::App* build = app.add_subcommand("build", "Build a random deck from a selection");
+    AddSelectionOptions(*build, options);
+    const std::array<const char*, 5> limitNames = {"--assets", "--bases", "--enhancements",
+                                                   "--interventions", "--programs"};
+    for (const DrawType type : kDrawTypes) {
+        build->add_option(limitNames[Index(type)], options.limits[Index(type)],
+                          "Copies of " + std::string(TypeName(type)) + " cards to draw");
+    }
+    build->add_option("--hq", options.hq,
+                      "Headquarters: Normal HQ, Random, or a card name (default Normal HQ)");
+    build->add_option("--seed", options.seed, "Random seed (default: the UTC millisecond of day)");
+    build->add_option("--out", options.out, "Save the deck to this deck list file");
+
+    app.add_subcommand("check", "Report every damaged record of the card data file");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int code = app.exit(error);
+        return code == 0 ? kOk : kUsage;
+    }
+
+    try {
+        if (load->parsed()) {
+            return RunLoad(options);
+        }
+        if (build->parsed()) {
+            return RunBuild(options);
+        }
+        return RunCheck(options);
+    } catch (const Exit& exit) {
+        std::cout.flush();
+        std::cerr << ForTerminalLines(exit.message) << '\n';
+        return exit.code;
+    }
+}
+
+}  // namespace
+}  // namespace mervick::cli
+
+int main(int argc, char** argv) {
+    try {
+        return mervick::cli::Main(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "mervick-cli: " << error.what() << '\n';
+        return 1;
+    }
+}

@@ -1,0 +1,391 @@
+#include <card_writer.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <spawn.h>
+#include <stdlib.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+const fs::path kSelections = fs::path(MERVICK_SAMPLE_DATA_DIR) / "selections";
+const std::string kStarter = (kSelections / "starter.txt").string();
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+Lines SplitLines(const std::string& text) {
+    Lines lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+class TempDir final {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "mervick-cli-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        m_path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    fs::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    fs::path m_path;
+};
+
+struct CliRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+/// Runs mervick-cli with `args`, its output and errors caught in files.
+CliRun Cli(const Lines& args) {
+    TempDir dir;
+    const std::string outPath = (dir / "out").string();
+    const std::string errPath = (dir / "err").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
+    std::vector<std::string> owned = {MERVICK_CLI};
+    owned.insert(owned.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : owned) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    CliRun run;
+    const int spawned = posix_spawn(&pid, MERVICK_CLI, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << MERVICK_CLI;
+        return run;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadAll(outPath);
+    run.err = ReadAll(errPath);
+    return run;
+}
+
+nlohmann::json Json(const CliRun& run) {
+    EXPECT_EQ(run.code, 0) << run.err;
+    return nlohmann::json::parse(run.out);
+}
+
+const char* const kTypes[] = {"asset", "base", "enhancement", "intervention", "program"};
+
+TEST(CliLoad, PlainAndJsonShowTheSameSelection) {
+    const CliRun plain = Cli({"load", kStarter});
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    EXPECT_EQ(plain.err, "");
+    const nlohmann::json json = Json(Cli({"load", kStarter, "--json"}));
+
+    // The plain card list is the JSON card list, indented.
+    const Lines lines = SplitLines(plain.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Card list:");
+    const auto& cardList = json.at("cardList");
+    ASSERT_GT(cardList.size(), 5u);
+    for (std::size_t i = 0; i < cardList.size(); ++i) {
+        EXPECT_EQ(lines.at(i + 1), "  " + cardList[i].get<std::string>());
+    }
+    EXPECT_EQ(cardList[0], "1    Brightmoor Depot");
+    EXPECT_EQ(lines.at(cardList.size() + 1), "Headquarters (shown: Normal HQ):");
+
+    const auto& hq = json.at("hqChoices");
+    EXPECT_EQ(hq.at("text"), "Normal HQ");
+    ASSERT_GE(hq.at("items").size(), 3u);
+    EXPECT_EQ(hq.at("items")[0], "Random");
+    EXPECT_EQ(hq.at("items")[1], "Normal HQ");
+
+    for (const char* type : kTypes) {
+        SCOPED_TRACE(type);
+        const int total = json.at("totals").at(type);
+        const int available = json.at("available").at(type);
+        EXPECT_GT(total, 0);
+        EXPECT_GE(available, 0);
+        EXPECT_LE(available, total);
+        // The plain table row of the type carries both numbers.
+        bool found = false;
+        for (const std::string& line : lines) {
+            if (line.rfind(type, 0) == 0 &&
+                line.find(" " + std::to_string(total) + " ") != std::string::npos) {
+                found = line.size() >= std::to_string(available).size() &&
+                        line.substr(line.size() - std::to_string(available).size()) ==
+                            std::to_string(available);
+            }
+        }
+        EXPECT_TRUE(found) << plain.out;
+    }
+}
+
+TEST(CliLoad, SetNarrowsTheAvailableCopies) {
+    const nlohmann::json none =
+        Json(Cli({"load", kStarter, "--json", "--set", "MaxRarity=very rare"}));
+    for (const char* type : kTypes) {
+        EXPECT_EQ(none.at("available").at(type), 0) << type;
+    }
+    const nlohmann::json plain = Json(Cli({"load", kStarter, "--json"}));
+    const nlohmann::json noCyb = Json(
+        Cli({"load", kStarter, "--json", "--set", "GlobalCyb=false", "--set", "AssetMinHp=1"}));
+    EXPECT_EQ(noCyb.at("available").at("program"), 0);
+    EXPECT_GT(plain.at("available").at("program"), 0);
+    EXPECT_EQ(noCyb.at("available").at("base"), plain.at("available").at("base"));
+    EXPECT_EQ(noCyb.at("totals"), plain.at("totals"));
+}
+
+TEST(CliBuild, AFixedSeedRepeatsTheDeck) {
+    const Lines args = {"build",      kStarter, "--bases", "2",      "--enhancements", "3",
+                        "--programs", "2",      "--hq",    "Random", "--seed",         "424242"};
+    const CliRun first = Cli(args);
+    const CliRun second = Cli(args);
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_NE(first.err.find("424242"), std::string::npos) << first.err;
+
+    std::size_t drawn = 0;
+    for (const std::string& line : SplitLines(first.out)) {
+        drawn += static_cast<std::size_t>(std::stoi(line.substr(0, 5)));
+    }
+    EXPECT_GE(drawn, 7u);
+    EXPECT_LE(drawn, 8u);  // plus the headquarters unless it came up normal
+
+    Lines jsonArgs = args;
+    jsonArgs.push_back("--json");
+    const nlohmann::json json = Json(Cli(jsonArgs));
+    EXPECT_EQ(json.at("seed"), 424242);
+    EXPECT_EQ(json.at("deck").get<Lines>(), SplitLines(first.out));
+}
+
+TEST(CliBuild, WithoutASeedTheClockSeedIsReported) {
+    const CliRun run = Cli({"build", kStarter, "--bases", "1"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::size_t at = run.err.find("--seed ");
+    ASSERT_NE(at, std::string::npos) << run.err;
+    const std::string seed = run.err.substr(at + 7, run.err.find_first_of(")\n", at) - at - 7);
+    EXPECT_LT(std::stoul(seed), 86'400'000u);
+    EXPECT_EQ(Cli({"build", kStarter, "--bases", "1", "--seed", seed}).out, run.out);
+}
+
+TEST(CliBuild, ASavedDeckLoadsBackAsTheDrawnCards) {
+    TempDir dir;
+    const std::string saved = (dir / "deck.txt").string();
+    const CliRun built =
+        Cli({"build", kStarter, "--bases", "4", "--enhancements", "3", "--interventions", "2",
+             "--programs", "2", "--hq", "Random", "--seed", "77", "--out", saved});
+    ASSERT_EQ(built.code, 0) << built.err;
+    const Lines deck = SplitLines(built.out);
+
+    std::string expected;
+    for (const std::string& line : deck) {
+        const std::string count = line.substr(0, line.find(' '));
+        expected += count + "\t" + line.substr(5) + "\r\n";
+    }
+    EXPECT_EQ(ReadAll(saved), expected);
+
+    const nlohmann::json loaded = Json(Cli({"load", saved, "--json"}));
+    EXPECT_EQ(loaded.at("cardList").get<Lines>(), deck);
+    // Loading the deck again gives every drawn copy back as available.
+    EXPECT_EQ(loaded.at("available").at("base"), 4);
+    EXPECT_EQ(loaded.at("available").at("enhancement"), 3);
+}
+
+std::string Abs(const fs::path& path) {
+    return fs::absolute(path).string();
+}
+
+TEST(CliFailures, MessagesAndExitCodes) {
+    TempDir dir;
+    WriteAll(dir / "bad.txt", "1\tBrightmoor Depot\r\n2\tHoneypot\r\n7x\tHoneypot\r\n");
+    const std::string bad = (dir / "bad.txt").string();
+    const std::string missingFolderOut = (dir / "no-folder" / "deck.txt").string();
+    const std::string invalidBad = "File '" + Abs(bad) + "' is not a valid deck file.\n";
+    const std::string invalidMissing =
+        "File '" + Abs(dir / "missing.txt") + "' is not a valid deck file.\n";
+    const std::string problem =
+        "Problem generating deck. Please check that the settings do not conflict.\n";
+
+    struct Case {
+        const char* what;
+        Lines args;
+        int code;
+        std::string errStart;  // the whole first line(s) expected on stderr
+    };
+    const Case cases[] = {
+        {"missing card data",
+         {"--cards", (dir / "none.dat").string(), "load", kStarter},
+         4,
+         "You must have a Tandrel card data file in order to use this program!\n"},
+        {"card data is a folder", {"--cards", (dir / "").string(), "check"}, 4, "You must have"},
+        {"bad count", {"load", bad}, 3, invalidBad + "line 3: '7x' is not a valid integer value\n"},
+        {"bad count when building", {"build", bad, "--bases", "1"}, 3, invalidBad + "line 3: "},
+        {"missing deck list", {"load", (dir / "missing.txt").string()}, 3, invalidMissing},
+        {"exhausted pool",
+         {"build", kStarter, "--bases", "999", "--seed", "1"},
+         1,
+         problem + "no base left to draw: the limit asks for 999, "},
+        {"unknown field", {"load", kStarter, "--set", "NoSuchField=1"}, 2, "--set NoSuchField=1"},
+        {"bad boolean", {"load", kStarter, "--set", "AssetMil=maybe"}, 2, "--set AssetMil=maybe"},
+        {"bad bound", {"build", kStarter, "--set", "BaseMinHp=ten"}, 2, "--set BaseMinHp=ten"},
+        {"no equals sign", {"load", kStarter, "--set", "GlobalCyb"}, 2, "--set expects"},
+        {"no command", {}, 2, ""},
+        {"unknown option", {"load", kStarter, "--frobnicate"}, 2, ""},
+        {"bad limit", {"build", kStarter, "--assets", "many"}, 2, ""},
+        {"save into a missing folder",
+         {"build", kStarter, "--bases", "1", "--seed", "3", "--out", missingFolderOut},
+         5,
+         "Cannot save '" + missingFolderOut + "'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun run = Cli(c.args);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        // The seed note may come first on a build; the message follows it.
+        std::string err = run.err;
+        if (err.rfind("Seed ", 0) == 0) {
+            err = err.substr(err.find('\n') + 1);
+        }
+        EXPECT_EQ(err.substr(0, c.errStart.size()), c.errStart) << run.err;
+        if (c.code == 3 || c.code == 1) {
+            EXPECT_EQ(run.out, "") << "a failed command prints no result";
+        }
+    }
+    EXPECT_FALSE(fs::exists(missingFolderOut));
+}
+
+TEST(CliFailures, AnExhaustedPoolNamesTheCopiesThatPass) {
+    const nlohmann::json loaded = Json(Cli({"load", kStarter, "--json"}));
+    const int bases = loaded.at("available").at("base");
+    const CliRun run =
+        Cli({"build", kStarter, "--bases", std::to_string(bases + 1), "--seed", "5"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("no base left to draw: the limit asks for " + std::to_string(bases + 1) +
+                           ", " + std::to_string(bases) + " pass the filters"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(Cli({"build", kStarter, "--bases", std::to_string(bases), "--seed", "5"}).code, 0);
+}
+
+TEST(CliHelp, HelpAndVersion) {
+    const CliRun version = Cli({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "Version 2.0\n");
+    const CliRun help = Cli({"--help"});
+    EXPECT_EQ(help.code, 0);
+    for (const char* word : {"load", "build", "check", "--cards"}) {
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    }
+    const CliRun buildHelp = Cli({"build", "--help"});
+    EXPECT_EQ(buildHelp.code, 0);
+    EXPECT_NE(buildHelp.out.find("--seed"), std::string::npos);
+}
+
+using mervick::tools::CardDataBytes;
+using mervick::tools::CardFields;
+using mervick::tools::EncodeRecord;
+using mervick::tools::JoinRecords;
+using mervick::tools::PutRawShortText;
+
+CardFields Asset(std::string name) {
+    CardFields card;
+    card.name = std::move(name);
+    card.hp = card.firepower = card.armor = card.cyberAffinity = "1";
+    card.stealth = card.perception = '1';
+    return card;
+}
+
+TEST(CliCheck, SampleDataIsWhole) {
+    const CliRun run = Cli({"check"});
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(" 0 damaged"), std::string::npos) << run.out;
+}
+
+TEST(CliCheck, ReportsEveryDamagedRecord) {
+    TempDir dir;
+    CardFields blankHp = Asset("Blank Hp");
+    blankHp.hp = "";
+    CardFields program = Asset("Prog");
+    program.cardType = 'P';
+    program.cyberAffinity = "x";
+    program.hp = "";  // a program's Hp is never read
+    CardFields base = Asset("Wall");
+    base.cardType = 'B';
+    base.firepower = "";  // nor a base's firepower
+    auto longName = EncodeRecord(Asset("Long"));
+    PutRawShortText(longName, 0, 50, std::string(45, 'L'));
+    auto wideHp = EncodeRecord(Asset("Wide"));
+    PutRawShortText(wideHp, 49, 3, "12");
+    std::string bytes = JoinRecords({EncodeRecord(Asset("Alpha")), EncodeRecord(blankHp),
+                                     EncodeRecord(program), EncodeRecord(base), longName, wideHp});
+    bytes += JoinRecords({EncodeRecord(Asset("Tail"))}).substr(0, 60);
+    WriteAll(dir / "cards.dat", bytes);
+
+    const CliRun run = Cli({"--cards", (dir / "cards.dat").string(), "check"});
+    EXPECT_EQ(run.code, 1);
+    const Lines expected = {
+        "record 1 'Blank Hp': Hp '' is not a number",
+        "record 2 'Prog': CyberAffinity 'x' is not a number",
+        "record 4 '" + std::string(45, 'L') + "': Name length 50 is over its capacity 45",
+        "record 5 'Wide': Hp length 3 is over its capacity 2",
+        "record 6 'Tail': partial record of 60 bytes (a record is 112)",
+        "'" + (dir / "cards.dat").string() + "': 6 whole records, 5 damaged",
+    };
+    EXPECT_EQ(SplitLines(run.out), expected);
+
+    WriteAll(dir / "empty.dat", "");
+    EXPECT_EQ(Cli({"--cards", (dir / "empty.dat").string(), "check"}).code, 1);
+}
+
+TEST(CliNames, Latin1NamesBecomeUtf8) {
+    TempDir dir;
+    const std::string name = "Caf\xE9 \xFF\x80";
+    WriteAll(dir / "cards.dat", CardDataBytes({Asset(name), Asset("Plain")}));
+    WriteAll(dir / "list.txt", "2\t" + name + "\r\n1\tPlain\r\n");
+    const Lines args = {"--cards", (dir / "cards.dat").string(), "load",
+                        (dir / "list.txt").string()};
+    Lines jsonArgs = args;
+    jsonArgs.push_back("--json");
+    const nlohmann::json json = Json(Cli(jsonArgs));
+    EXPECT_EQ(json.at("cardList")[0], "2    Caf\u00E9 \u00FF\u0080");
+    EXPECT_EQ(json.at("available").at("asset"), 3);
+    // The terminal sees no control character, even a C1 one.
+    const CliRun plain = Cli(args);
+    EXPECT_NE(plain.out.find("2    Caf\u00E9 \u00FF?"), std::string::npos) << plain.out;
+}
+
+}  // namespace
