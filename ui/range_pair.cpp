@@ -8,6 +8,9 @@ SpinEdit* NewRangeEdit(const QString& name, int value, QWidget* parent) {
     auto* edit = new SpinEdit(parent);
     edit->setObjectName(name);
     edit->setRange(kRangeLowest, kRangeHighest);
+    // Room for two digits and the arrows, and no more, so six rows of pairs
+    // fit the asset dialog.
+    edit->setFixedWidth(44);
     edit->setValue(value);
     return edit;
 }

@@ -52,9 +52,18 @@ void RefineFormBase::setBody(QLayout* groups) {
     buttons->addStretch();
     buttons->addWidget(m_cancel);
 
+    // The dialogs keep their small classic sizes, so the group boxes get
+    // tighter margins than the style would give them.
+    for (QGroupBox* group : findChildren<QGroupBox*>()) {
+        if (QLayout* inner = group->layout()) {
+            inner->setContentsMargins(6, 2, 6, 4);
+            inner->setSpacing(2);
+        }
+    }
+
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(6, 6, 6, 6);
-    outer->setSpacing(6);
+    outer->setContentsMargins(6, 4, 6, 6);
+    outer->setSpacing(4);
     outer->addLayout(groups);
     outer->addStretch();
     outer->addLayout(buttons);
