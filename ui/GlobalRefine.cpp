@@ -7,19 +7,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "display_text.h"
+
 namespace mervick::ui {
-
-namespace {
-
-QString FromBytes(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string ToBytes(const QString& text) {
-    return text.toLatin1().toStdString();
-}
-
-}  // namespace
 
 TGlobalRefineForm::TGlobalRefineForm(RefineSettings& settings, Desktop& desktop, QWidget* parent)
     : RefineFormBase(settings, desktop, parent) {
@@ -36,9 +26,9 @@ TGlobalRefineForm::TGlobalRefineForm(RefineSettings& settings, Desktop& desktop,
     // swap its letter case for an item's, and Enter adds no item.
     m_rarityMax->setCompleter(nullptr);
     m_rarityMax->setInsertPolicy(QComboBox::NoInsert);
-    m_rarityMax->addItems({FromBytes(std::string(kVeryRare)), FromBytes(std::string(kRare)),
-                           FromBytes(std::string(kUncommon)), FromBytes(std::string(kCommon))});
-    m_rarityMax->setCurrentText(FromBytes(std::string(kVeryRare)));
+    m_rarityMax->addItems(
+        {ToDisplay(kVeryRare), ToDisplay(kRare), ToDisplay(kUncommon), ToDisplay(kCommon)});
+    m_rarityMax->setCurrentText(ToDisplay(kVeryRare));
     auto* rarityRow = new QHBoxLayout(general);
     rarityRow->addWidget(label);
     rarityRow->addWidget(m_rarityMax, 1);
@@ -66,7 +56,7 @@ TGlobalRefineForm::TGlobalRefineForm(RefineSettings& settings, Desktop& desktop,
 }
 
 void TGlobalRefineForm::FormShow() {
-    m_rarityMax->setCurrentText(FromBytes(settings().MaxRarity));
+    m_rarityMax->setCurrentText(ToDisplay(settings().MaxRarity));
     m_mil->setChecked(settings().GlobalMil);
     m_cov->setChecked(settings().GlobalCov);
     m_cyb->setChecked(settings().GlobalCyb);
@@ -74,7 +64,7 @@ void TGlobalRefineForm::FormShow() {
 
 void TGlobalRefineForm::Button1Click() {
     RefineSettings& s = settings();
-    s.MaxRarity = ToBytes(m_rarityMax->currentText());
+    s.MaxRarity = FromDisplay(m_rarityMax->currentText());
 
     const bool mil = m_mil->isChecked();
     s.GlobalMil = mil;
@@ -99,7 +89,7 @@ void TGlobalRefineForm::Button1Click() {
 }
 
 void TGlobalRefineForm::Button3Click() {
-    m_rarityMax->setCurrentText(FromBytes(std::string(kVeryRare)));
+    m_rarityMax->setCurrentText(ToDisplay(kVeryRare));
     m_mil->setChecked(true);
     m_cov->setChecked(true);
     m_cyb->setChecked(true);
