@@ -366,7 +366,8 @@ void TMasterForm::LoadSelectionFile(const QString& path) {
         // cannot be written (a read-only program folder) must not turn a
         // good deck list into a failed load.
         try {
-            std::string directory = detail::ToPath(path).parent_path().string();
+            std::string directory =
+                std::filesystem::absolute(detail::ToPath(path)).parent_path().string();
             if (directory.empty() || directory.back() != '/') {
                 directory += '/';
             }

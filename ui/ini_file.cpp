@@ -93,15 +93,26 @@ std::optional<std::pair<std::string_view, std::string_view>> KeyValue(std::strin
 }
 
 std::optional<std::string> ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // A directory opens as a stream but throws on its first read, so the
+    // kind of file is checked first and any stream failure still caught.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
         return std::nullopt;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    try {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            return std::nullopt;
+        }
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (in.bad()) {
+            return std::nullopt;
+        }
+        return std::move(bytes).str();
+    } catch (const std::exception&) {
         return std::nullopt;
     }
-    return bytes;
 }
 
 std::string SystemError(const std::string& what, const std::filesystem::path& path, int error) {

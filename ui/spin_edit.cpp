@@ -26,8 +26,8 @@ int SpinEdit::value() const {
 }
 
 void SpinEdit::setValue(int value) {
-    // The minimum is tested first, as the limit's model does, so a maximum
-    // below the minimum (a negative count) still yields the minimum.
+    // The same order of tests as the limit's model, so that the two agree
+    // even for a maximum below the minimum (a negative count).
     if (bounded()) {
         if (value < m_minimum) {
             value = m_minimum;

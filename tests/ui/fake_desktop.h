@@ -1,0 +1,84 @@
+#pragma once
+// A desktop for window tests: it answers at once from queues the test fills
+// and records what the window asked, so no handler ever blocks in a modal.
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include <QDialog>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+
+#include "desktop.h"
+
+namespace mervick::ui::test {
+
+class FakeDesktop final : public Desktop {
+public:
+    struct Message final {
+        QString text;
+        QString detail;
+    };
+    struct OpenRequest final {
+        QString folder;
+        QString fileName;
+    };
+
+    // Answers; an empty queue answers "cancelled".
+    std::deque<QString> openAnswers;
+    std::deque<QString> saveAnswers;
+    std::deque<int> dialogResults;
+    /// Runs inside execDialog before the result is returned, standing in for
+    /// the player (for example pressing Ok with new settings).
+    std::function<void(QDialog&)> onExec;
+    QSize screen{1024, 768};
+
+    // Records.
+    std::vector<Message> messages;
+    std::vector<OpenRequest> openRequests;
+    std::vector<QString> savePrevious;
+    std::vector<QUrl> urls;
+    int busyDepth = 0;
+    int execCount = 0;
+
+    QString openFileName(QWidget*, const QString& folder, const QString& fileName) override {
+        openRequests.push_back({folder, fileName});
+        return Pop(openAnswers);
+    }
+    QString saveFileName(QWidget*, const QString& previous) override {
+        savePrevious.push_back(previous);
+        return Pop(saveAnswers);
+    }
+    void showMessage(QWidget*, const QString& text, const QString& detail) override {
+        messages.push_back({text, detail});
+    }
+    void setBusyCursor(bool busy) override { busyDepth += busy ? 1 : -1; }
+    QSize screenSize() const override { return screen; }
+    void openUrl(const QUrl& url) override { urls.push_back(url); }
+    int execDialog(QDialog& dialog) override {
+        ++execCount;
+        if (onExec) {
+            onExec(dialog);
+        }
+        if (dialogResults.empty()) {
+            return QDialog::Rejected;
+        }
+        const int result = dialogResults.front();
+        dialogResults.pop_front();
+        return result;
+    }
+
+private:
+    static QString Pop(std::deque<QString>& answers) {
+        if (answers.empty()) {
+            return QString();
+        }
+        QString answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+}  // namespace mervick::ui::test

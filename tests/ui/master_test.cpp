@@ -1,0 +1,549 @@
+// The main window driven through its handlers with a fake desktop and small
+// card data fixtures: start-up, loading, the total, building, saving, the
+// settings file, the Refine actions and plain-text display of hostile names.
+
+#include "Master.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFont>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <mervick/deck_list.h>
+#include <mervick/deck_save.h>
+#include <mervick/global.h>
+#include <mervick/refine_vars.h>
+#include <mervick/selection.h>
+
+#include "card_writer.h"
+#include "display_text.h"
+#include "fake_desktop.h"
+#include "ini_file.h"
+#include "qt_desktop.h"
+#include "refine_dialog.h"
+#include "spin_edit.h"
+
+using mervick::DrawType;
+using mervick::ui::SpinEdit;
+using mervick::ui::TMasterForm;
+using mervick::ui::test::FakeDesktop;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<mervick::tools::CardFields> FixtureCards(const std::string& alphaHp = "1") {
+    const auto card = [](std::string name, char type, std::string hp = "1") {
+        mervick::tools::CardFields fields;
+        fields.name = std::move(name);
+        fields.cardType = type;
+        fields.hp = std::move(hp);
+        fields.firepower = "1";
+        fields.armor = "1";
+        fields.stealth = '1';
+        fields.perception = '1';
+        fields.cyberAffinity = "1";
+        return fields;
+    };
+    std::vector<mervick::tools::CardFields> cards = {card("Alpha Agent", 'A', alphaHp),
+                                                     card("beta Bot", 'A'),
+                                                     card("<b>Bold</b>", 'A'),
+                                                     card("Home Base", 'B'),
+                                                     card("Edge Kit", 'E'),
+                                                     card("Sudden Strike", 'I'),
+                                                     card("Worm Program", 'P'),
+                                                     card("North Tower", 'H')};
+    mervick::tools::SortForLookup(cards);
+    return cards;
+}
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+/// A refinement dialog whose Ok runs `accept` on the settings.
+class StubRefineDialog final : public mervick::ui::RefineDialog {
+public:
+    explicit StubRefineDialog(mervick::RefineSettings& settings) : m_settings(settings) {}
+    std::function<void(mervick::RefineSettings&)> accept;
+    int shown = 0;
+    void FormShow() override { ++shown; }
+    void Button1Click() override {
+        if (accept) {
+            accept(m_settings);
+        }
+    }
+    void Button3Click() override {}
+
+private:
+    mervick::RefineSettings& m_settings;
+};
+
+QStringList Items(const QListWidget* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) {
+        items << list->item(i)->text();
+    }
+    return items;
+}
+
+}  // namespace
+
+class MasterTest final : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    fs::path m_program;  // the program directory, with CardStat.Dat
+    fs::path m_decks;    // another folder, with the deck lists
+    mervick::Global m_global;
+    mervick::Selection m_selection;
+    mervick::RefineSettings m_settings;
+    FakeDesktop m_desktop;
+    std::unique_ptr<TMasterForm> m_form;
+
+    template <typename T>
+    T* Control(const char* name) const {
+        T* control = m_form->findChild<T*>(QString::fromLatin1(name));
+        if (control == nullptr) {
+            qFatal("no control %s", name);
+        }
+        return control;
+    }
+    SpinEdit* LimitEdit(const char* name) const { return Control<SpinEdit>(name); }
+    QString DeckPath(const char* name) const {
+        return QString::fromStdString((m_decks / name).string());
+    }
+    void CreateForm() {
+        m_form = std::make_unique<TMasterForm>(m_global, m_selection, m_settings, m_desktop,
+                                               m_program.string() + "/");
+    }
+    void Load(const char* deck) {
+        m_desktop.openAnswers.push_back(DeckPath(deck));
+        m_form->OpenButtonClick();
+    }
+    bool Enabled(const char* name) const { return Control<QWidget>(name)->isEnabled(); }
+
+private slots:
+    void initTestCase() {
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_program = fs::path(m_dir->path().toStdString()) / "program";
+        m_decks = fs::path(m_dir->path().toStdString()) / "decks";
+        fs::create_directories(m_program);
+        fs::create_directories(m_decks);
+        mervick::tools::WriteFileBytes(m_program / "CardStat.Dat",
+                                       mervick::tools::CardDataBytes(FixtureCards()));
+        WriteBytes(m_decks / "full.txt",
+                   "3\tAlpha Agent\r\n2\tbeta Bot\r\n1\t<b>Bold</b>\r\n2\tHome Base\r\n"
+                   "2\tEdge Kit\r\n1\tSudden Strike\r\n2\tWorm Program\r\n1\tNorth Tower\r\n"
+                   "4\tNo Such Card\r\n");
+        WriteBytes(m_decks / "nobases.txt",
+                   "3\tAlpha Agent\r\n1\tEdge Kit\r\n1\tSudden Strike\r\n1\tWorm Program\r\n");
+        WriteBytes(m_decks / "noprograms.txt", "3\tAlpha Agent\r\n");
+        WriteBytes(m_decks / "bad.txt", "1\tAlpha Agent\r\nxx\tbeta Bot\r\n");
+        m_desktop = FakeDesktop{};
+        m_settings = mervick::RefineSettings{};
+        m_selection = mervick::Selection{};
+        CreateForm();
+    }
+
+    void cleanup() {
+        m_form.reset();
+        QCOMPARE(m_desktop.busyDepth, 0);  // every busy cursor was restored
+    }
+
+    void startUpWithoutCardData() {
+        m_form.reset();
+        fs::remove(m_program / "CardStat.Dat");
+        CreateForm();
+        QCOMPARE(m_desktop.messages.size(), std::size_t{1});
+        QCOMPARE(m_desktop.messages[0].text,
+                 mervick::ui::ToDisplay(mervick::kMissingCardDataMessage));
+        QVERIFY(!Enabled("OpenButton"));
+        QVERIFY(Enabled("CloseButton"));
+    }
+
+    void startUpState() {
+        QVERIFY(m_desktop.messages.empty());
+        QVERIFY(Enabled("OpenButton"));
+        for (const char* name : {"HQBox", "BuildButton", "SaveButton", "GlobalRefine",
+                                 "AssetRefine", "ProgramRefine", "AssetLimit", "IntervenLimit"}) {
+            QVERIFY2(!Enabled(name), name);
+        }
+        QCOMPARE(Control<QLineEdit>("TotalBox")->text(), QStringLiteral("0"));
+        QCOMPARE(LimitEdit("BaseLimit")->text(), QStringLiteral("0"));
+        QCOMPARE(Control<QComboBox>("HQBox")->currentText(), QStringLiteral("Normal HQ"));
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Zelvane Mervick"));
+        // Centred on the 1024 x 768 screen by the half-to-even rule.
+        QCOMPARE(m_form->frameGeometry().size(), QSize(536, 348));
+        QCOMPARE(m_form->pos(), QPoint(244, 210));
+    }
+
+    void resizeWidensSeparatorOnlyAbove721() {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QWidget* line = Control<QWidget>("MenuSeperator");
+        // The rule reads the outer width; a shown offscreen window has a frame.
+        const int frame = m_form->frameGeometry().width() - m_form->width();
+        const auto widthAt = [&](int outerWidth) {
+            m_form->resize(outerWidth - frame, 348);
+            QApplication::processEvents();
+            return line->width();
+        };
+        QCOMPARE(widthAt(721), 527);
+        QCOMPARE(widthAt(722), 712);
+        QCOMPARE(widthAt(600), 712);
+        QCOMPARE(widthAt(800), 790);
+    }
+
+    void successfulLoad() {
+        Load("full.txt");
+        QVERIFY(m_desktop.messages.empty());
+        QCOMPARE(m_desktop.openRequests.size(), std::size_t{1});
+        QCOMPARE(m_desktop.openRequests[0].folder, QString());  // no settings file yet
+        QCOMPARE(m_desktop.openRequests[0].fileName, QStringLiteral("*.txt"));
+
+        // The window shows exactly what the core reads from the file.
+        mervick::Global global;
+        QVERIFY(global.StartupCheck(m_program.string() + "/"));
+        std::ifstream in = mervick::OpenDeckListFile(m_decks / "full.txt");
+        mervick::DeckListReader reader(in, "full.txt");
+        mervick::Selection selection;
+        std::vector<std::string> cardList;
+        mervick::HqChoices hq;
+        mervick::LoadSelection(reader, global, selection, cardList, hq);
+        QStringList expectedCards;
+        for (const std::string& line : cardList) {
+            expectedCards << mervick::ui::ToDisplay(line);
+        }
+        QCOMPARE(Items(Control<QListWidget>("CardList")), expectedCards);
+        QVERIFY(expectedCards.contains(QStringLiteral("1    <b>Bold</b>")));
+        auto* hqBox = Control<QComboBox>("HQBox");
+        QStringList hqItems;
+        for (int i = 0; i < hqBox->count(); ++i) {
+            hqItems << hqBox->itemText(i);
+        }
+        QVERIFY(hqItems.contains(QStringLiteral("North Tower")));
+        QCOMPARE(hqItems.size(), static_cast<qsizetype>(hq.items.size()));
+        QCOMPARE(hqBox->currentText(), mervick::ui::ToDisplay(hq.text));
+        QVERIFY(hqBox->isEnabled());
+
+        // Counts as maxima; every type has copies, so everything is enabled.
+        const std::vector<std::pair<const char*, int>> maxima = {{"AssetLimit", 6},
+                                                                 {"BaseLimit", 2},
+                                                                 {"EnhanceLimit", 2},
+                                                                 {"IntervenLimit", 1},
+                                                                 {"ProgramLimit", 2}};
+        for (const auto& [name, maximum] : maxima) {
+            QCOMPARE(LimitEdit(name)->maximum(), maximum);
+            QVERIFY2(LimitEdit(name)->isEnabled(), name);
+        }
+        for (const char* name : {"GlobalRefine", "AssetRefine", "BaseRefine", "EnhanceRefine",
+                                 "IntervenRefine", "ProgramRefine"}) {
+            QVERIFY2(Enabled(name), name);
+        }
+        QCOMPARE(m_settings.MaxRarity, std::string(mervick::kVeryRare));  // reset by the load
+        QCOMPARE(Control<QLineEdit>("TotalBox")->text(), QStringLiteral("0"));
+        QVERIFY(!Enabled("BuildButton"));
+        QVERIFY(!Enabled("SaveButton"));
+
+        // The folder is remembered with its separator and offered next time.
+        const std::string remembered = m_decks.string() + "/";
+        QCOMPARE(mervick::ui::ReadIniString(m_program / "KESTRIN.INI", "DIRECTORIES",
+                                            "Deck Directory", ""),
+                 remembered);
+        m_form->OpenButtonClick();  // cancelled
+        QCOMPARE(m_desktop.openRequests.back().folder, QString::fromStdString(remembered));
+    }
+
+    void cancelledLoadChangesNothing() {
+        Load("full.txt");
+        LimitEdit("AssetLimit")->setValue(2);
+        m_form->BuildButtonClick();
+        const QStringList cards = Items(Control<QListWidget>("CardList"));
+        const QStringList result = Items(Control<QListWidget>("ResultList"));
+        m_form->OpenButtonClick();  // the queue is empty: cancelled
+        QCOMPARE(Items(Control<QListWidget>("CardList")), cards);
+        QCOMPARE(Items(Control<QListWidget>("ResultList")), result);
+        QCOMPARE(LimitEdit("AssetLimit")->text(), QStringLiteral("2"));
+        QVERIFY(Enabled("SaveButton"));
+        QVERIFY(Enabled("BuildButton"));
+        QVERIFY(m_desktop.messages.empty());
+    }
+
+    void failedLoad_data() {
+        QTest::addColumn<QString>("deck");
+        QTest::addColumn<QString>("detailStart");
+        QTest::newRow("missing file") << "<b>missing</b>.txt" << QString();
+        QTest::newRow("bad count") << "bad.txt"
+                                   << "line 2: 'xx' is not a valid integer value";
+    }
+    void failedLoad() {
+        QFETCH(QString, deck);
+        QFETCH(QString, detailStart);
+        Load("full.txt");
+        LimitEdit("AssetLimit")->setValue(3);
+        m_form->BuildButtonClick();
+        const QStringList result = Items(Control<QListWidget>("ResultList"));
+        QVERIFY(!result.isEmpty());
+        const std::string iniBefore = ReadBytes(m_program / "KESTRIN.INI");
+        fs::create_directories(m_decks / "other");
+        const QString path = QString::fromStdString((m_decks / "other").string()) + "/" + deck;
+        if (deck == QStringLiteral("bad.txt")) {
+            fs::copy_file(m_decks / "bad.txt", m_decks / "other" / "bad.txt");
+        }
+
+        m_desktop.openAnswers.push_back(path);
+        m_form->OpenButtonClick();
+
+        QCOMPARE(m_desktop.messages.size(), std::size_t{1});
+        // Plain text: a path holding markup is shown as it is.
+        QCOMPARE(m_desktop.messages[0].text,
+                 QStringLiteral("File '") + path + QStringLiteral("' is not a valid deck file."));
+        QVERIFY(!m_desktop.messages[0].detail.isEmpty());
+        QVERIFY2(m_desktop.messages[0].detail.startsWith(detailStart),
+                 qPrintable(m_desktop.messages[0].detail));
+        QVERIFY(Items(Control<QListWidget>("CardList")).isEmpty());
+        QCOMPARE(Items(Control<QListWidget>("ResultList")), result);
+        QCOMPARE(Control<QLineEdit>("TotalBox")->text(), QStringLiteral("3"));
+        QCOMPARE(LimitEdit("AssetLimit")->text(), QStringLiteral("3"));
+        for (const char* name :
+             {"BuildButton", "SaveButton", "HQBox", "GlobalRefine", "AssetRefine", "BaseRefine",
+              "EnhanceRefine", "IntervenRefine", "ProgramRefine", "AssetLimit", "BaseLimit",
+              "EnhanceLimit", "IntervenLimit", "ProgramLimit"}) {
+            QVERIFY2(!Enabled(name), name);
+        }
+        QVERIFY(Enabled("OpenButton"));
+        QCOMPARE(ReadBytes(m_program / "KESTRIN.INI"), iniBefore);
+    }
+
+    void totalRule() {
+        Load("full.txt");
+        const auto total = [&] { return Control<QLineEdit>("TotalBox")->text(); };
+        LimitEdit("AssetLimit")->setValue(3);
+        QCOMPARE(total(), QStringLiteral("3"));
+        QVERIFY(Enabled("BuildButton"));
+        LimitEdit("AssetLimit")->setValue(0);
+        QVERIFY(!Enabled("BuildButton"));
+
+        LimitEdit("AssetLimit")->setValue(3);
+        LimitEdit("BaseLimit")->setValue(2);
+        LimitEdit("ProgramLimit")->setValue(1);
+        QCOMPARE(total(), QStringLiteral("6"));
+        // Typed text: "-" counts 0, and the limit model follows the widget.
+        SpinEdit* base = LimitEdit("BaseLimit");
+        base->setText(QString());
+        QTest::keyClicks(base, QStringLiteral("-"));
+        QCOMPARE(m_form->Limit(DrawType::Base).Text(), std::string("-"));
+        QCOMPARE(total(), QStringLiteral("4"));
+        // A value set on the model shows in the widget and the total.
+        m_form->Limit(DrawType::Enhancement).SetValue(2);
+        QCOMPARE(LimitEdit("EnhanceLimit")->text(), QStringLiteral("2"));
+        QCOMPARE(total(), QStringLiteral("6"));
+    }
+
+    void buildAndSave() {
+        Load("full.txt");
+        m_desktop.messages.clear();
+        LimitEdit("AssetLimit")->setValue(6);
+        LimitEdit("BaseLimit")->setValue(1);
+        LimitEdit("ProgramLimit")->setValue(2);
+        Control<QComboBox>("HQBox")->setEditText(QStringLiteral("North Tower"));
+        m_form->BuildButtonClick();
+        QVERIFY(m_desktop.messages.empty());
+        QVERIFY(Enabled("SaveButton"));
+
+        // Every asset copy is drawn, so the deck is known apart from its order.
+        const QStringList lines = Items(Control<QListWidget>("ResultList"));
+        const QStringList expected = {
+            QStringLiteral("1    <b>Bold</b>"), QStringLiteral("3    Alpha Agent"),
+            QStringLiteral("2    beta Bot"),    QStringLiteral("1    Home Base"),
+            QStringLiteral("1    North Tower"), QStringLiteral("2    Worm Program")};
+        QCOMPARE(lines, expected);
+
+        m_desktop.saveAnswers.push_back(QString::fromStdString((m_decks / "built.txt").string()));
+        m_form->SaveButtonClick();
+        std::vector<std::string> bytes;
+        for (const QString& line : lines) {
+            bytes.push_back(mervick::ui::FromDisplay(line));
+        }
+        QCOMPARE(ReadBytes(m_decks / "built.txt"), mervick::DeckFileBytes(bytes));
+        QVERIFY(m_desktop.messages.empty());
+
+        // A failing save reaches the general report and leaves the window as it was.
+        m_desktop.saveAnswers.push_back(
+            QString::fromStdString((m_decks / "no folder" / "x.txt").string()));
+        m_form->SaveButtonClick();
+        QCOMPARE(m_desktop.savePrevious.back(),
+                 QString::fromStdString((m_decks / "built.txt").string()));
+        QCOMPARE(m_desktop.messages.size(), std::size_t{1});
+        QVERIFY(!m_desktop.messages[0].text.isEmpty());
+        QVERIFY(Enabled("SaveButton"));
+        QCOMPARE(Items(Control<QListWidget>("ResultList")), lines);
+    }
+
+    void leftOverLimitExhaustsThePool() {
+        Load("full.txt");
+        LimitEdit("BaseLimit")->setValue(2);
+        Load("nobases.txt");
+        QVERIFY(!Enabled("BaseLimit"));
+        QVERIFY(!Enabled("BaseRefine"));
+        QVERIFY(Enabled("HQBox"));
+        QVERIFY(Enabled("GlobalRefine"));
+        QCOMPARE(LimitEdit("BaseLimit")->text(), QStringLiteral("2"));
+        QCOMPARE(Control<QLineEdit>("TotalBox")->text(), QStringLiteral("2"));
+        QVERIFY(Enabled("BuildButton"));
+
+        m_form->BuildButtonClick();
+        QCOMPARE(m_desktop.messages.size(), std::size_t{1});
+        QCOMPARE(m_desktop.messages[0].text,
+                 QString::fromLatin1(mervick::ui::kBuildProblemMessage));
+        QVERIFY(!m_desktop.messages[0].detail.isEmpty());
+        QVERIFY(Items(Control<QListWidget>("ResultList")).isEmpty());
+        QVERIFY(!Enabled("SaveButton"));
+
+        // Confirming the general dialog recounts every type: bases drop to 0.
+        StubRefineDialog general(m_settings);
+        m_form->SetRefineDialogs({.general = &general});
+        m_desktop.dialogResults.push_back(QDialog::Accepted);
+        m_form->GlobalRefineClick();
+        QCOMPARE(general.shown, 1);
+        QCOMPARE(LimitEdit("BaseLimit")->text(), QStringLiteral("0"));
+        QCOMPARE(Control<QLineEdit>("TotalBox")->text(), QStringLiteral("0"));
+        QVERIFY(!Enabled("BuildButton"));
+    }
+
+    void refineActions() {
+        Load("noprograms.txt");
+        QVERIFY(!Enabled("ProgramRefine"));
+        LimitEdit("AssetLimit")->setValue(3);
+        StubRefineDialog general(m_settings);
+        StubRefineDialog asset(m_settings);
+        m_form->SetRefineDialogs({.general = &general, .asset = &asset});
+        // The player presses Ok exactly when the dialog is to be accepted.
+        m_desktop.onExec = [this](QDialog& dialog) {
+            if (m_desktop.dialogResults.front() == QDialog::Accepted) {
+                static_cast<mervick::ui::RefineDialog&>(dialog).Button1Click();
+            }
+        };
+
+        // Cancel: nothing is recounted.
+        asset.accept = [](mervick::RefineSettings& s) { s.AssetMinHp = 5; };
+        m_desktop.dialogResults.push_back(QDialog::Rejected);
+        m_form->AssetRefineClick();
+        QCOMPARE(LimitEdit("AssetLimit")->maximum(), 3);
+        // Ok: the asset count runs again and lowers the limit with it.
+        m_desktop.dialogResults.push_back(QDialog::Accepted);
+        m_form->AssetRefineClick();
+        QCOMPARE(LimitEdit("AssetLimit")->maximum(), 0);
+        QCOMPARE(LimitEdit("AssetLimit")->text(), QStringLiteral("0"));
+        QVERIFY(!Enabled("AssetLimit"));
+
+        // The general dialog decides the program button alone.
+        general.accept = [](mervick::RefineSettings& s) { s.GlobalCyb = false; };
+        m_desktop.dialogResults.push_back(QDialog::Accepted);
+        m_form->GlobalRefineClick();
+        QVERIFY(!Enabled("ProgramRefine"));
+        general.accept = [](mervick::RefineSettings& s) { s.GlobalCyb = true; };
+        m_desktop.dialogResults.push_back(QDialog::Accepted);
+        m_form->GlobalRefineClick();
+        QVERIFY(Enabled("ProgramRefine"));  // also without programs in the selection
+
+        // A missing dialog does nothing at all.
+        const int execs = m_desktop.execCount;
+        m_form->BaseRefineClick();
+        QCOMPARE(m_desktop.execCount, execs);
+        QVERIFY(m_desktop.messages.empty());
+    }
+
+    void failingRecountIsReportedAndTheProgramGoesOn() {
+        Load("full.txt");
+        LimitEdit("AssetLimit")->setValue(4);
+        mervick::tools::WriteFileBytes(m_program / "CardStat.Dat",
+                                       mervick::tools::CardDataBytes(FixtureCards("x")));
+        StubRefineDialog asset(m_settings);
+        m_form->SetRefineDialogs({.asset = &asset});
+        m_desktop.dialogResults.push_back(QDialog::Accepted);
+        m_form->AssetRefineClick();
+        QCOMPARE(m_desktop.messages.size(), std::size_t{1});
+        QCOMPARE(m_desktop.messages[0].text, QStringLiteral("'x' is not a valid integer value"));
+        QCOMPARE(LimitEdit("AssetLimit")->text(), QStringLiteral("4"));
+        QCOMPARE(LimitEdit("AssetLimit")->maximum(), 6);
+        QVERIFY(Enabled("BuildButton"));
+    }
+
+    void unwritableSettingsFileDoesNotFailTheLoad() {
+        fs::create_directory(m_program / "KESTRIN.INI");
+        Load("full.txt");
+        QVERIFY(m_desktop.messages.empty());
+        QVERIFY(Enabled("GlobalRefine"));
+        QCOMPARE(Control<QListWidget>("CardList")->count(), 8);
+    }
+
+    void otherSettingsAreKept() {
+        const std::string before = "[Window]\r\nLeft = 10 \r\n\r\n[directories]\r\nOther=1\r\n";
+        WriteBytes(m_program / "KESTRIN.INI", before);
+        Load("full.txt");
+        QCOMPARE(ReadBytes(m_program / "KESTRIN.INI"),
+                 "[Window]\r\nLeft = 10 \r\n\r\n[directories]\r\nOther=1\r\nDeck Directory=" +
+                     m_decks.string() + "/\r\n");
+    }
+
+    void messageBoxShowsPlainText() {
+        mervick::ui::QtDesktop desktop;
+        QString shownText;
+        Qt::TextFormat format = Qt::AutoText;
+        QString title;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box != nullptr) {
+                shownText = box->text();
+                format = box->textFormat();
+                title = box->windowTitle();
+                box->accept();
+            }
+        });
+        desktop.showMessage(nullptr, QStringLiteral("File '<b>x</b>' is not a valid deck file."),
+                            QStringLiteral("detail"));
+        QCOMPARE(shownText, QStringLiteral("File '<b>x</b>' is not a valid deck file."));
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(title, QStringLiteral("Zelvane Mervick"));
+    }
+
+    void localeOrderIgnoresCaseAndKeepsEqualNamesTogether() {
+        const mervick::NameOrder order = mervick::ui::LocaleNameOrder(QLocale(QLocale::English));
+        std::vector<std::string> names = {"beta", "Alpha", "BETA", "alpha", "Gamma", "beta"};
+        std::stable_sort(names.begin(), names.end(), order);
+        const std::vector<std::string> expected = {"Alpha", "alpha", "BETA",
+                                                   "beta",  "beta",  "Gamma"};
+        QCOMPARE(names, expected);
+    }
+};
+
+QTEST_MAIN(MasterTest)
+#include "master_test.moc"

@@ -1,0 +1,224 @@
+// The limit spin edit: bounds only while they differ, clamping on focus
+// loss, the typed-key filter and length, stepping and the change signal;
+// and the half-to-even rule of window centring.
+
+#include "spin_edit.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFont>
+#include <QLineEdit>
+#include <QLocale>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <mervick/counts.h>
+
+#include "window_placement.h"
+
+using mervick::ui::SpinEdit;
+
+class SpinEditTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void setValueClampsOnlyWhileBoundsDiffer_data() {
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("inside") << 0 << 10 << 7 << "7";
+        QTest::newRow("above") << 0 << 10 << 15 << "10";
+        QTest::newRow("below") << 0 << 10 << -3 << "0";
+        QTest::newRow("unbounded above") << 0 << 0 << 15 << "15";
+        QTest::newRow("unbounded below") << 0 << 0 << -3 << "-3";
+        QTest::newRow("equal non-zero bounds") << 4 << 4 << 99 << "99";
+        // A negative count as maximum: the same results as the limit model.
+        QTest::newRow("maximum below minimum, value below both") << 0 << -5 << -8 << "0";
+        QTest::newRow("maximum below minimum, value above both") << 0 << -5 << 3 << "-5";
+    }
+    void setValueClampsOnlyWhileBoundsDiffer() {
+        QFETCH(int, minimum);
+        QFETCH(int, maximum);
+        QFETCH(int, value);
+        QFETCH(QString, text);
+        SpinEdit edit;
+        edit.setRange(minimum, maximum);
+        edit.setValue(value);
+        QCOMPARE(edit.text(), text);
+        mervick::LimitState model;
+        model.SetMinimum(minimum);
+        model.SetMaximum(maximum);
+        model.SetValue(value);
+        QCOMPARE(QString::fromStdString(model.Text()), text);
+    }
+
+    void valueReadsTextOrMinimum_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::newRow("number") << "12" << 12;
+        QTest::newRow("signed") << "-4" << -4;
+        QTest::newRow("lone minus") << "-" << 3;
+        QTest::newRow("empty") << "" << 3;
+        QTest::newRow("decimal") << "1.5" << 3;
+    }
+    void valueReadsTextOrMinimum() {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        SpinEdit edit;
+        edit.setRange(3, 20);
+        edit.setText(text);
+        QCOMPARE(edit.value(), value);
+    }
+
+    void changingBoundsKeepsTheValue() {
+        SpinEdit edit;
+        edit.setRange(0, 0);
+        edit.setValue(50);
+        edit.setRange(0, 10);
+        QCOMPARE(edit.text(), QStringLiteral("50"));
+        edit.setMaximum(5);
+        edit.setMinimum(1);
+        QCOMPARE(edit.text(), QStringLiteral("50"));
+    }
+
+    void changedFiresOncePerTextChange() {
+        SpinEdit edit;
+        edit.setRange(0, 10);
+        QSignalSpy spy(&edit, &SpinEdit::changed);
+        edit.setValue(0);  // already "0"
+        QCOMPARE(spy.count(), 0);
+        edit.setValue(4);
+        QCOMPARE(spy.count(), 1);
+        edit.setValue(40);  // clamped to 10
+        QCOMPARE(spy.count(), 2);
+        edit.stepBy(-1);
+        QCOMPARE(spy.count(), 3);
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+        QCOMPARE(edit.text(), QStringLiteral(""));
+        QCOMPARE(spy.count(), 4);
+    }
+
+    void stepsStayWithinBounds() {
+        SpinEdit edit;
+        edit.setRange(0, 5);
+        edit.setValue(4);
+        QTest::keyClick(&edit, Qt::Key_Up);
+        QCOMPARE(edit.text(), QStringLiteral("5"));
+        QTest::keyClick(&edit, Qt::Key_Up);
+        QCOMPARE(edit.text(), QStringLiteral("5"));
+        edit.setValue(0);
+        QTest::keyClick(&edit, Qt::Key_Down);
+        QCOMPARE(edit.text(), QStringLiteral("0"));
+        // A typed value beyond the bounds steps back inside them.
+        edit.setText(QStringLiteral("9"));
+        edit.stepBy(1);
+        QCOMPARE(edit.text(), QStringLiteral("5"));
+    }
+
+    void focusLossClampsTypedValue_data() {
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("above maximum") << 10 << "25"
+                                       << "10";
+        QTest::newRow("negative") << 10 << "-7"
+                                  << "0";
+        QTest::newRow("not a number") << 10 << "-"
+                                      << "0";
+        QTest::newRow("inside") << 10 << "6"
+                                << "6";
+        QTest::newRow("unbounded keeps typing") << 0 << "25"
+                                                << "25";
+    }
+    void focusLossClampsTypedValue() {
+        QFETCH(int, maximum);
+        QFETCH(QString, typed);
+        QFETCH(QString, after);
+        SpinEdit edit;
+        edit.setRange(0, maximum);
+        edit.setText(QString());
+        QTest::keyClicks(&edit, typed);
+        QCOMPARE(edit.text(), typed);  // out of range is allowed while typing
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(&edit, &focusOut);
+        QCOMPARE(edit.text(), after);
+    }
+
+    void typedKeysAreFiltered_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("digits and signs") << "+-12"
+                                          << "+-12";
+        QTest::newRow("letters refused") << "1a2b"
+                                         << "12";
+        QTest::newRow("decimal separator") << "1.5"
+                                           << "1.5";
+        QTest::newRow("space refused") << "1 2"
+                                       << "12";
+        QTest::newRow("four characters at most") << "123456"
+                                                 << "1234";
+    }
+    void typedKeysAreFiltered() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        SpinEdit edit;
+        edit.setMaxLength(4);
+        edit.setText(QString());
+        QTest::keyClicks(&edit, typed);
+        QCOMPARE(edit.text(), shown);
+    }
+
+    void enterIsRefusedAndControlKeysWork() {
+        SpinEdit edit;
+        edit.setMaxLength(4);
+        edit.setText(QStringLiteral("12"));
+        QTest::keyClick(&edit, Qt::Key_Return);
+        QCOMPARE(edit.text(), QStringLiteral("12"));
+        QTest::keyClick(&edit, Qt::Key_End);
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+        QCOMPARE(edit.text(), QStringLiteral("1"));
+        // A full field takes a typed key again once a character is selected.
+        edit.setText(QStringLiteral("1234"));
+        QTest::keyClick(&edit, Qt::Key_End);
+        QTest::keyClick(&edit, Qt::Key_Left, Qt::ShiftModifier);
+        QTest::keyClick(&edit, Qt::Key_9);
+        QCOMPARE(edit.text(), QStringLiteral("1239"));
+    }
+
+    void programSetTextIsNotCutToTheTypedLength() {
+        SpinEdit edit;
+        edit.setMaxLength(4);
+        edit.setRange(0, 20000);
+        edit.setValue(12345);
+        QCOMPARE(edit.text(), QStringLiteral("12345"));
+        edit.stepBy(1);
+        QCOMPARE(edit.text(), QStringLiteral("12346"));
+    }
+
+    void halfToEven_data() {
+        QTest::addColumn<int>("difference");
+        QTest::addColumn<int>("half");
+        QTest::newRow("421") << 421 << 210;
+        QTest::newRow("423") << 423 << 212;
+        QTest::newRow("265") << 265 << 132;
+        QTest::newRow("267") << 267 << 134;
+        QTest::newRow("even") << 420 << 210;
+        QTest::newRow("window larger than screen") << -421 << -210;
+        QTest::newRow("negative odd half") << -423 << -212;
+        QTest::newRow("one") << 1 << 0;
+    }
+    void halfToEven() {
+        QFETCH(int, difference);
+        QFETCH(int, half);
+        QCOMPARE(mervick::ui::HalfToEven(difference), half);
+    }
+};
+
+QTEST_MAIN(SpinEditTest)
+#include "spin_edit_test.moc"
