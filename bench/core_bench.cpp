@@ -1,0 +1,290 @@
+// Figures for the card data side: lookups through a sorted and a reversed
+// deck list, the availability counts, the Pools and a large build, each next
+// to the plain memory pass over the same card data bytes that bounds it.
+//
+// The data is generated at start: 100,000 cards (sorted, as Tandrel writes
+// them) and deck lists of 5,000 lines, in a private temporary folder.
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <card_writer.h>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <stdlib.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include <mervick/counts.h>
+#include <mervick/deck_build.h>
+#include <mervick/deck_list.h>
+#include <mervick/global.h>
+#include <mervick/refine_vars.h>
+#include <mervick/selection.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using mervick::kRecordSize;
+
+constexpr std::size_t kCards = 100'000;
+constexpr std::size_t kLines = 5'000;
+constexpr std::size_t kStride = kCards / kLines;
+constexpr std::int32_t kCopiesPerLine = 10;  // 5,000 lines make Pools of 50,000 copies
+
+constexpr char kTypes[] = {'A', 'B', 'E', 'I', 'P'};
+
+std::string CardName(std::size_t i) {
+    static const char* const kWords[] = {"Agent", "Bastion", "Cipher", "Drone",   "Echo",
+                                         "Flux",  "Gambit",  "Relay",  "Sentinel"};
+    char number[16];
+    std::snprintf(number, sizeof number, "%06zu", i);
+    // Appended piece by piece: GCC 12 at -O3 misreads "a" + b chains (-Wrestrict).
+    std::string name = "Zv-";
+    name += number;
+    name += ' ';
+    name += kWords[i % 9];
+    return name;
+}
+
+struct Data final {
+    fs::path dir;
+    fs::path cards;
+    fs::path sortedList;    // every 20th card, one of each type in turn
+    fs::path reversedList;  // the same lines, last first
+    fs::path assetList;     // 5,000 assets, for the large build
+    std::string cardBytes;
+    std::vector<std::size_t> reversedPositions;  // record index per reversed line
+
+    Data() {
+        std::string pattern = (fs::temp_directory_path() / "mervick-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        dir = pattern;
+
+        std::vector<mervick::tools::CardFields> all;
+        all.reserve(kCards);
+        for (std::size_t i = 0; i < kCards; ++i) {
+            mervick::tools::CardFields card;
+            card.name = CardName(i);
+            card.cardType = kTypes[i % 5];
+            card.hp = "5";
+            card.firepower = "5";
+            card.armor = "5";
+            card.cyberAffinity = "5";
+            card.stealth = card.perception = '3';
+            card.militaryProduced = 'Y';
+            all.push_back(std::move(card));
+        }
+        // The numbering already sorts by name; the writer confirms it.
+        mervick::tools::SortForLookup(all);
+        cardBytes = mervick::tools::CardDataBytes(all);
+        cards = dir / "CardStat.Dat";
+        mervick::tools::WriteFileBytes(cards, cardBytes);
+
+        std::vector<std::size_t> picked;
+        std::vector<std::size_t> assets;
+        for (std::size_t k = 0; k < kLines; ++k) {
+            picked.push_back(k * kStride + k % 5);
+            assets.push_back(k * kStride);
+        }
+        sortedList = WriteList("sorted.txt", picked);
+        std::reverse(picked.begin(), picked.end());
+        reversedList = WriteList("reversed.txt", picked);
+        reversedPositions = picked;
+        assetList = WriteList("assets.txt", assets);
+    }
+    ~Data() {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+
+    fs::path WriteList(const char* name, const std::vector<std::size_t>& indices) const {
+        std::string bytes;
+        for (std::size_t i : indices) {
+            bytes += std::to_string(kCopiesPerLine);
+            bytes += '\t';
+            bytes += CardName(i);
+            bytes += "\r\n";
+        }
+        const fs::path path = dir / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+};
+
+const Data& TheData() {
+    static const Data data;
+    return data;
+}
+
+void Load(const fs::path& list, mervick::Global& global, mervick::Selection& selection) {
+    std::ifstream in = mervick::OpenDeckListFile(list);
+    mervick::DeckListReader reader(in, list.string());
+    std::vector<std::string> cardList;
+    mervick::HqChoices hq;
+    mervick::LoadSelection(reader, global, selection, cardList, hq);
+    if (cardList.size() != kLines)
+        std::abort();
+}
+
+// --- The limits: plain passes over the card data bytes in memory ------------
+
+/// One pass over every byte of the file, looking for a byte no record holds.
+void BM_ReadPass(benchmark::State& state) {
+    const std::string& bytes = TheData().cardBytes;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(std::memchr(bytes.data(), 0xFE, bytes.size()));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ReadPass)->Unit(benchmark::kMicrosecond);
+
+/// The bytes the reversed list makes the lookup pass over: each name below
+/// the one before it is searched from record 0 up to its own record.
+void BM_ReadReverseBytes(benchmark::State& state) {
+    const Data& data = TheData();
+    for (auto _ : state) {
+        for (std::size_t position : data.reversedPositions) {
+            benchmark::DoNotOptimize(
+                std::memchr(data.cardBytes.data(), 0xFE, (position + 1) * kRecordSize));
+        }
+    }
+}
+BENCHMARK(BM_ReadReverseBytes)->Unit(benchmark::kMicrosecond)->Iterations(3);
+
+// --- The program's own work --------------------------------------------------
+
+/// The lookup rule alone over the bytes in memory, for the sorted list's
+/// names: what the load costs without the file, the stat() per lookup and
+/// the deck list reading.
+void BM_LookupInBytesSorted(benchmark::State& state) {
+    const Data& data = TheData();
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < kLines; ++k)
+        names.push_back(CardName(k * kStride + k % 5));
+    const std::span<const unsigned char> bytes(
+        reinterpret_cast<const unsigned char*>(data.cardBytes.data()), data.cardBytes.size());
+    mervick::LookupState lookup;
+    mervick::CardRecord current;
+    for (auto _ : state) {
+        for (const std::string& name : names) {
+            if (!mervick::detail::LookupInBytes(bytes, name, lookup, current, "memory")) {
+                std::abort();
+            }
+        }
+    }
+}
+BENCHMARK(BM_LookupInBytesSorted)->Unit(benchmark::kMicrosecond);
+
+/// The one stat() per lookup that lets every lookup see the file's current
+/// contents, 5,000 times: the part of a load no memory pass pays for.
+void BM_StatPerLookup(benchmark::State& state) {
+    const std::string path = TheData().cards.string();
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < kLines; ++k) {
+            struct stat info {};
+            if (::stat(path.c_str(), &info) != 0)
+                std::abort();
+            benchmark::DoNotOptimize(info.st_size);
+        }
+    }
+}
+BENCHMARK(BM_StatPerLookup)->Unit(benchmark::kMicrosecond);
+
+void LoadBenchmark(benchmark::State& state, const fs::path& list) {
+    mervick::Global global;
+    global.SetCardDataPath(TheData().cards);
+    for (auto _ : state) {
+        mervick::Selection selection;
+        Load(list, global, selection);
+        benchmark::DoNotOptimize(selection.totals);
+    }
+}
+
+void BM_LoadSorted(benchmark::State& state) {
+    LoadBenchmark(state, TheData().sortedList);
+}
+BENCHMARK(BM_LoadSorted)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadReversed(benchmark::State& state) {
+    LoadBenchmark(state, TheData().reversedList);
+}
+BENCHMARK(BM_LoadReversed)->Unit(benchmark::kMicrosecond)->Iterations(3);
+
+/// A load and the five availability counts that follow it: six passes.
+void BM_LoadAndCount(benchmark::State& state) {
+    mervick::Global global;
+    global.SetCardDataPath(TheData().cards);
+    mervick::RefineSettings settings;
+    mervick::ResetRefineSettings(settings);
+    for (auto _ : state) {
+        mervick::Selection selection;
+        Load(TheData().sortedList, global, selection);
+        std::int64_t available = 0;
+        for (mervick::DrawType type : mervick::kDrawTypes) {
+            available += mervick::CountAvailable(type, selection, settings, global);
+        }
+        if (available != static_cast<std::int64_t>(kLines) * kCopiesPerLine)
+            std::abort();
+    }
+}
+BENCHMARK(BM_LoadAndCount)->Unit(benchmark::kMicrosecond);
+
+/// The five Pools of a build: five passes.
+void BM_BuildPools(benchmark::State& state) {
+    mervick::Global global;
+    global.SetCardDataPath(TheData().cards);
+    mervick::Selection selection;
+    Load(TheData().sortedList, global, selection);
+    mervick::RefineSettings settings;
+    mervick::ResetRefineSettings(settings);
+    for (auto _ : state) {
+        const mervick::Pools pools = mervick::BuildPools(selection, settings, global);
+        benchmark::DoNotOptimize(pools.data());
+    }
+}
+BENCHMARK(BM_BuildPools)->Unit(benchmark::kMicrosecond);
+
+/// A whole build drawing 10,000 copies from an asset Pool of 50,000.
+void BM_BuildDeck10000(benchmark::State& state) {
+    mervick::Global global;
+    global.SetCardDataPath(TheData().cards);
+    mervick::Selection selection;
+    Load(TheData().assetList, global, selection);
+    mervick::RefineSettings settings;
+    mervick::ResetRefineSettings(settings);
+    mervick::BuildRequest request;
+    request.limits = {10'000, 0, 0, 0, 0};
+    std::uint32_t seed = 1;
+    for (auto _ : state) {
+        request.seed = seed++;
+        const std::vector<std::string> deck =
+            mervick::BuildDeck(selection, settings, global, request);
+        benchmark::DoNotOptimize(deck.data());
+    }
+}
+BENCHMARK(BM_BuildDeck10000)->Unit(benchmark::kMicrosecond);
+
+/// The result list's ordering and compaction on 10,000 drawn names.
+void BM_SortAndCompact10000(benchmark::State& state) {
+    std::vector<std::string> drawn;
+    mervick::DeckRandom random(42);
+    for (int i = 0; i < 10'000; ++i) {
+        drawn.push_back(CardName(mervick::DrawIndex(random.NextUniform(), 3'000) * 7));
+    }
+    for (auto _ : state) {
+        std::vector<std::string> names = drawn;
+        std::stable_sort(names.begin(), names.end(), mervick::DefaultNameOrder);
+        const std::vector<std::string> lines = mervick::CompactResult(names);
+        benchmark::DoNotOptimize(lines.data());
+    }
+}
+BENCHMARK(BM_SortAndCompact10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
