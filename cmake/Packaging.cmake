@@ -34,7 +34,8 @@ if(MERVICK_BUILD_TESTS AND MERVICK_BUILD_UI AND TARGET mervick)
     add_test(NAME install_layout
              COMMAND ${PROJECT_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_COMMAND}
                      ${CMAKE_BINARY_DIR} ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR}
-                     "${_mervick_help_expected}")
+                     "${_mervick_help_expected}"
+                     ${PROJECT_SOURCE_DIR}/data/selections/starter.txt)
     # It installs the whole build, so it waits for every other test's build
     # products and runs alone.
     set_tests_properties(install_layout PROPERTIES RUN_SERIAL TRUE TIMEOUT 120)

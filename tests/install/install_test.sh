@@ -2,9 +2,10 @@
 # Installs the build into a scratch prefix, checks that every file lies where
 # it belongs, and starts the installed program from a read-only program
 # directory far enough to show its window.
-# Usage: install_test.sh CMAKE BUILD_DIR BINDIR DATADIR HELP_PATH
+# Usage: install_test.sh CMAKE BUILD_DIR BINDIR DATADIR HELP_PATH SELECTION
 #   HELP_PATH: the help file's place relative to the prefix, or empty when it
 #   is configured outside the prefix (then it is not checked here).
+#   SELECTION: a deck list the installed program loads and builds from.
 set -euo pipefail
 
 cmake_cmd=$1
@@ -12,11 +13,13 @@ build=$2
 bindir=$3
 datadir=$4
 help_path=$5
+selection=$6
 
 prefix=$(mktemp -d)
+out=$(mktemp -d)
 cleanup() {
     chmod -R u+w "$prefix" 2>/dev/null || true
-    rm -rf "$prefix"
+    rm -rf "$prefix" "$out" "$prefix.log"
 }
 trap cleanup EXIT
 
@@ -60,16 +63,33 @@ if ldd "$prefix/$bindir/mervick" | grep -q 'not found'; then
     fail "the installed program misses libraries"
 fi
 
-# A program directory without write permission: the program must still start.
+# A program directory without write permission: the program must still start,
+# find its card data beside it, load a selection (whose folder it cannot
+# remember there), build and show the result. Any message box would block it
+# until the time runs out.
 chmod a-w "$prefix/$bindir"
+# Root writes anywhere, so as root the program runs as an unprivileged user.
+run_as=()
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+    chmod 755 "$prefix"
+    chmod 777 "$out"
+    run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$out")
+fi
+shot="$out/window.png"
 log="$prefix.log"
 set +e
-QT_QPA_PLATFORM=offscreen timeout 5 "$prefix/$bindir/mervick" >"$log" 2>&1
+"${run_as[@]}" env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$out" \
+    timeout 30 "$prefix/$bindir/mervick" --screenshot "$shot" \
+    --selection "$selection" --limits 2,1,1,1,0 >"$log" 2>&1
 status=$?
 set -e
 cat "$log"
 rm -f "$log"
-# 124: still running when the time ran out, that is, it started and waited for the player.
-[ "$status" -eq 124 ] || fail "the installed program ended with status $status instead of running"
+[ "$status" -ne 124 ] || fail "the installed program did not finish its run (a message box?)"
+[ "$status" -eq 0 ] || fail "the installed program ended with status $status"
+[ -s "$shot" ] || fail "the installed program wrote no picture of its window"
+if ((${#run_as[@]})) || [ "$(id -u)" -ne 0 ]; then
+    [ ! -e "$prefix/$bindir/KESTRIN.INI" ] || fail "a settings file appeared in a read-only folder"
+fi
 
 echo "install layout and start-up: ok"
