@@ -23,6 +23,7 @@
 
 #include "Master.h"
 #include "qt_desktop.h"
+#include "refine_forms.h"
 
 namespace {
 
@@ -102,9 +103,18 @@ int main(int argc, char* argv[]) {
 
     mervick::ui::TMasterForm master(global, selection, settings, desktop, programDirectory);
 
-    // --- The About dialog, then the six refinement dialogs, in this order:
-    // --- base, general, asset, enhancement, intervention, program; then
-    // --- master.SetRefineDialogs(...). (Added with the dialogs.)
+    // --- The About dialog comes here, before the refinement dialogs. (Added
+    // --- with the About dialog.)
+
+    // Declared after the window, so the dialogs go before it at the end.
+    mervick::ui::RefineForms refineForms =
+        mervick::ui::CreateRefineForms(settings, desktop, &master);
+    master.SetRefineDialogs({.base = refineForms.base.data(),
+                             .general = refineForms.general.data(),
+                             .asset = refineForms.asset.data(),
+                             .enhancement = refineForms.enhancement.data(),
+                             .intervention = refineForms.intervention.data(),
+                             .program = refineForms.program.data()});
 
     master.show();
 

@@ -1,12 +1,5 @@
 #include "refine_forms.h"
 
-#include "AssetRefine.h"
-#include "BaseRefine.h"
-#include "EnhanceRefine.h"
-#include "GlobalRefine.h"
-#include "InterRefine.h"
-#include "ProgForm.h"
-
 namespace mervick::ui {
 
 RefineForms::RefineForms(RefineSettings& settings, Desktop& desktop, QWidget* parent)

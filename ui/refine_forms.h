@@ -6,17 +6,18 @@
 
 #include <mervick/refine_vars.h>
 
+#include "AssetRefine.h"
+#include "BaseRefine.h"
+#include "EnhanceRefine.h"
+#include "GlobalRefine.h"
+#include "InterRefine.h"
+#include "ProgForm.h"
+
 class QWidget;
 
 namespace mervick::ui {
 
 class Desktop;
-class TAssetRefineForm;
-class TBaseRefineForm;
-class TEnhanceRefineForm;
-class TGlobalRefineForm;
-class TInterRefineForm;
-class TProgRefineForm;
 
 /// Owns the six dialogs. They are also children of the window passed at
 /// creation, so whichever of the two goes first, each dialog is deleted once.

@@ -1,0 +1,270 @@
+// The refinement dialogs behind the main window's Refine buttons: the player
+// works the real controls inside the fake desktop's modal, and the window
+// recounts, enables and reports as it should.
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFont>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <mervick/global.h>
+#include <mervick/refine_vars.h>
+#include <mervick/selection.h>
+
+#include "Master.h"
+#include "card_writer.h"
+#include "fake_desktop.h"
+#include "refine_dialog.h"
+#include "refine_forms.h"
+#include "spin_edit.h"
+
+using mervick::DrawType;
+using mervick::ui::SpinEdit;
+using mervick::ui::TMasterForm;
+using mervick::ui::test::FakeDesktop;
+namespace fs = std::filesystem;
+
+namespace {
+
+/// One card of each drawable type, two copies each in the full selection;
+/// every statistic 5 so the default ranges admit them all.
+std::string CardData(const std::string& assetHp = "5") {
+    const auto card = [](std::string name, char type) {
+        mervick::tools::CardFields fields;
+        fields.name = std::move(name);
+        fields.cardType = type;
+        fields.hp = "5";
+        fields.firepower = "5";
+        fields.armor = "5";
+        fields.stealth = '5';
+        fields.perception = '5';
+        fields.cyberAffinity = "5";
+        return fields;
+    };
+    std::vector<mervick::tools::CardFields> cards = {card("Alpha", 'A'), card("Home", 'B'),
+                                                     card("Kit", 'E'), card("Strike", 'I'),
+                                                     card("Worm", 'P')};
+    cards[0].hp = assetHp;
+    mervick::tools::SortForLookup(cards);
+    return mervick::tools::CardDataBytes(cards);
+}
+
+const DrawType kAllTypes[] = {DrawType::Asset, DrawType::Base, DrawType::Enhancement,
+                              DrawType::Intervention, DrawType::Program};
+
+template <typename W>
+W& Child(QWidget& parent, const char* name) {
+    W* widget = parent.findChild<W*>(QString::fromLatin1(name));
+    if (widget == nullptr) {
+        qFatal("no control %s", name);
+    }
+    return *widget;
+}
+
+void Click(QWidget& dialog, const char* button) {
+    Child<QPushButton>(dialog, button).click();
+}
+
+}  // namespace
+
+class RefineMasterTest final : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    fs::path m_program;
+    mervick::Global m_global;
+    mervick::Selection m_selection;
+    mervick::RefineSettings m_settings;
+    FakeDesktop m_desktop;
+    std::unique_ptr<TMasterForm> m_form;
+    std::unique_ptr<mervick::ui::RefineForms> m_forms;
+    /// What the player does inside the modal; it ends with Ok or Cancel.
+    std::function<void(QDialog&)> m_player;
+    int m_busyWhileOpen = 0;
+
+    void Load(const std::string& deckList) {
+        const fs::path deck = fs::path(m_dir->path().toStdString()) / "deck.txt";
+        std::ofstream(deck, std::ios::binary) << deckList;
+        m_desktop.openAnswers.push_back(QString::fromStdString(deck.string()));
+        m_form->OpenButtonClick();
+        QVERIFY(m_desktop.messages.empty());
+    }
+    void Refine(const char* button, std::function<void(QDialog&)> player) {
+        m_player = std::move(player);
+        Child<QPushButton>(*m_form, button).click();
+    }
+    int Available(DrawType type) const { return m_form->Limit(type).Maximum(); }
+    bool Enabled(const char* name) { return Child<QWidget>(*m_form, name).isEnabled(); }
+
+private slots:
+    void initTestCase() { QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8)); }
+
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_program = fs::path(m_dir->path().toStdString()) / "program";
+        fs::create_directories(m_program);
+        mervick::tools::WriteFileBytes(m_program / "CardStat.Dat", CardData());
+        m_desktop = FakeDesktop{};
+        m_settings = mervick::RefineSettings{};
+        m_selection = mervick::Selection{};
+        m_form = std::make_unique<TMasterForm>(m_global, m_selection, m_settings, m_desktop,
+                                               m_program.string() + "/");
+        m_forms = std::make_unique<mervick::ui::RefineForms>(m_settings, m_desktop, m_form.get());
+        m_form->SetRefineDialogs({.base = m_forms->base.data(),
+                                  .general = m_forms->general.data(),
+                                  .asset = m_forms->asset.data(),
+                                  .enhancement = m_forms->enhancement.data(),
+                                  .intervention = m_forms->intervention.data(),
+                                  .program = m_forms->program.data()});
+        m_desktop.onExec = [this](QDialog& dialog) {
+            m_busyWhileOpen = m_desktop.busyDepth;
+            m_player(dialog);
+            m_desktop.dialogResults.push_back(dialog.result());
+        };
+    }
+
+    void cleanup() {
+        m_forms.reset();
+        m_form.reset();
+    }
+
+    // Every Refine button shows its own dialog under the busy cursor, and
+    // the cursor is back after Cancel and after Ok; Cancel stores nothing,
+    // even after Defaults.
+    void everyActionRestoresTheCursor_data() {
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("general") << QByteArray("GlobalRefine") << "Refine General Limits";
+        QTest::newRow("base") << QByteArray("BaseRefine") << "Refine Base Limits";
+        QTest::newRow("asset") << QByteArray("AssetRefine") << "Refine Asset Limits";
+        QTest::newRow("enhancement") << QByteArray("EnhanceRefine") << "Refine Enhancement Limits";
+        QTest::newRow("intervention")
+            << QByteArray("IntervenRefine") << "Refine Intervention Limits";
+        QTest::newRow("program") << QByteArray("ProgramRefine") << "Refine Program Limits";
+    }
+    void everyActionRestoresTheCursor() {
+        QFETCH(QByteArray, button);
+        QFETCH(QString, caption);
+        Load("2\tAlpha\r\n2\tHome\r\n2\tKit\r\n2\tStrike\r\n2\tWorm\r\n");
+        m_settings.MaxRarity = "Rare";
+        m_settings.BaseNoResource = false;
+        const mervick::RefineSettings before = m_settings;
+
+        QString shown;
+        Refine(button.constData(), [&](QDialog& dialog) {
+            shown = dialog.windowTitle();
+            Click(dialog, "Button3");
+            Click(dialog, "Button2");
+        });
+        QCOMPARE(shown, caption);
+        QCOMPARE(m_busyWhileOpen, 1);
+        QCOMPARE(m_desktop.busyDepth, 0);
+        QVERIFY(m_settings == before);
+
+        Refine(button.constData(), [](QDialog& dialog) { Click(dialog, "Button1"); });
+        QCOMPARE(m_busyWhileOpen, 1);
+        QCOMPARE(m_desktop.busyDepth, 0);
+        QVERIFY(m_desktop.messages.empty());
+    }
+
+    // A typed rarity that is none of the four items is stored as typed and
+    // lets no card of any type pass.
+    void unknownRarityEmptiesEveryCount() {
+        Load("2\tAlpha\r\n2\tHome\r\n2\tKit\r\n2\tStrike\r\n2\tWorm\r\n");
+        for (DrawType type : kAllTypes) {
+            QCOMPARE(Available(type), 2);
+        }
+        Refine("GlobalRefine", [](QDialog& dialog) {
+            QLineEdit* text = Child<QComboBox>(dialog, "RarityMax").lineEdit();
+            text->selectAll();
+            QTest::keyClicks(text, QStringLiteral("very rare"));
+            Click(dialog, "Button1");
+        });
+        QCOMPARE(m_settings.MaxRarity, std::string("very rare"));
+        for (DrawType type : kAllTypes) {
+            QCOMPARE(Available(type), 0);
+        }
+        QVERIFY(Enabled("ProgramRefine"));
+    }
+
+    // The general cyberops box decides the program button and the program
+    // count, whether or not the selection holds programs.
+    void generalCyberopsDecidesPrograms_data() {
+        QTest::addColumn<QByteArray>("deck");
+        QTest::addColumn<int>("programs");
+        QTest::newRow("with programs") << QByteArray("1\tAlpha\r\n2\tWorm\r\n") << 2;
+        QTest::newRow("without programs") << QByteArray("1\tAlpha\r\n") << 0;
+    }
+    void generalCyberopsDecidesPrograms() {
+        QFETCH(QByteArray, deck);
+        QFETCH(int, programs);
+        Load(deck.toStdString());
+        QCOMPARE(Enabled("ProgramRefine"), programs > 0);
+
+        const auto general = [this](bool cyberops) {
+            Refine("GlobalRefine", [cyberops](QDialog& dialog) {
+                Child<QCheckBox>(dialog, "Cyb").setChecked(cyberops);
+                Click(dialog, "Button1");
+            });
+        };
+        general(false);
+        QVERIFY(!Enabled("ProgramRefine"));
+        QCOMPARE(Available(DrawType::Program), 0);
+        QVERIFY(!m_settings.AssetCyb);
+
+        general(true);
+        QVERIFY(Enabled("ProgramRefine"));
+        QCOMPARE(Available(DrawType::Program), programs);
+
+        // The program dialog's Ok recounts, narrowing the CA range past 5.
+        Refine("ProgramRefine", [](QDialog& dialog) {
+            SpinEdit& low = Child<SpinEdit>(dialog, "MinCA");
+            low.selectAll();
+            QTest::keyClicks(&low, QStringLiteral("6"));
+            Click(dialog, "Button1");
+        });
+        QCOMPARE(m_settings.ProgramMinCa, 6);
+        QCOMPARE(Available(DrawType::Program), 0);
+        QVERIFY(m_desktop.messages.empty());
+    }
+
+    // A recount that fails after Ok reaches the general error report with
+    // the failure's own text; the cursor is restored and what Ok wrote stays.
+    void failingRecountIsReportedAndSettingsStay() {
+        Load("2\tAlpha\r\n2\tHome\r\n");
+        mervick::tools::WriteFileBytes(m_program / "CardStat.Dat", CardData("x"));
+        Refine("AssetRefine", [](QDialog& dialog) {
+            SpinEdit& low = Child<SpinEdit>(dialog, "MinHp");
+            low.selectAll();
+            QTest::keyClicks(&low, QStringLiteral("3"));
+            Click(dialog, "Button1");
+        });
+        QCOMPARE(m_desktop.messages.size(), std::size_t{1});
+        QCOMPARE(m_desktop.messages[0].text, QStringLiteral("'x' is not a valid integer value"));
+        QCOMPARE(m_desktop.busyDepth, 0);
+        QCOMPARE(m_settings.AssetMinHp, 3);
+
+        // The next showing fills from those settings.
+        int shownMinimum = 0;
+        Refine("AssetRefine", [&](QDialog& dialog) {
+            shownMinimum = Child<SpinEdit>(dialog, "MinHp").value();
+            Click(dialog, "Button2");
+        });
+        QCOMPARE(shownMinimum, 3);
+    }
+};
+
+QTEST_MAIN(RefineMasterTest)
+#include "refine_master_test.moc"
