@@ -21,6 +21,7 @@
 #include <mervick/selection.h>
 #include <mervick/text_to_integer.h>
 
+#include "About.h"
 #include "Master.h"
 #include "qt_desktop.h"
 #include "refine_forms.h"
@@ -103,8 +104,9 @@ int main(int argc, char* argv[]) {
 
     mervick::ui::TMasterForm master(global, selection, settings, desktop, programDirectory);
 
-    // --- The About dialog comes here, before the refinement dialogs. (Added
-    // --- with the About dialog.)
+    // The About dialog, centred once now and reused for every showing.
+    mervick::ui::TAboutForm about(desktop, &master);
+    master.SetAboutDialog(&about);
 
     // Declared after the window, so the dialogs go before it at the end.
     mervick::ui::RefineForms refineForms =

@@ -8,7 +8,20 @@
 #include "desktop.h"
 #include "window_placement.h"
 
+#if !defined(MERVICK_TANDREL_URL) || !defined(MERVICK_ZELVANE_URL)
+#error "MERVICK_TANDREL_URL and MERVICK_ZELVANE_URL must name the home pages"
+#endif
+
 namespace mervick::ui {
+
+QUrl TandrelHomePage() {
+    return QUrl(QString::fromUtf8(MERVICK_TANDREL_URL));
+}
+
+QUrl ZelvaneHomePage() {
+    return QUrl(QString::fromUtf8(MERVICK_ZELVANE_URL));
+}
+
 namespace detail {
 
 QLabel* PlainLabel(QWidget* parent, const char* name, const QString& text, int left, int top) {
@@ -33,7 +46,7 @@ QFont SerifFont(int pixelSize, bool bold) {
 
 }  // namespace detail
 
-TAboutForm::TAboutForm(Desktop& desktop, const QString& downloadUrl, QWidget* parent)
+TAboutForm::TAboutForm(Desktop& desktop, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_desktop(desktop) {
@@ -54,7 +67,7 @@ TAboutForm::TAboutForm(Desktop& desktop, const QString& downloadUrl, QWidget* pa
     Label13 =
         PlainLabel(this, "Label13",
                    QStringLiteral("You can download new versions of this program at:"), 54, 80);
-    Label14 = PlainLabel(this, "Label14", downloadUrl, 77, 96);
+    Label14 = PlainLabel(this, "Label14", TandrelHomePage().toString(), 77, 96);
 
     // A bevel drawn as its bottom line only: a sunken line along the bottom edge.
     Bevel1 = new QFrame(this);

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QUrl>
 
 class QFrame;
 class QLabel;
@@ -13,6 +14,11 @@ namespace mervick::ui {
 
 class Desktop;
 
+/// Home page of Tandrel, where new versions of this program are offered too.
+QUrl TandrelHomePage();
+/// Home page of the Zelvane card game.
+QUrl ZelvaneHomePage();
+
 /// Version text shown to the player.
 inline constexpr char kVersionText[] = "Version 2.0";
 
@@ -20,10 +26,9 @@ class TAboutForm final : public QDialog {
     Q_OBJECT
 
 public:
-    /// `downloadUrl` is the address where new versions are offered, the same
-    /// one the Tandrel home page command opens. The dialog is created once,
-    /// hidden, and reused for every showing.
-    TAboutForm(Desktop& desktop, const QString& downloadUrl, QWidget* parent = nullptr);
+    /// Created once, hidden, and reused for every showing. It offers new
+    /// versions at the Tandrel home page, the address the Help menu opens.
+    explicit TAboutForm(Desktop& desktop, QWidget* parent = nullptr);
 
     QLabel* Label1 = nullptr;
     QLabel* VersionLabel = nullptr;

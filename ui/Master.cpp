@@ -31,9 +31,12 @@
 #include <mervick/global.h>
 #include <mervick/text_to_integer.h>
 
+#include "About.h"
 #include "desktop.h"
 #include "display_text.h"
+#include "help_viewer.h"
 #include "ini_file.h"
+#include "list_hints.h"
 #include "refine_dialog.h"
 #include "spin_edit.h"
 #include "window_placement.h"
@@ -104,8 +107,10 @@ TMasterForm::TMasterForm(Global& global, Selection& selection, RefineSettings& s
     setFont(small);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    m_helpFile = ConfiguredHelpFile();
     CreateMenu();
     CreateControls();
+    CreateListHints();
     resize(536, 348);
     FormCreate(programDirectory);
 }
@@ -531,24 +536,52 @@ void TMasterForm::GlobalRefineClick() {
               true);
 }
 
-void TMasterForm::NotAvailableYet(const QString& what) {
-    m_desktop.showMessage(this, what + QStringLiteral(" is not available yet."));
+void TMasterForm::SetHelpFile(const QString& helpFile) {
+    m_helpFile = helpFile;
+    if (m_help != nullptr) {
+        delete m_help;
+        m_help = nullptr;
+    }
 }
 
 void TMasterForm::Contents1Click() {
-    NotAvailableYet(QStringLiteral("Help"));
+    // The help window is made on first use and kept; it is a window of its
+    // own, so the main window does not wait for it.
+    if (m_help == nullptr) {
+        m_help = new HelpViewer(m_desktop, m_helpFile, this);
+    }
+    if (m_help->showContents(this)) {
+        m_help->jumpToTopic(this, QString::fromLatin1(kHelpContentsTopic));
+    }
 }
 
 void TMasterForm::About1Click() {
-    NotAvailableYet(QStringLiteral("The About box"));
+    if (m_about != nullptr) {
+        m_desktop.execDialog(*m_about);
+    }
 }
 
 void TMasterForm::TandrelHomepage1Click() {
-    NotAvailableYet(QStringLiteral("The Tandrel home page"));
+    m_desktop.openUrl(TandrelHomePage());
 }
 
 void TMasterForm::ZelvaneHomePage1Click() {
-    NotAvailableYet(QStringLiteral("The Zelvane home page"));
+    m_desktop.openUrl(ZelvaneHomePage());
+}
+
+void TMasterForm::CreateListHints() {
+    m_cardListHints = new ListHints(*CardList, *CardListName, this);
+    connect(m_cardListHints, &ListHints::mouseMoved, this, &TMasterForm::CardListMouseMove);
+    m_resultListHints = new ListHints(*ResultList, *ResultListName, this);
+    connect(m_resultListHints, &ListHints::mouseMoved, this, &TMasterForm::ResultListMouseMove);
+}
+
+void TMasterForm::CardListMouseMove(QPoint pos) {
+    m_cardListHints->update(pos);
+}
+
+void TMasterForm::ResultListMouseMove(QPoint pos) {
+    m_resultListHints->update(pos);
 }
 
 }  // namespace mervick::ui

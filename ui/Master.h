@@ -9,7 +9,9 @@
 #include <filesystem>
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QString>
+#include <QUrl>
 
 #include <mervick/counts.h>
 #include <mervick/refine_vars.h>
@@ -29,8 +31,11 @@ class Global;
 namespace mervick::ui {
 
 class Desktop;
+class HelpViewer;
+class ListHints;
 class RefineDialog;
 class SpinEdit;
+class TAboutForm;
 
 namespace detail {
 class TopLine;
@@ -63,6 +68,12 @@ public:
     ~TMasterForm() override;
 
     void SetRefineDialogs(RefineDialogs dialogs) { m_dialogs = dialogs; }
+    /// The About dialog, created after the window and reused for every showing.
+    void SetAboutDialog(TAboutForm* about) { m_about = about; }
+    /// The help file Help, Contents opens; the build's fixed path unless changed.
+    void SetHelpFile(const QString& helpFile);
+    /// The help window, once Help, Contents has made it; null before.
+    HelpViewer* Help() const { return m_help; }
 
     /// The guarded part of a load, for a deck list file already chosen.
     void LoadSelectionFile(const QString& path);
@@ -92,6 +103,8 @@ public slots:
     void About1Click();
     void TandrelHomepage1Click();
     void ZelvaneHomePage1Click();
+    void CardListMouseMove(QPoint pos);
+    void ResultListMouseMove(QPoint pos);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -106,7 +119,7 @@ private:
     std::int64_t LimitSum() const;
     void RunRefine(RefineDialog* dialog, std::initializer_list<DrawType> types, bool general);
     void LoadFailed(const QString& path, const QString& detail);
-    void NotAvailableYet(const QString& what);
+    void CreateListHints();
 
     Global& m_global;
     Selection& m_selection;
@@ -116,6 +129,11 @@ private:
     std::array<LimitState, 5> m_limits;
     QString m_deckFileName;  // the chosen deck file; empty when none
     QString m_lastSaveName;
+    TAboutForm* m_about = nullptr;
+    HelpViewer* m_help = nullptr;
+    QString m_helpFile;
+    ListHints* m_cardListHints = nullptr;
+    ListHints* m_resultListHints = nullptr;
 
     detail::TopLine* MenuSeperator = nullptr;
     QLabel* Label1 = nullptr;

@@ -11,7 +11,15 @@
 
 #include "desktop.h"
 
+#ifndef MERVICK_HELP_FILE
+#error "MERVICK_HELP_FILE must name the help file's installed path"
+#endif
+
 namespace mervick::ui {
+
+QString ConfiguredHelpFile() {
+    return QString::fromUtf8(MERVICK_HELP_FILE);
+}
 
 HelpViewer::HelpViewer(Desktop& desktop, QString helpFile, QWidget* parent)
     : QWidget(parent, Qt::Window), m_desktop(desktop), m_helpFile(std::move(helpFile)) {

@@ -13,6 +13,10 @@ namespace mervick::ui {
 
 class Desktop;
 
+/// The help file's fixed absolute path, set when the program is built; it
+/// does not follow the program directory.
+QString ConfiguredHelpFile();
+
 /// Context string of the help file's contents topic.
 inline constexpr char kHelpContentsTopic[] = "IDH_110";
 

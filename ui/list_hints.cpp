@@ -48,6 +48,10 @@ void ListHints::update(QPoint pos) {
         const QModelIndex index = m_list.indexAt(pos);
         if (index.isValid()) {
             const QString text = index.data(Qt::DisplayRole).toString();
+            // The width must be the one the list draws, in the list's font.
+            if (m_measure.font() != m_list.font()) {
+                m_measure.setFont(m_list.font());
+            }
             m_measure.setText(text);
             m_measure.adjustSize();
             hovered = HoveredItem{text, m_measure.width()};

@@ -1,5 +1,8 @@
 // The About dialog and the help viewer.
 
+#include <memory>
+
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -13,36 +16,21 @@
 #include <QTextBrowser>
 #include <QWidget>
 
+#include <mervick/global.h>
+#include <mervick/refine_vars.h>
+#include <mervick/selection.h>
+
 #include "About.h"
-#include "desktop.h"
+#include "Master.h"
+#include "fake_desktop.h"
 #include "help_viewer.h"
 
 using mervick::ui::HelpViewer;
 using mervick::ui::TAboutForm;
+using mervick::ui::TMasterForm;
+using mervick::ui::test::FakeDesktop;
 
 namespace {
-
-/// Answers at once and remembers what the windows asked of the desktop.
-class RecordingDesktop final : public mervick::ui::Desktop {
-public:
-    QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&) override { return {}; }
-    void showMessage(QWidget*, const QString& text, const QString& = QString()) override {
-        messages << text;
-    }
-    void setBusyCursor(bool) override {}
-    QSize screenSize() const override { return screen; }
-    void openUrl(const QUrl& url) override { urls << url; }
-    int execDialog(QDialog& dialog) override {
-        dialogs << &dialog;
-        return QDialog::Accepted;
-    }
-
-    QSize screen{1024, 768};
-    QStringList messages;
-    QList<QUrl> urls;
-    QList<QDialog*> dialogs;
-};
 
 const char kSmallHelp[] =
     "<html><body><h1><a name=\"IDH_110\"></a>Contents</h1>"
@@ -57,39 +45,23 @@ class AboutHelpTest final : public QObject {
 private slots:
     void initTestCase() { QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8)); }
 
-    void aboutIsCentredOnceAtCreation() {
-        RecordingDesktop desktop;
-        TAboutForm about(desktop, QStringLiteral("https://tandrel.example.org/"));
-        // Hidden and never shown, the dialog has no frame yet: 1024 - 350 = 674
-        // halves to 337, 768 - 229 = 539 halves to 269.5, the even 270.
-        QCOMPARE(about.pos(), QPoint(337, 270));
-        QVERIFY(!about.isVisible());
-
-        about.move(12, 34);
+    void aboutClosesWithOkAndWithTheCloseBox() {
+        FakeDesktop desktop;
+        TAboutForm about(desktop);
         about.show();
         about.OKButton->click();
         QCOMPARE(about.result(), int(QDialog::Accepted));
         QVERIFY(!about.isVisible());
         about.show();
-        QCOMPARE(about.pos(), QPoint(12, 34));
-        about.close();
-        QVERIFY(!about.isVisible());
-    }
-
-    void aboutCloseBoxClosesLikeOk() {
-        RecordingDesktop desktop;
-        TAboutForm about(desktop, QStringLiteral("https://tandrel.example.org/"));
-        about.show();
         QVERIFY(about.close());
-        QVERIFY(!about.isVisible());
         QCOMPARE(about.result(), int(QDialog::Rejected));
-        QVERIFY(desktop.messages.isEmpty());
+        QVERIFY(!about.isVisible());
+        QVERIFY(desktop.messages.empty());
     }
 
     void aboutFrameAndControls() {
-        RecordingDesktop desktop;
-        const QString download = QStringLiteral("https://tandrel.example.org/mervick/");
-        TAboutForm about(desktop, download);
+        FakeDesktop desktop;
+        TAboutForm about(desktop);
         QCOMPARE(about.windowTitle(), QStringLiteral("About Mervick"));
         QCOMPARE(about.minimumSize(), QSize(350, 229));
         QCOMPARE(about.maximumSize(), QSize(350, 229));
@@ -102,7 +74,7 @@ private slots:
         QVERIFY(about.Label1->font().bold());
         QCOMPARE(about.Label1->font().pixelSize(), 32);
         QCOMPARE(about.VersionLabel->text(), QStringLiteral("Version 2.0"));
-        QCOMPARE(about.Label14->text(), download);
+        QCOMPARE(about.Label14->text(), mervick::ui::TandrelHomePage().toString());
         QVERIFY(about.Label4->text().contains(QStringLiteral("the Mervick developers")));
         QVERIFY(about.Label11->wordWrap());
         QCOMPARE(about.OKButton->text(), QStringLiteral("OK"));
@@ -139,7 +111,7 @@ private slots:
         file.write(kSmallHelp);
         file.close();
 
-        RecordingDesktop desktop;
+        FakeDesktop desktop;
         QWidget owner;
         HelpViewer viewer(desktop, path);
         QVERIFY(viewer.showContents(&owner));
@@ -147,29 +119,30 @@ private slots:
         QVERIFY(viewer.browser().toPlainText().contains(QStringLiteral("Load a selection.")));
         QVERIFY(viewer.jumpToTopic(&owner, QStringLiteral("IDH_110")));
         QVERIFY(viewer.jumpToTopic(&owner, QStringLiteral("IDH_120")));
-        QVERIFY(desktop.messages.isEmpty());
+        QVERIFY(desktop.messages.empty());
 
         QVERIFY(!viewer.jumpToTopic(&owner, QStringLiteral("IDH_999")));
-        QCOMPARE(desktop.messages.size(), 1);
-        QVERIFY(desktop.messages.first().contains(QStringLiteral("IDH_999")));
+        QCOMPARE(desktop.messages.size(), std::size_t{1});
+        QVERIFY(desktop.messages.front().text.contains(QStringLiteral("IDH_999")));
 
         // A web link goes to the desktop; a link inside the file stays here.
         emit viewer.browser().anchorClicked(QUrl(QStringLiteral("https://zelvane.example.com/")));
         emit viewer.browser().anchorClicked(QUrl(QStringLiteral("#IDH_120")));
-        QCOMPARE(desktop.urls, QList<QUrl>{QUrl(QStringLiteral("https://zelvane.example.com/"))});
+        QCOMPARE(desktop.urls,
+                 std::vector<QUrl>{QUrl(QStringLiteral("https://zelvane.example.com/"))});
         QVERIFY(viewer.browser().toPlainText().contains(QStringLiteral("Load a selection.")));
     }
 
     void helpViewerReportsAMissingFile() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("nowhere/Mervick.hlp"));
-        RecordingDesktop desktop;
+        FakeDesktop desktop;
         QWidget owner;
         HelpViewer viewer(desktop, path);
         QVERIFY(!viewer.showContents(&owner));
         QVERIFY(!viewer.isVisible());
-        QCOMPARE(desktop.messages.size(), 1);
-        QVERIFY(desktop.messages.first().contains(path));
+        QCOMPARE(desktop.messages.size(), std::size_t{1});
+        QVERIFY(desktop.messages.front().text.contains(path));
         // Nothing is loaded, so no topic can be found either.
         QVERIFY(!viewer.hasTopic(QStringLiteral("IDH_110")));
 
@@ -177,11 +150,11 @@ private slots:
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder.hlp")));
         HelpViewer folderViewer(desktop, dir.filePath(QStringLiteral("folder.hlp")));
         QVERIFY(!folderViewer.showContents(&owner));
-        QCOMPARE(desktop.messages.size(), 2);
+        QCOMPARE(desktop.messages.size(), std::size_t{2});
     }
 
     void shippedHelpFileHoldsItsTopics() {
-        RecordingDesktop desktop;
+        FakeDesktop desktop;
         QWidget owner;
         HelpViewer viewer(desktop, QStringLiteral(MERVICK_HELP_SOURCE_FILE));
         QVERIFY(viewer.showContents(&owner));
@@ -200,7 +173,66 @@ private slots:
         for (const QString& target : targets) {
             QVERIFY2(viewer.hasTopic(target), qPrintable(target));
         }
-        QVERIFY(desktop.messages.isEmpty());
+        QVERIFY(desktop.messages.empty());
+    }
+
+    void helpMenuThroughTheWindow() {
+        // A program folder without card data: the start-up message is the
+        // only one, and the Help menu works all the same.
+        QTemporaryDir programDir;
+        mervick::Global global;
+        mervick::Selection selection;
+        mervick::RefineSettings settings;
+        FakeDesktop desktop;
+        TMasterForm master(global, selection, settings, desktop,
+                           programDir.path().toStdString() + "/");
+        TAboutForm about(desktop, &master);
+        master.SetAboutDialog(&about);
+        desktop.messages.clear();
+        const auto trigger = [&](const char* name) {
+            auto* action = master.findChild<QAction*>(QString::fromLatin1(name));
+            QVERIFY2(action != nullptr, name);
+            action->trigger();
+        };
+
+        // About twice: centred the first time, where the player left it the second.
+        std::vector<QPoint> shownAt;
+        desktop.onExec = [&](QDialog& dialog) {
+            QCOMPARE(&dialog, static_cast<QDialog*>(&about));
+            shownAt.push_back(dialog.pos());
+        };
+        desktop.dialogResults = {QDialog::Accepted, QDialog::Rejected};
+        trigger("About1");
+        about.move(40, 50);
+        trigger("About1");
+        QCOMPARE(shownAt, (std::vector<QPoint>{QPoint(337, 270), QPoint(40, 50)}));
+        QCOMPARE(about.VersionLabel->text(), QStringLiteral("Version 2.0"));
+
+        // The home pages go to the desktop, nothing reported; the Tandrel page
+        // is the download address the About dialog shows.
+        trigger("TandrelHomepage1");
+        trigger("ZelvaneHomePage1");
+        QCOMPARE(desktop.urls, (std::vector<QUrl>{mervick::ui::TandrelHomePage(),
+                                                  mervick::ui::ZelvaneHomePage()}));
+        QCOMPARE(desktop.urls.front().toString(), about.Label14->text());
+        QVERIFY(desktop.urls.front().isValid() && desktop.urls.back().isValid());
+
+        // Contents with no help file at its place: the help system's one report.
+        const QString missing = programDir.filePath(QStringLiteral("Mervick.hlp"));
+        master.SetHelpFile(missing);
+        trigger("Contents1");
+        QCOMPARE(desktop.messages.size(), std::size_t{1});
+        QVERIFY(desktop.messages.front().text.contains(missing));
+        QVERIFY(master.Help() == nullptr || !master.Help()->isVisible());
+
+        // With the file in place: the contents, at the contents topic.
+        desktop.messages.clear();
+        master.SetHelpFile(QStringLiteral(MERVICK_HELP_SOURCE_FILE));
+        trigger("Contents1");
+        QVERIFY(desktop.messages.empty());
+        QVERIFY(master.Help() != nullptr && master.Help()->isVisible());
+        QVERIFY(master.Help()->browser().toPlainText().contains(QStringLiteral("Mervick")));
+        QCOMPARE(desktop.execCount, 2);
     }
 };
 

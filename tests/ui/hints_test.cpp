@@ -14,6 +14,12 @@
 #include <QTextDocument>
 #include <QToolTip>
 
+#include <mervick/global.h>
+#include <mervick/refine_vars.h>
+#include <mervick/selection.h>
+
+#include "Master.h"
+#include "fake_desktop.h"
 #include "list_hints.h"
 
 using mervick::ui::DecideListHint;
@@ -24,6 +30,30 @@ using mervick::ui::ListHintState;
 Q_DECLARE_METATYPE(std::optional<HoveredItem>)
 
 namespace {
+
+void MoveOver(QAbstractItemView& list, QPoint pos) {
+    QMouseEvent event(QEvent::MouseMove, QPointF(pos), QPointF(list.viewport()->mapToGlobal(pos)),
+                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &event);
+}
+
+/// What a tooltip request at `pos` puts on the screen, as plain text; empty
+/// when no tooltip shows.
+QString ToolTipAt(QAbstractItemView& list, QPoint pos) {
+    // Hiding runs on a short timer; wait until the last tip is gone.
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000)) {
+        return QStringLiteral("(the previous tooltip did not go away)");
+    }
+    QHelpEvent event(QEvent::ToolTip, pos, list.viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(list.viewport(), &event);
+    if (!QToolTip::isVisible()) {
+        return QString();
+    }
+    QTextDocument document;
+    document.setHtml(QToolTip::text());
+    return document.toPlainText();
+}
 
 /// A list and its measuring label in one font, as the main window sets them up.
 struct HintedList {
@@ -46,23 +76,7 @@ struct HintedList {
     }
     QPoint itemCentre(int row) const { return list.visualItemRect(list.item(row)).center(); }
 
-    /// What a tooltip request at `pos` puts on the screen, as plain text;
-    /// empty when no tooltip shows.
-    QString toolTipAt(QPoint pos) {
-        // Hiding runs on a short timer; wait until the last tip is gone.
-        QToolTip::hideText();
-        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000)) {
-            return QStringLiteral("(the previous tooltip did not go away)");
-        }
-        QHelpEvent event(QEvent::ToolTip, pos, list.viewport()->mapToGlobal(pos));
-        QApplication::sendEvent(list.viewport(), &event);
-        if (!QToolTip::isVisible()) {
-            return QString();
-        }
-        QTextDocument document;
-        document.setHtml(QToolTip::text());
-        return document.toPlainText();
-    }
+    QString toolTipAt(QPoint pos) { return ToolTipAt(list, pos); }
 
     QWidget host;
     QListWidget list;
@@ -219,6 +233,38 @@ private slots:
         cards.list.addItem(line);
         cards.move(cards.itemCentre(0));
         QCOMPARE(cards.hints->state(), (ListHintState{line, true}));
+    }
+
+    void mainWindowListsShowTheirOwnHints() {
+        QTemporaryDir programDir;
+        mervick::Global global;
+        mervick::Selection selection;
+        mervick::RefineSettings settings;
+        mervick::ui::test::FakeDesktop desktop;
+        mervick::ui::TMasterForm master(global, selection, settings, desktop,
+                                        programDir.path().toStdString() + "/");
+        auto* cardList = master.findChild<QListWidget*>(QStringLiteral("CardList"));
+        auto* resultList = master.findChild<QListWidget*>(QStringLiteral("ResultList"));
+        QVERIFY(cardList != nullptr && resultList != nullptr);
+        QVERIFY(cardList->viewport()->hasMouseTracking());
+
+        const QString longLine =
+            TextWiderThan(cardList->font(), 160, QStringLiteral("1    <i>Long "));
+        cardList->addItems({longLine, QStringLiteral("2    Ace")});
+        resultList->addItem(QStringLiteral("1    Ace"));
+        const auto centre = [](QListWidget* list, int row) {
+            return list->visualItemRect(list->item(row)).center();
+        };
+
+        MoveOver(*cardList, centre(cardList, 0));
+        QCOMPARE(ToolTipAt(*cardList, centre(cardList, 0)), longLine);
+        // The result list's short line turns only its own hints off.
+        MoveOver(*resultList, centre(resultList, 0));
+        QCOMPARE(ToolTipAt(*resultList, centre(resultList, 0)), QString());
+        QCOMPARE(ToolTipAt(*cardList, centre(cardList, 0)), longLine);
+        // The card list's short line turns its hints off too.
+        MoveOver(*cardList, centre(cardList, 1));
+        QCOMPARE(ToolTipAt(*cardList, centre(cardList, 1)), QString());
     }
 
 private:
