@@ -19,13 +19,16 @@ for target in "${targets[@]}"; do
     found="$build/fuzz-corpus/$target"
     mkdir -p "$found"
     echo "== $target (${seconds}s)"
+    log="$build/$target.log"
+    status=0
     # The found corpus comes first: libFuzzer adds new inputs to the first folder.
     "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$build/$target-" \
-        "$found" "fuzz/corpus/$target" 2>&1 | grep -E '^(stat::number_of_executed_units|Done|==[0-9]+==|SUMMARY)' || true
-    status=${PIPESTATUS[0]}
+        "$found" "fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+    grep -E '^(stat::number_of_executed_units|Done )' "$log" || true
     if [[ $status -ne 0 ]]; then
-        echo "$target failed with status $status" >&2
+        grep -E -A30 '^==[0-9]+==' "$log" | head -60 >&2 || tail -40 "$log" >&2
+        echo "$target failed with status $status (log: $log)" >&2
         exit 1
     fi
 done
