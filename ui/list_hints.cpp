@@ -65,7 +65,11 @@ void ListHints::update(QPoint pos) {
 }
 
 bool ListHints::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_list.viewport() && event->type() == QEvent::MouseMove) {
+    // The event type is tested first: while the list is being destroyed its
+    // filter still sees events, and calling viewport() on a half-destroyed
+    // list is undefined behaviour (UBSan reports it). Mouse moves never
+    // arrive then.
+    if (event->type() == QEvent::MouseMove && watched == m_list.viewport()) {
         emit mouseMoved(static_cast<QMouseEvent*>(event)->position().toPoint());
     } else if (watched == &m_list && event->type() == QEvent::ToolTip && !m_state.enabled) {
         QToolTip::hideText();
