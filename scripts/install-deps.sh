@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libcli11-dev nlohmann-json3-dev
     clang libclang-rt-14-dev
-    xvfb xauth fonts-dejavu-core fontconfig imagemagick
+    xvfb xauth fonts-dejavu-core fonts-liberation fontconfig imagemagick
 )
 
 missing=()

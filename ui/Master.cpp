@@ -101,8 +101,12 @@ TMasterForm::TMasterForm(Global& global, Selection& selection, RefineSettings& s
       m_desktop(desktop) {
     setObjectName(QStringLiteral("MasterForm"));
     setWindowTitle(QStringLiteral("Zelvane Mervick"));
-    // The layout is in fixed pixels made for a small 8-point font.
+    // The layout is in fixed pixels made for a small 8-point font of Arial's
+    // width; a wide default face would run "Enhancements:" into its spin edit.
     QFont small = font();
+    small.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                       QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica"),
+                       small.family()});
     small.setPointSize(8);
     setFont(small);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
