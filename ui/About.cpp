@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "classic_font.h"
 #include "desktop.h"
 #include "window_placement.h"
 
@@ -53,6 +54,7 @@ TAboutForm::TAboutForm(Desktop& desktop, QWidget* parent)
     using detail::PlainLabel;
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("About Mervick"));
+    setFont(ClassicFont(font()));
     setFixedSize(350, 229);
     setModal(true);
 
@@ -79,9 +81,9 @@ TAboutForm::TAboutForm(Desktop& desktop, QWidget* parent)
     bevelLine->setFrameShadow(QFrame::Sunken);
     bevelLine->setGeometry(0, 7, 344, 2);
 
-    Label6 = PlainLabel(this, "Label6", QStringLiteral("Zelvane is the"), 8, 128);
-    Label5 =
-        PlainLabel(this, "Label5", QStringLiteral("trademark of its owner, who holds"), 104, 128);
+    Label6 = PlainLabel(this, "Label6", QStringLiteral("The name Zelvane"), 8, 128);
+    Label5 = PlainLabel(this, "Label5", QStringLiteral("is a trademark of its owner, who holds"),
+                        104, 128);
     Label12 =
         PlainLabel(this, "Label12",
                    QStringLiteral("all rights in the game, its cards and their texts."), 8, 144);

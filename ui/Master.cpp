@@ -32,6 +32,7 @@
 #include <mervick/text_to_integer.h>
 
 #include "About.h"
+#include "classic_font.h"
 #include "desktop.h"
 #include "display_text.h"
 #include "help_viewer.h"
@@ -101,14 +102,7 @@ TMasterForm::TMasterForm(Global& global, Selection& selection, RefineSettings& s
       m_desktop(desktop) {
     setObjectName(QStringLiteral("MasterForm"));
     setWindowTitle(QStringLiteral("Zelvane Mervick"));
-    // The layout is in fixed pixels made for a small 8-point font of Arial's
-    // width; a wide default face would run "Enhancements:" into its spin edit.
-    QFont small = font();
-    small.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                       QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica"),
-                       small.family()});
-    small.setPointSize(8);
-    setFont(small);
+    setFont(ClassicFont(font()));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     m_helpFile = ConfiguredHelpFile();

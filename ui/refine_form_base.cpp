@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "classic_font.h"
 #include "desktop.h"
 #include "window_placement.h"
 
@@ -35,6 +36,7 @@ RefineFormBase::RefineFormBase(RefineSettings& settings, Desktop& desktop, QWidg
       m_ok(NewButton(QStringLiteral("Button1"), QStringLiteral("&Ok"), this)),
       m_cancel(NewButton(QStringLiteral("Button2"), QStringLiteral("&Cancel"), this)) {
     setModal(true);
+    setFont(ClassicFont(font()));
     connect(m_defaults, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(m_ok, &QPushButton::clicked, this, [this] {
         Button1Click();
