@@ -5,20 +5,11 @@
 
 namespace mervick::ui {
 
-class TInterRefineForm final : public detail::RefineFormBase {
+class TInterRefineForm final : public detail::CostRefineForm {
     Q_OBJECT
 
 public:
     TInterRefineForm(RefineSettings& settings, Desktop& desktop, QWidget* parent = nullptr);
-
-    void FormShow() override;
-    void Button1Click() override;
-    void Button3Click() override;
-
-private:
-    QCheckBox* m_mil;
-    QCheckBox* m_cov;
-    QCheckBox* m_cyb;
 };
 
 }  // namespace mervick::ui

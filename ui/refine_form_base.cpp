@@ -84,6 +84,50 @@ void RefineFormBase::keyPressEvent(QKeyEvent* event) {
     RefineDialog::keyPressEvent(event);
 }
 
+CostRefineForm::CostRefineForm(RefineSettings& settings, Desktop& desktop, QWidget* parent,
+                               const QString& title, const QString& noun, Permissions permissions,
+                               QSize size)
+    : RefineFormBase(settings, desktop, parent), m_permissions(permissions) {
+    setWindowTitle(title);
+    // Both dialogs caption their group "Enhancement Costs"; players know the
+    // intervention dialog by it too, so it stays.
+    auto* costs =
+        NewGroupBox(QStringLiteral("GroupBox1"), QStringLiteral("Enhancement Costs"), this);
+    m_mil = NewCheckBox(QStringLiteral("Mil"), QStringLiteral("Allow military ") + noun, costs);
+    m_cov = NewCheckBox(QStringLiteral("Cov"), QStringLiteral("Allow covert ") + noun, costs);
+    m_cyb = NewCheckBox(QStringLiteral("Cyb"), QStringLiteral("Allow cyberops ") + noun, costs);
+    auto* boxes = new QVBoxLayout(costs);
+    boxes->addWidget(m_mil);
+    boxes->addWidget(m_cov);
+    boxes->addWidget(m_cyb);
+
+    auto* groups = new QVBoxLayout;
+    groups->addWidget(costs);
+    setBody(groups);
+
+    resize(size);
+    FormCreate();
+}
+
+void CostRefineForm::FormShow() {
+    const RefineSettings& s = settings();
+    m_mil->setChecked(s.*m_permissions.mil);
+    m_cov->setChecked(s.*m_permissions.cov);
+    m_cyb->setChecked(s.*m_permissions.cyb);
+    EnableByGeneral(s, *m_mil, *m_cov, *m_cyb);
+}
+
+void CostRefineForm::Button1Click() {
+    RefineSettings& s = settings();
+    s.*m_permissions.mil = m_mil->isChecked();
+    s.*m_permissions.cov = m_cov->isChecked();
+    s.*m_permissions.cyb = m_cyb->isChecked();
+}
+
+void CostRefineForm::Button3Click() {
+    CheckByGeneral(settings(), *m_mil, *m_cov, *m_cyb);
+}
+
 QCheckBox* NewCheckBox(const QString& name, const QString& text, QWidget* parent) {
     auto* box = new QCheckBox(text, parent);
     box->setObjectName(name);

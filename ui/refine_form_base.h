@@ -3,6 +3,8 @@
 // with, the Defaults / Ok / Cancel row, and a frame in which neither Enter nor
 // Esc acts as a default or cancel button.
 
+#include <QSize>
+
 #include <mervick/refine_vars.h>
 
 #include "refine_dialog.h"
@@ -44,6 +46,33 @@ private:
     QPushButton* m_defaults;
     QPushButton* m_ok;
     QPushButton* m_cancel;
+};
+
+/// A dialog of one group box of three resource-cost boxes that edit three
+/// per-type permissions (the enhancement and intervention dialogs).
+class CostRefineForm : public RefineFormBase {
+    Q_OBJECT
+
+public:
+    struct Permissions {
+        bool RefineSettings::*mil;
+        bool RefineSettings::*cov;
+        bool RefineSettings::*cyb;
+    };
+
+    /// `noun` completes the box captions: "Allow military " + noun.
+    CostRefineForm(RefineSettings& settings, Desktop& desktop, QWidget* parent,
+                   const QString& title, const QString& noun, Permissions permissions, QSize size);
+
+    void FormShow() override;
+    void Button1Click() override;
+    void Button3Click() override;
+
+private:
+    Permissions m_permissions;
+    QCheckBox* m_mil;
+    QCheckBox* m_cov;
+    QCheckBox* m_cyb;
 };
 
 /// A check box named `name` with plain-text caption `text`, checked.
