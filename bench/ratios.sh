@@ -41,13 +41,18 @@ if [[ -x "$bin/mervick" && -x "$bin/mervick_minimal_window" ]]; then
     shot=$(mktemp --suffix=.png)
     measure() {
         local runs
-        runs=$(for _ in 1 2 3 4 5; do
-            QT_QPA_PLATFORM=offscreen /usr/bin/time -f '%e %M' "$@" --screenshot "$shot" \
-                2>&1 >/dev/null | tail -1
+        # Wall time from the shell's microsecond clock (time(1) counts in
+        # hundredths, too coarse for a program that starts in 50 ms), peak
+        # memory from time(1); the median of eleven runs of each.
+        runs=$(for _ in $(seq 11); do
+            local start=$EPOCHREALTIME kib
+            kib=$(QT_QPA_PLATFORM=offscreen /usr/bin/time -f '%M' "$@" --screenshot "$shot" \
+                2>&1 >/dev/null | tail -1)
+            local end=$EPOCHREALTIME
+            echo "$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", e - s }') $kib"
         done)
-        # The median of each column on its own.
-        echo "$(cut -d' ' -f1 <<<"$runs" | sort -n | sed -n 3p)" \
-             "$(cut -d' ' -f2 <<<"$runs" | sort -n | sed -n 3p)"
+        echo "$(cut -d' ' -f1 <<<"$runs" | sort -n | sed -n 6p)" \
+             "$(cut -d' ' -f2 <<<"$runs" | sort -n | sed -n 6p)"
     }
     read -r appTime appKiB < <(measure "$bin/mervick")
     read -r minTime minKiB < <(measure "$bin/mervick_minimal_window")

@@ -289,8 +289,12 @@ int Main(int argc, char** argv) {
     const std::array<const char*, 5> limitNames = {"--assets", "--bases", "--enhancements",
                                                    "--interventions", "--programs"};
     for (const DrawType type : kDrawTypes) {
-        build->add_option(limitNames[Index(type)], options.limits[Index(type)],
-                          "Copies of " + std::string(TypeName(type)) + " cards to draw");
+        // The window's limits take four typed characters; the same range here
+        // also keeps every count of a saved deck within its five-character field.
+        build
+            ->add_option(limitNames[Index(type)], options.limits[Index(type)],
+                         "Copies of " + std::string(TypeName(type)) + " cards to draw")
+            ->check(CLI::Range(-999, 9999));
     }
     build->add_option("--hq", options.hq,
                       "Headquarters: Normal HQ, Random, or a card name (default Normal HQ)");

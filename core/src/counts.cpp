@@ -57,6 +57,7 @@ std::int32_t CountAvailable(DrawType type, const Selection& selection,
     // Unsigned arithmetic wraps like the signed 32-bit sum it stands for,
     // without the undefined behaviour of a signed overflow.
     std::uint32_t sum = 0;
+    const Global::Session session(global);
     for (const CardEntry& entry : selection.List(type)) {
         if (global.CardLookup(entry.name) && PassesFilter(type, global.Current(), settings)) {
             sum += static_cast<std::uint32_t>(entry.count);

@@ -52,6 +52,7 @@ std::array<std::vector<CardEntry>, 5> BuildPoolRuns(const Selection& selection,
                                                     const RefineSettings& settings,
                                                     Global& global) {
     std::array<std::vector<CardEntry>, 5> runs;
+    const Global::Session session(global);
     for (const DrawType type : kDrawTypes) {
         if (selection.Total(type) <= 0) {
             continue;

@@ -91,8 +91,11 @@ public:
     MappedFile& operator=(const MappedFile&) = delete;
     ~MappedFile() { Unmap(); }
 
-    std::span<const unsigned char> Bytes(const std::filesystem::path& path) {
-        const std::string shown = path.string();
+    /// The mapping as it stands, without asking the path again.
+    std::span<const unsigned char> Mapped() const { return {m_data, m_size}; }
+    bool IsMapped() const { return m_data != nullptr; }
+
+    std::span<const unsigned char> Bytes(const std::string& shown) {
         struct stat info {};
         if (::stat(shown.c_str(), &info) != 0) {
             const int error = errno;
@@ -176,17 +179,29 @@ bool Global::StartupCheck(const std::filesystem::path& programDirectory) {
     // Appending an empty element gives the directory its trailing separator.
     m_programDirectory = programDirectory / "";
     m_cardDataPath = m_programDirectory / std::string(kCardDataFileName);
+    m_cardDataSource = m_cardDataPath.string();
+    m_sessionChecked = false;
     std::error_code error;
     return std::filesystem::is_regular_file(m_cardDataPath, error);
 }
 
 void Global::SetCardDataPath(const std::filesystem::path& path) {
     m_cardDataPath = path;
+    m_cardDataSource = path.string();
+    m_sessionChecked = false;
 }
 
 bool Global::CardLookup(std::string_view name) {
-    const std::span<const unsigned char> bytes = m_file->Bytes(m_cardDataPath);
-    return detail::LookupInBytes(bytes, name, m_lookup, m_current, m_cardDataPath.string());
+    std::span<const unsigned char> bytes;
+    if (m_sessionChecked && m_file->IsMapped()) {
+        bytes = m_file->Mapped();
+    } else {
+        // stat() costs more than scanning the records between two names of a
+        // sorted deck list, so a session asks for the file's identity once.
+        bytes = m_file->Bytes(m_cardDataSource);
+        m_sessionChecked = m_sessionDepth > 0;
+    }
+    return detail::LookupInBytes(bytes, name, m_lookup, m_current, m_cardDataSource);
 }
 
 }  // namespace mervick

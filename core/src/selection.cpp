@@ -53,6 +53,7 @@ void LoadSelection(DeckListReader& reader, Global& global, Selection& selection,
                    std::vector<std::string>& cardList, HqChoices& hqChoices) {
     cardList.clear();
     selection = Selection{};
+    const Global::Session session(global);
 
     while (!reader.AtEnd()) {
         const DeckLineRead line = reader.ReadDeckLine(global);

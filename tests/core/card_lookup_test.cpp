@@ -212,6 +212,25 @@ TEST_F(CardLookupTest, SeesTheFilesCurrentContentsAtEveryLookup) {
     EXPECT_TRUE(m_global.CardLookup("Carbon"));
 }
 
+TEST_F(CardLookupTest, ASessionKeepsItsFileButReadsItsBytesAfresh) {
+    UseFile(Cards({"Alpha", "Beta"}));
+    {
+        const Global::Session session(m_global);
+        ASSERT_TRUE(m_global.CardLookup("Alpha"));
+
+        // Rewritten in place: the held mapping shows the new bytes at once.
+        m_dir.Write("CardStat.Dat", Cards({"Able", "Beta"}));
+        EXPECT_TRUE(m_global.CardLookup("Able"));
+
+        // Replaced through a rename: the command goes on with the file it opened.
+        tools::WriteFileBytes(m_path, Cards({"Aardvark", "Zulu"}));
+        EXPECT_FALSE(m_global.CardLookup("Aardvark"));
+        EXPECT_TRUE(m_global.CardLookup("Beta"));
+    }
+    // The next command asks the path again and sees the new file.
+    EXPECT_TRUE(m_global.CardLookup("Aardvark"));
+}
+
 TEST(CardRecord, DamagedLengthBytesAreClampedToTheField) {
     tools::RecordBytes bytes = tools::EncodeRecord({.name = "x"});
     const std::string longName(45, 'N');

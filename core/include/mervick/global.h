@@ -21,7 +21,7 @@ inline constexpr std::string_view kMissingCardDataMessage =
 
 /// Where the last successful lookup left off.
 struct LookupState final {
-    std::string lastFoundName;     ///< empty before the first find
+    std::string lastFoundName;        ///< empty before the first find
     std::int32_t resumePosition = 0;  ///< index of the record after the last one found
 };
 
@@ -31,8 +31,8 @@ class MappedFile;
 /// CardLookup over the bytes of a card data file already in memory; `source`
 /// names the file in failure messages. Fills `current` and, on a find,
 /// updates `state`. Throws IoError for a missing record 0 or a partial record.
-bool LookupInBytes(std::span<const unsigned char> file, std::string_view name,
-                   LookupState& state, CardRecord& current, std::string_view source);
+bool LookupInBytes(std::span<const unsigned char> file, std::string_view name, LookupState& state,
+                   CardRecord& current, std::string_view source);
 
 /// Lexicographic order over unsigned bytes, the shorter prefix first.
 int CompareNames(std::string_view a, std::string_view b) noexcept;
@@ -67,12 +67,36 @@ public:
     const CardRecord& Current() const { return m_current; }
     const LookupState& Lookup() const { return m_lookup; }
 
+    /// Holds the card data file open for one command (a load, a recount, a
+    /// build): the file's identity is asked for at the command's first lookup
+    /// only, while every lookup still reads its bytes afresh through the
+    /// shared mapping. Without a session, every lookup asks anew.
+    ///
+    ///   { Global::Session session(global); for (...) global.CardLookup(name); }
+    class Session final {
+    public:
+        explicit Session(Global& global) : m_global(global) { ++m_global.m_sessionDepth; }
+        ~Session() {
+            if (--m_global.m_sessionDepth == 0) {
+                m_global.m_sessionChecked = false;
+            }
+        }
+        Session(const Session&) = delete;
+        Session& operator=(const Session&) = delete;
+
+    private:
+        Global& m_global;
+    };
+
 private:
     std::filesystem::path m_programDirectory;
     std::filesystem::path m_cardDataPath;
     CardRecord m_current;
     LookupState m_lookup;
     std::unique_ptr<detail::MappedFile> m_file;  // kept open between lookups
+    std::string m_cardDataSource;                // the path as failure messages show it
+    int m_sessionDepth = 0;
+    bool m_sessionChecked = false;  // the file's identity was asked for in this session
 };
 
 }  // namespace mervick
