@@ -266,6 +266,8 @@ TEST(CliFailures, MessagesAndExitCodes) {
         {"no command", {}, 2, ""},
         {"unknown option", {"load", kStarter, "--frobnicate"}, 2, ""},
         {"bad limit", {"build", kStarter, "--assets", "many"}, 2, ""},
+        // Five digits would leave no room between a saved count and its name.
+        {"limit beyond four characters", {"build", kStarter, "--assets", "10000"}, 2, "--assets"},
         {"save into a missing folder",
          {"build", kStarter, "--bases", "1", "--seed", "3", "--out", missingFolderOut},
          5,
