@@ -11,11 +11,27 @@ jobs=$(nproc)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERVICK_WERROR=ON
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" | tee "$build/ctest.log"
 
 # --- Sanitizers and fuzzing --------------------------------------------------
 # The whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer
 # (its own build folder), then every fuzz target for 30 seconds on its corpus.
-scripts/test-sanitizers.sh
+scripts/test-sanitizers.sh | tee "$build/ctest-sanitizers.log"
 fuzz/run.sh 30
 # --- end of sanitizers and fuzzing -------------------------------------------
+
+# One closing line over both test runs (ctest's own summaries scroll away
+# under the fuzzing output). A failure never gets here: set -e and pipefail.
+passed=0
+failed=0
+skipped=0
+for log in "$build/ctest.log" "$build/ctest-sanitizers.log"; do
+    # "100% tests passed, 0 tests failed out of 116"
+    read -r bad total < <(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -1 |
+        awk '{ print $4, $NF }')
+    skip=$(grep -c '(Skipped)' "$log" || true)
+    passed=$((passed + total - bad - skip))
+    failed=$((failed + bad))
+    skipped=$((skipped + skip))
+done
+echo "Tests: $passed passed, $failed failed, $skipped skipped"
