@@ -1,6 +1,8 @@
 #include "qt_desktop.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
@@ -10,6 +12,23 @@
 #include <QStringList>
 
 namespace mervick::ui {
+
+namespace {
+
+/// Runs a file dialog and closes the file name completer's popup with it:
+/// Return typed while the popup shows accepts the dialog but leaves the
+/// popup standing over the main window.
+int ExecFileDialog(QFileDialog& dialog) {
+    const int result = dialog.exec();
+    for (QCompleter* completer : dialog.findChildren<QCompleter*>()) {
+        if (QAbstractItemView* popup = completer->popup()) {
+            popup->hide();
+        }
+    }
+    return result;
+}
+
+}  // namespace
 
 QtDesktop::QtDesktop() = default;
 QtDesktop::~QtDesktop() = default;
@@ -29,7 +48,7 @@ QString QtDesktop::openFileName(QWidget* /*parent*/, const QString& folder,
         m_openDialog->setDirectory(folder);
     }
     m_openDialog->selectFile(fileName);
-    if (m_openDialog->exec() != QDialog::Accepted) {
+    if (ExecFileDialog(*m_openDialog) != QDialog::Accepted) {
         return QString();
     }
     const QStringList chosen = m_openDialog->selectedFiles();
@@ -50,7 +69,7 @@ QString QtDesktop::saveFileName(QWidget* /*parent*/, const QString& previous) {
     if (!previous.isEmpty()) {
         m_saveDialog->selectFile(previous);
     }
-    if (m_saveDialog->exec() != QDialog::Accepted) {
+    if (ExecFileDialog(*m_saveDialog) != QDialog::Accepted) {
         return QString();
     }
     const QStringList chosen = m_saveDialog->selectedFiles();
