@@ -50,11 +50,21 @@ DeckListReader::DeckListReader(std::istream& in, std::string source)
     }
 }
 
+// A stream buffer reports a failed read(2) by throwing std::ios_base::failure;
+// it leaves here as the program's own I/O failure, naming the file.
 int DeckListReader::Get() {
-    return m_in.rdbuf()->sbumpc();
+    try {
+        return m_in.rdbuf()->sbumpc();
+    } catch (const std::exception& e) {
+        throw IoError("Read error in '" + m_source + "': " + e.what());
+    }
 }
 int DeckListReader::Peek() {
-    return m_in.rdbuf()->sgetc();
+    try {
+        return m_in.rdbuf()->sgetc();
+    } catch (const std::exception& e) {
+        throw IoError("Read error in '" + m_source + "': " + e.what());
+    }
 }
 
 bool DeckListReader::AtEnd() {

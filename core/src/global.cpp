@@ -1,6 +1,9 @@
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -170,6 +173,80 @@ private:
     std::string m_path;
 };
 
+namespace {
+
+/// A scan of the mapped card data file under way on this thread. Another
+/// program may cut the file short while a command holds it mapped; touching a
+/// page past the new end raises SIGBUS, which must end the lookup with a read
+/// error rather than end the program.
+struct MappedScan final {
+    sigjmp_buf jump;
+    const unsigned char* begin = nullptr;
+    const unsigned char* end = nullptr;
+};
+
+thread_local MappedScan* t_scan = nullptr;
+struct sigaction g_previousBusAction {};
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+    const MappedScan* scan = t_scan;
+    const auto* address = static_cast<const unsigned char*>(info->si_addr);
+    if (scan != nullptr && address >= scan->begin && address < scan->end) {
+        siglongjmp(t_scan->jump, 1);
+    }
+    // Not a page of ours: whoever handled SIGBUS before handles it now.
+    if ((g_previousBusAction.sa_flags & SA_SIGINFO) != 0) {
+        g_previousBusAction.sa_sigaction(signal, info, context);
+    } else if (g_previousBusAction.sa_handler != SIG_DFL &&
+               g_previousBusAction.sa_handler != SIG_IGN) {
+        g_previousBusAction.sa_handler(signal);
+    } else {
+        // Returning runs the faulting access again, now under the default
+        // action, so the program ends as it would have without us.
+        ::signal(SIGBUS, SIG_DFL);
+    }
+}
+
+void InstallBusHandler() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action {};
+        action.sa_sigaction = OnBusError;
+        // SA_NODEFER keeps SIGBUS unblocked inside the handler, so jumping out
+        // of it needs no saved signal mask (saving one costs a system call
+        // per lookup).
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &g_previousBusAction);
+    });
+}
+
+}  // namespace
+
+bool GuardedLookupInBytes(std::span<const unsigned char> file, std::string_view name,
+                          LookupState& state, CardRecord& current, std::string_view source) {
+    InstallBusHandler();
+    MappedScan scan;
+    scan.begin = file.data();
+    scan.end = file.data() + file.size();
+    // Nothing between here and the scan's reads owns a resource, so the jump
+    // back skips no destructor.
+    if (sigsetjmp(scan.jump, 0) != 0) {
+        t_scan = nullptr;
+        throw IoError("Read error in '" + std::string(source) +
+                      "': the file was cut short while it was read");
+    }
+    t_scan = &scan;
+    try {
+        const bool found = LookupInBytes(file, name, state, current, source);
+        t_scan = nullptr;
+        return found;
+    } catch (...) {
+        t_scan = nullptr;
+        throw;
+    }
+}
+
 }  // namespace detail
 
 Global::Global() : m_file(std::make_unique<detail::MappedFile>()) {}
@@ -201,7 +278,13 @@ bool Global::CardLookup(std::string_view name) {
         bytes = m_file->Bytes(m_cardDataSource);
         m_sessionChecked = m_sessionDepth > 0;
     }
-    return detail::LookupInBytes(bytes, name, m_lookup, m_current, m_cardDataSource);
+    try {
+        return detail::GuardedLookupInBytes(bytes, name, m_lookup, m_current, m_cardDataSource);
+    } catch (const IoError&) {
+        // The file changed under the command: the next lookup asks anew.
+        m_sessionChecked = false;
+        throw;
+    }
 }
 
 }  // namespace mervick

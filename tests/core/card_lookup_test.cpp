@@ -231,6 +231,20 @@ TEST_F(CardLookupTest, ASessionKeepsItsFileButReadsItsBytesAfresh) {
     EXPECT_TRUE(m_global.CardLookup("Aardvark"));
 }
 
+TEST_F(CardLookupTest, AFileCutShortDuringASessionIsAReadError) {
+    UseFile(Cards({"Alpha", "Beta"}));
+    {
+        const Global::Session session(m_global);
+        ASSERT_TRUE(m_global.CardLookup("Alpha"));
+        // Truncated in place while the command holds it mapped: its pages are gone.
+        std::filesystem::resize_file(m_path, 0);
+        EXPECT_THROW(m_global.CardLookup("Beta"), IoError);
+        EXPECT_THROW(m_global.CardLookup("Beta"), IoError);
+    }
+    m_dir.Write("CardStat.Dat", Cards({"Alpha", "Beta"}));
+    EXPECT_TRUE(m_global.CardLookup("Beta"));
+}
+
 TEST(CardRecord, DamagedLengthBytesAreClampedToTheField) {
     tools::RecordBytes bytes = tools::EncodeRecord({.name = "x"});
     const std::string longName(45, 'N');

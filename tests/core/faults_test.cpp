@@ -263,6 +263,24 @@ TEST(DeckListFaults, NonFilesAreRefusedWithoutWaiting) {
     }
 }
 
+TEST(DeckListFaults, AReadErrorIsAnIoFailureNamingTheFile) {
+    // The kernel calls this a regular file, yet reading its first page fails
+    // with EIO: a read error in the middle of a load, on demand.
+    const fs::path path = "/proc/self/mem";
+    std::ifstream file = OpenDeckListFile(path);
+    DeckListReader reader(file, path.string());
+    Global global;
+    Selection selection;
+    std::vector<std::string> cardList;
+    HqChoices hq;
+    try {
+        LoadSelection(reader, global, selection, cardList, hq);
+        FAIL() << "read a file whose reading fails";
+    } catch (const IoError& error) {
+        EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos) << error.what();
+    }
+}
+
 /// Peak resident memory in KiB since the last Reset.
 class PeakMemory final {
 public:

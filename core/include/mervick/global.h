@@ -34,6 +34,12 @@ class MappedFile;
 bool LookupInBytes(std::span<const unsigned char> file, std::string_view name, LookupState& state,
                    CardRecord& current, std::string_view source);
 
+/// LookupInBytes over a mapped file that another program may cut short
+/// meanwhile: a page gone from under the scan is a read error (IoError), not
+/// the end of the program.
+bool GuardedLookupInBytes(std::span<const unsigned char> file, std::string_view name,
+                          LookupState& state, CardRecord& current, std::string_view source);
+
 /// Lexicographic order over unsigned bytes, the shorter prefix first.
 int CompareNames(std::string_view a, std::string_view b) noexcept;
 }  // namespace detail
