@@ -83,7 +83,8 @@ std::optional<ScreenshotRun> ParseScreenshotRun(const QStringList& arguments, QS
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(mervick::ui::kApplicationTitle));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(mervick::ui::kApplicationTitle));
+    // No display name: Qt would append it to every other window's caption
+    // ("About Mervick — Zelvane Mervick"); each window sets its own caption.
 
     QString argumentError;
     const std::optional<ScreenshotRun> screenshot =

@@ -65,7 +65,7 @@ TAboutForm::TAboutForm(Desktop& desktop, QWidget* parent)
 
     VersionLabel = PlainLabel(this, "VersionLabel", QString::fromLatin1(kVersionText), 146, 39);
     Label4 = PlainLabel(this, "Label4",
-                        QStringLiteral("the Mervick developers, mervick.example.org"), 77, 58);
+                        QStringLiteral("by the Mervick developers <mervick@example.org>"), 77, 58);
     Label13 =
         PlainLabel(this, "Label13",
                    QStringLiteral("You can download new versions of this program at:"), 54, 80);
@@ -92,7 +92,7 @@ TAboutForm::TAboutForm(Desktop& desktop, QWidget* parent)
                          QStringLiteral("This program is not a product of the maker of Zelvane "
                                         "and is not supported by it in any way. Please send "
                                         "comments and questions to the Mervick developers at "
-                                        "the address above, not to the game's maker."),
+                                        "the e-mail address above, not to the game's maker."),
                          8, 168);
     Label11->setFont(detail::SerifFont(9, false));
     Label11->setWordWrap(true);

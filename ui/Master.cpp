@@ -330,6 +330,7 @@ void TMasterForm::LoadSelectionFile(const QString& path) {
     bool reading = false;
     std::optional<std::ifstream> file;
     std::optional<DeckListReader> reader;
+    QString failure;
     try {
         m_desktop.setBusyCursor(true);
         file.emplace(OpenDeckListFile(detail::ToPath(path)));
@@ -382,17 +383,21 @@ void TMasterForm::LoadSelectionFile(const QString& path) {
         file.reset();
         BuildButton->setEnabled(LimitSum() > 0);
         SaveButton->setEnabled(false);
+        return;
     } catch (const ConversionError& e) {
-        QString detail = ToDisplay(e.what());
+        failure = ToDisplay(e.what());
         if (reading && reader) {
-            detail = QStringLiteral("line %1: ").arg(reader->LineNumber()) + detail;
+            failure = QStringLiteral("line %1: ").arg(reader->LineNumber()) + failure;
         }
-        LoadFailed(path, detail);
     } catch (const std::exception& e) {
-        LoadFailed(path, ToDisplay(e.what()));
+        failure = ToDisplay(e.what());
     } catch (...) {
-        LoadFailed(path, QStringLiteral("unknown failure"));
+        failure = QStringLiteral("unknown failure");
     }
+    // The file is closed before the message shows.
+    reader.reset();
+    file.reset();
+    LoadFailed(path, failure);
 }
 
 void TMasterForm::LoadFailed(const QString& path, const QString& detail) {

@@ -94,6 +94,12 @@ bool SpinEdit::acceptsTypedText(const QString& typed) const {
 }
 
 void SpinEdit::keyPressEvent(QKeyEvent* event) {
+    // Only the arrows step, by one; the base class would step by ten on Page Up
+    // and Page Down.
+    if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
+        event->ignore();
+        return;
+    }
     const QString typed = event->text();
     // Keys without text (arrows, Home, Delete, the step keys) pass on to the
     // base class, which steps on Up and Down and edits otherwise.

@@ -119,6 +119,13 @@ private slots:
         edit.setText(QStringLiteral("9"));
         edit.stepBy(1);
         QCOMPARE(edit.text(), QStringLiteral("5"));
+        // Only the arrows step: Page Up and Page Down would jump by ten.
+        edit.setRange(0, 50);
+        edit.setValue(20);
+        QTest::keyClick(&edit, Qt::Key_PageUp);
+        QTest::keyClick(&edit, Qt::Key_PageDown);
+        QTest::keyClick(&edit, Qt::Key_PageDown);
+        QCOMPARE(edit.text(), QStringLiteral("20"));
     }
 
     void focusLossClampsTypedValue_data() {
