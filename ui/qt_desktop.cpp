@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -30,24 +31,52 @@ int ExecFileDialog(QFileDialog& dialog) {
 
 }  // namespace
 
+namespace {
+
+bool IsPattern(const QString& name) {
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
+}  // namespace
+
+DeckOpenDialog::DeckOpenDialog() {
+    // The platform theme's native dialog ignores several of these options.
+    setOption(QFileDialog::DontUseNativeDialog);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    // AnyFile: a typed name of a file that does not exist is returned, and
+    // the load reports it like any other file it cannot read.
+    setFileMode(QFileDialog::AnyFile);
+}
+
+void DeckOpenDialog::presetName(const QString& name) {
+    if (IsPattern(name)) {
+        setNameFilter(name);
+    }
+    selectFile(name);
+}
+
+void DeckOpenDialog::accept() {
+    const QStringList chosen = selectedFiles();
+    const QString name = chosen.isEmpty() ? QString() : QFileInfo(chosen.front()).fileName();
+    if (IsPattern(name)) {
+        presetName(name);
+        return;
+    }
+    QFileDialog::accept();
+}
+
 QtDesktop::QtDesktop() = default;
 QtDesktop::~QtDesktop() = default;
 
 QString QtDesktop::openFileName(QWidget* /*parent*/, const QString& folder,
                                 const QString& fileName) {
     if (!m_openDialog) {
-        m_openDialog = std::make_unique<QFileDialog>();
-        // The platform theme's native dialog ignores several of these options.
-        m_openDialog->setOption(QFileDialog::DontUseNativeDialog);
-        m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
-        // AnyFile: a typed name of a file that does not exist is returned, and
-        // the load reports it like any other file it cannot read.
-        m_openDialog->setFileMode(QFileDialog::AnyFile);
+        m_openDialog = std::make_unique<DeckOpenDialog>();
     }
     if (!folder.isEmpty()) {
         m_openDialog->setDirectory(folder);
     }
-    m_openDialog->selectFile(fileName);
+    m_openDialog->presetName(fileName);
     if (ExecFileDialog(*m_openDialog) != QDialog::Accepted) {
         return QString();
     }

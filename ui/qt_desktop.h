@@ -12,6 +12,19 @@ namespace mervick::ui {
 
 inline constexpr const char* kApplicationTitle = "Zelvane Mervick";
 
+/// The open dialog of the load. A name that is a pattern ("*.txt") lists the
+/// folder's matching files instead of being chosen, as a player expects of
+/// the name box; any other name is returned whether or not the file exists.
+class DeckOpenDialog final : public QFileDialog {
+    Q_OBJECT
+
+public:
+    DeckOpenDialog();
+    /// Shows `name` in the name box; a pattern also filters the listing.
+    void presetName(const QString& name);
+    void accept() override;
+};
+
 class QtDesktop final : public Desktop {
 public:
     QtDesktop();
@@ -30,7 +43,7 @@ private:
     // (the save dialog its previous file name). Without a parent: the
     // windows may be destroyed before the desktop, and exec() makes them
     // modal anyway.
-    std::unique_ptr<QFileDialog> m_openDialog;
+    std::unique_ptr<DeckOpenDialog> m_openDialog;
     std::unique_ptr<QFileDialog> m_saveDialog;
 };
 

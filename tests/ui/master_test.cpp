@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFont>
 #include <QLineEdit>
 #include <QListWidget>
@@ -533,6 +534,26 @@ private slots:
         QCOMPARE(shownText, QStringLiteral("File '<b>x</b>' is not a valid deck file."));
         QCOMPARE(format, Qt::PlainText);
         QCOMPARE(title, QStringLiteral("Zelvane Mervick"));
+    }
+
+    void openDialogTakesAPatternAsAFilter() {
+        mervick::ui::DeckOpenDialog dialog;
+        dialog.setDirectory(QString::fromStdString(m_decks.string()));
+        dialog.presetName(QStringLiteral("*.txt"));
+        QCOMPARE(dialog.nameFilters(), QStringList{QStringLiteral("*.txt")});
+
+        // Another pattern typed and confirmed lists its files; nothing is chosen.
+        dialog.selectFile(QStringLiteral("*.dat"));
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(dialog.nameFilters(), QStringList{QStringLiteral("*.dat")});
+
+        // A plain name is chosen, even of a file that does not exist.
+        dialog.selectFile(QStringLiteral("missing.txt"));
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(QFileInfo(dialog.selectedFiles().value(0)).fileName(),
+                 QStringLiteral("missing.txt"));
     }
 
     void localeOrderIgnoresCaseAndKeepsEqualNamesTogether() {
