@@ -29,7 +29,7 @@
 
 namespace {
 
-using mervick::fuzz::RawCard;
+using mervick::tools::CardFields;
 
 struct Fixture final {
     mervick::fuzz::ScratchDir dir;
@@ -38,17 +38,15 @@ struct Fixture final {
     std::filesystem::path saved = dir.Path() / "saved.txt";
     std::vector<std::string> names;
     Fixture() {
-        std::vector<RawCard> set = mervick::fuzz::HostileCardSet();
-        RawCard blank;  // a statistic that is no number fails the filters that read it
-        blank.name = "Blank Fire";
+        std::vector<CardFields> set = mervick::fuzz::HostileCardSet();
+        // A statistic that is no number fails the filters that read it.
+        CardFields blank = mervick::fuzz::Card("Blank Fire", 'A');
         blank.firepower = "";
         set.push_back(blank);
-        RawCard rare;
-        rare.name = "Very Rare Gem";
+        CardFields rare = mervick::fuzz::Card("Very Rare Gem", 'I');
         rare.rarity = 'V';
-        rare.type = 'I';
         set.push_back(rare);
-        for (const RawCard& card : set)
+        for (const CardFields& card : set)
             names.push_back(card.name);
         mervick::fuzz::WriteFile(cards, mervick::fuzz::CardFileBytes(set));
     }
