@@ -10,6 +10,9 @@ packages=(
     libcli11-dev nlohmann-json3-dev
     clang libclang-rt-14-dev
     xvfb xauth fonts-dejavu-core fonts-liberation fontconfig imagemagick
+    # The Windows build: cross compiler, Wine to run its tests, the window
+    # check's X tools, and what packs the zip and the installer.
+    g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 xdotool x11-utils nsis zip
 )
 
 missing=()

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds Mervick for 64-bit Windows on Debian, in one command: prepares the
+# cross-built Qt, cross-compiles every program and test with MinGW-w64 into
+# one folder with the DLLs, plugins, CardStat.Dat and the help file beside
+# them, packs the shipped programs as a portable zip and an NSIS installer,
+# and runs the test suites under Wine through CTest.
+#
+# Usage: scripts/build-windows.sh [--no-tests]
+# Results: build/windows/bin/ (everything, tests included),
+#          build/windows/Mervick-<version>-win64.zip, build/windows/Mervick-<version>-setup.exe
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/windows/paths.sh
+
+run_tests=1
+for argument in "$@"; do
+    case $argument in
+    --no-tests) run_tests=0 ;;
+    *)
+        echo "usage: scripts/build-windows.sh [--no-tests]" >&2
+        exit 2
+        ;;
+    esac
+done
+
+scripts/prepare-windows-qt.sh
+
+build=${MERVICK_WINDOWS_BUILD_DIR:-build/windows}
+jobs=$(nproc)
+# A fresh Wine prefix for every run: one left from an earlier run may hold
+# files an earlier test wrote into its per-user folders.
+rm -rf "$build/wine-prefix" "$build/wine-prefix.lock"
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMERVICK_WERROR=ON \
+    -DCMAKE_TOOLCHAIN_FILE="$windows_qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake"
+cmake --build "$build" -j "$jobs"
+
+# The shipped folder: the three programs, CardStat.Dat, the help file, the
+# DLLs and plugins they load; no tests.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+stage=$build/stage
+rm -rf "$stage"
+cmake --install "$build" --prefix "$stage/Mervick"
+x86_64-w64-mingw32-strip --strip-unneeded "$stage"/Mervick/*.exe
+
+zip_file=$build/Mervick-$version-win64.zip
+rm -f "$zip_file"
+(cd "$stage" && zip -qr9 - Mervick) >"$zip_file"
+
+# The uninstaller removes exactly the files it installed.
+files=$(cd "$stage/Mervick" && find . -type f | sed 's|^\./||' | sort)
+{
+    echo "; Written by scripts/build-windows.sh: every file the installer puts down."
+    while IFS= read -r file; do
+        echo "Delete \"\$INSTDIR\\${file//\//\\}\""
+    done <<<"$files"
+    (cd "$stage/Mervick" && find . -mindepth 1 -type d | sort -r | sed 's|^\./||') |
+        while IFS= read -r folder; do
+            echo "RMDir \"\$INSTDIR\\${folder//\//\\}\""
+        done
+} >"$stage/uninstall-files.nsh"
+setup_file=$build/Mervick-$version-setup.exe
+makensis -V2 -DVERSION="$version" -DSOURCE="$stage/Mervick" \
+    -DUNINSTALL_LIST="$stage/uninstall-files.nsh" -DOUTFILE="$setup_file" \
+    packaging/windows/mervick.nsi
+echo "Windows folder:    $build/bin"
+echo "Portable zip:      $zip_file"
+echo "Installer:         $setup_file"
+
+if ((run_tests)); then
+    ctest --test-dir "$build" --output-on-failure -j "$jobs" | tee "$build/ctest.log"
+fi
