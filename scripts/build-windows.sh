@@ -29,6 +29,9 @@ build=${MERVICK_WINDOWS_BUILD_DIR:-build/windows}
 jobs=$(nproc)
 # A fresh Wine prefix for every run: one left from an earlier run may hold
 # files an earlier test wrote into its per-user folders.
+if [ -d "$build/wine-prefix" ]; then
+    WINEPREFIX=$PWD/$build/wine-prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
+fi
 rm -rf "$build/wine-prefix" "$build/wine-prefix.lock"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMERVICK_WERROR=ON \

@@ -1,15 +1,13 @@
 // Arguments and console output of the command-line programs on Windows.
 
-#include <windows.h>
-
-#include <fcntl.h>
-#include <io.h>
-#include <shellapi.h>
-
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <io.h>
 #include <iostream>
+#include <shellapi.h>
 #include <streambuf>
+#include <windows.h>
 
 #include <mervick/command_line.h>
 #include <mervick/native_path.h>

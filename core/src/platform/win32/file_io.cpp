@@ -3,10 +3,9 @@
 // what is opened is judged on the handle (GetFileType, then
 // GetFileInformationByHandle), never by asking the path first.
 
-#include <windows.h>
-
 #include <limits>
 #include <utility>
+#include <windows.h>
 
 #include <mervick/errors.h>
 #include <mervick/file_io.h>
@@ -23,9 +22,8 @@ FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) noexcept {
     identity.device = info.dwVolumeSerialNumber;
     identity.file = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
     identity.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-    const std::uint64_t ticks =
-        (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
-        info.ftLastWriteTime.dwLowDateTime;
+    const std::uint64_t ticks = (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                info.ftLastWriteTime.dwLowDateTime;
     identity.modifiedNs = static_cast<std::int64_t>(ticks * 100);  // 100-ns ticks since 1601
     return identity;
 }
@@ -103,8 +101,8 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
 }
 
 std::size_t InputFile::Read(std::span<char> buffer) {
-    const auto wanted = static_cast<DWORD>(
-        std::min<std::size_t>(buffer.size(), std::numeric_limits<DWORD>::max()));
+    const auto wanted =
+        static_cast<DWORD>(std::min<std::size_t>(buffer.size(), std::numeric_limits<DWORD>::max()));
     DWORD read = 0;
     if (::ReadFile(AsHandle(m_handle), buffer.data(), wanted, &read, nullptr) == 0) {
         throw SystemError("Read error in", m_path, LastSystemError());

@@ -24,6 +24,8 @@
 // Owner and group as POSIX keeps them for root have no counterpart here.
 
 #include <windows.h>
+// <windows.h> names ReplaceFileA or ReplaceFileW ReplaceFile; ours is the one writer.
+#undef ReplaceFile
 
 #include <atomic>
 #include <cstdio>
@@ -122,7 +124,9 @@ std::filesystem::path TemporaryName(const std::filesystem::path& folder, unsigne
     return folder / name;
 }
 
-void ReplaceRegular(const std::filesystem::path& target, bool exists,
+/// `attributes` are the replaced file's (0 for a new file). ReplaceFileW
+/// keeps them on Windows; Wine's does not, so the temporary carries them.
+void ReplaceRegular(const std::filesystem::path& target, bool exists, DWORD attributes,
                     const std::filesystem::path& shown, std::string_view bytes,
                     const std::optional<WriteFault>& fault) {
     std::filesystem::path folder = target.parent_path();
@@ -156,14 +160,20 @@ void ReplaceRegular(const std::filesystem::path& target, bool exists,
             throw SystemError(kSave, shown, LastSystemError());
         }
         temporary.Close();
+        const DWORD kept =
+            attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        if (kept != 0) {
+            ::SetFileAttributesW(temporaryPath.c_str(), kept);
+        }
         if (failAt(WriteStep::Replace)) {
             throw SystemError(kSave, shown, fault->code);
         }
         const bool replaced =
-            exists ? ::ReplaceFileW(target.c_str(), temporaryPath.c_str(), nullptr,
-                                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-                   : ::MoveFileExW(temporaryPath.c_str(), target.c_str(),
-                                   MOVEFILE_WRITE_THROUGH) != 0;
+            exists
+                ? ::ReplaceFileW(target.c_str(), temporaryPath.c_str(), nullptr,
+                                 REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
+                : ::MoveFileExW(temporaryPath.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
         if (!replaced) {
             throw SystemError(kSave, shown, LastSystemError());
         }
@@ -184,7 +194,7 @@ void ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
                  const std::optional<WriteFault>& fault) {
     const Target target = Resolve(path);
     if (!target.exists) {
-        ReplaceRegular(target.path, false, path, bytes, fault);
+        ReplaceRegular(target.path, false, 0, path, bytes, fault);
         return;
     }
     // Opening for writing is the permission check, made on the handle; it
@@ -200,14 +210,14 @@ void ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
         throw SystemError(kSave, path, error);
     }
     switch (::GetFileType(existing.Get())) {
-    case FILE_TYPE_CHAR:
-    case FILE_TYPE_PIPE:
-        WriteAll(existing.Get(), bytes, path, fault);
-        return;
-    case FILE_TYPE_DISK:
-        break;
-    default:
-        throw FileError(kSave, path, "not a regular file");
+        case FILE_TYPE_CHAR:
+        case FILE_TYPE_PIPE:
+            WriteAll(existing.Get(), bytes, path, fault);
+            return;
+        case FILE_TYPE_DISK:
+            break;
+        default:
+            throw FileError(kSave, path, "not a regular file");
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileInformationByHandle(existing.Get(), &info) == 0) {
@@ -221,7 +231,7 @@ void ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
                         "the file has other hard links, which a save would split from it");
     }
     existing.Close();  // ReplaceFileW needs the target free of our own writer
-    ReplaceRegular(target.path, true, path, bytes, fault);
+    ReplaceRegular(target.path, true, info.dwFileAttributes, path, bytes, fault);
 }
 
 }  // namespace mervick

@@ -1,9 +1,8 @@
 #pragma once
 // Small pieces the Windows implementations of the platform layer share.
 
-#include <windows.h>
-
 #include <cstdint>
+#include <windows.h>
 
 #include <mervick/file_io.h>
 

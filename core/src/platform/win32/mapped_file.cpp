@@ -17,11 +17,10 @@
 // thus starts from ordinary code, not from inside the system's exception
 // dispatch. Any other fault is left to the handlers after ours.
 
-#include <windows.h>
-
 #include <limits>
 #include <mutex>
 #include <utility>
+#include <windows.h>
 
 #include <mervick/errors.h>
 #include <mervick/mapped_file.h>

@@ -1,8 +1,7 @@
 // The program's folder on Windows: the executable's own wide path.
 
-#include <windows.h>
-
 #include <string>
+#include <windows.h>
 
 #include <mervick/program_paths.h>
 #include <mervick/system_error.h>

@@ -1,9 +1,8 @@
 // System error texts on Windows: GetLastError() codes, worded by the system.
 
-#include <windows.h>
-
 #include <cstdio>
 #include <string>
+#include <windows.h>
 
 #include <mervick/system_error.h>
 
@@ -54,9 +53,8 @@ std::string SystemErrorText(int code) {
     }
     // "The system cannot find the file specified.\r\n": the program's
     // messages end without a full stop after the system's part.
-    while (!message.empty() &&
-           (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ' ||
-            message.back() == L'.')) {
+    while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' ||
+                                message.back() == L' ' || message.back() == L'.')) {
         message.pop_back();
     }
     if (message.empty()) {
