@@ -114,14 +114,14 @@ Loaded Load(Global& global, const Options& options) {
     };
 
     Loaded loaded;
-    std::ifstream in;
+    std::optional<InputStream> in;
     try {
-        in = OpenDeckListFile(options.selection);
+        in.emplace(options.selection);  // as OpenDeckListFile opens it
     } catch (const IoError& error) {
         throw invalid(error.what());
     }
     ResetRefineSettings(loaded.settings);
-    DeckListReader reader(in, shown);
+    DeckListReader reader(*in, shown);
     try {
         LoadSelection(reader, global, loaded.selection, loaded.cardList, loaded.hqChoices);
     } catch (const ConversionError& error) {

@@ -2,8 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <exception>
-#include <fstream>
 #include <iostream>
+
+#include <mervick/file_io.h>
 
 #include "card_writer.h"
 
@@ -40,10 +41,7 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     try {
-        std::ifstream in(input, std::ios::in | std::ios::binary);
-        if (!in.is_open()) {
-            throw mervick::IoError("Cannot open '" + input + "'");
-        }
+        mervick::InputStream in(input);
         std::vector<mervick::tools::CardFields> cards = mervick::tools::ReadCardTable(in, input);
         mervick::tools::SortForLookup(cards);
         mervick::tools::WriteFileBytes(output, mervick::tools::CardDataBytes(cards));
