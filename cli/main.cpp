@@ -4,10 +4,8 @@
 #include <CLI/CLI.hpp>
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -20,9 +18,12 @@
 #include <mervick/deck_list.h>
 #include <mervick/deck_save.h>
 #include <mervick/errors.h>
+#include <mervick/file_io.h>
 #include <mervick/global.h>
+#include <mervick/program_paths.h>
 #include <mervick/refine_vars.h>
 #include <mervick/selection.h>
+#include <mervick/system_error.h>
 
 #include "card_check.h"
 #include "display.h"
@@ -39,6 +40,7 @@ enum ExitCode : int {
     kInvalidDeck = 3,
     kNoCardData = 4,
     kSaveFailed = 5,
+    kUnreadableCardData = 6,  // the card data file is there but cannot be read
 };
 constexpr int kDamagedCardData = 1;
 
@@ -82,9 +84,11 @@ std::vector<std::pair<std::string, std::string>> ParseSets(const std::vector<std
 void UseCardData(Global& global, const std::string& cards) {
     bool present = false;
     if (cards.empty()) {
-        std::error_code error;
-        const fs::path self = fs::read_symlink("/proc/self/exe", error);
-        present = !error && global.StartupCheck(self.parent_path());
+        try {
+            present = global.StartupCheck(ProgramDirectory());
+        } catch (const IoError&) {
+            present = false;
+        }
     } else {
         global.SetCardDataPath(cards);
         std::error_code error;
@@ -240,16 +244,20 @@ int RunCheck(const Options& options) {
     Global global;
     UseCardData(global, options.cards);
     const fs::path& path = global.CardDataPath();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw Exit{kNoCardData, std::string(kMissingCardDataMessage)};
+    std::optional<InputFile> file;
+    try {
+        file.emplace(path);
+    } catch (const IoError& error) {
+        // There a moment ago, gone now: still the missing file.
+        FileIdentity ignored;
+        if (!PathIdentity(path, ignored)) {
+            throw Exit{kNoCardData, std::string(kMissingCardDataMessage)};
+        }
+        throw Exit{kUnreadableCardData, error.what()};
     }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        throw Exit{kDamagedCardData, "Read error in '" + path.string() + "'"};
-    }
-    const CardCheck check = CheckCardData(bytes);
-    for (const DamagedRecord& record : check.damaged) {
+    // Read a piece at a time: the check holds one record at most, whatever
+    // the file's size.
+    CardDataCheck check([](const DamagedRecord& record) {
         std::cout << "record " << record.index << " '" << ForTerminal(record.name) << "':";
         const char* separator = " ";
         for (const std::string& problem : record.problems) {
@@ -257,12 +265,21 @@ int RunCheck(const Options& options) {
             separator = "; ";
         }
         std::cout << '\n';
+    });
+    std::vector<char> buffer(256 * 1024);
+    try {
+        while (const std::size_t count = file->Read(buffer)) {
+            check.Feed(std::string_view(buffer.data(), count));
+        }
+    } catch (const IoError& error) {
+        throw Exit{kUnreadableCardData, error.what()};
     }
-    const bool empty = check.wholeRecords == 0;
-    std::cout << "'" << path.string() << "': " << check.wholeRecords << " whole records, "
-              << check.damaged.size() << " damaged"
+    check.Finish();
+    const bool empty = check.WholeRecords() == 0;
+    std::cout << "'" << ForTerminal(PathForMessage(path)) << "': " << check.WholeRecords()
+              << " whole records, " << check.Damaged() << " damaged"
               << (empty ? " (no whole record: every lookup fails)" : "") << '\n';
-    return check.damaged.empty() && !empty ? kOk : kDamagedCardData;
+    return check.Damaged() == 0 && !empty ? kOk : kDamagedCardData;
 }
 
 void AddSelectionOptions(CLI::App& command, Options& options) {
