@@ -4,10 +4,8 @@
 #include <CLI/CLI.hpp>
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -15,14 +13,19 @@
 #include <utility>
 #include <vector>
 
+#include <mervick/command_line.h>
 #include <mervick/counts.h>
 #include <mervick/deck_build.h>
 #include <mervick/deck_list.h>
 #include <mervick/deck_save.h>
 #include <mervick/errors.h>
+#include <mervick/file_io.h>
 #include <mervick/global.h>
+#include <mervick/native_path.h>
+#include <mervick/program_paths.h>
 #include <mervick/refine_vars.h>
 #include <mervick/selection.h>
+#include <mervick/system_error.h>
 
 #include "card_check.h"
 #include "display.h"
@@ -39,6 +42,7 @@ enum ExitCode : int {
     kInvalidDeck = 3,
     kNoCardData = 4,
     kSaveFailed = 5,
+    kUnreadableCardData = 6,  // the card data file is there but cannot be read
 };
 constexpr int kDamagedCardData = 1;
 
@@ -82,13 +86,16 @@ std::vector<std::pair<std::string, std::string>> ParseSets(const std::vector<std
 void UseCardData(Global& global, const std::string& cards) {
     bool present = false;
     if (cards.empty()) {
-        std::error_code error;
-        const fs::path self = fs::read_symlink("/proc/self/exe", error);
-        present = !error && global.StartupCheck(self.parent_path());
+        try {
+            present = global.StartupCheck(ProgramDirectory());
+        } catch (const IoError&) {
+            present = false;
+        }
     } else {
-        global.SetCardDataPath(cards);
+        const fs::path path = PathFromBytes(cards);
+        global.SetCardDataPath(path);
         std::error_code error;
-        present = fs::is_regular_file(cards, error);
+        present = fs::is_regular_file(path, error);
     }
     if (!present) {
         throw Exit{kNoCardData, std::string(kMissingCardDataMessage)};
@@ -108,20 +115,21 @@ struct Loaded final {
 Loaded Load(Global& global, const Options& options) {
     const auto sets = ParseSets(options.sets);
     std::error_code ignored;
-    const std::string shown = fs::absolute(options.selection, ignored).string();
+    const fs::path selection = PathFromBytes(options.selection);
+    const std::string shown = PathBytes(fs::absolute(selection, ignored));
     const auto invalid = [&shown](const std::string& cause) {
         return Exit{kInvalidDeck, "File '" + shown + "' is not a valid deck file.\n" + cause};
     };
 
     Loaded loaded;
-    std::ifstream in;
+    std::optional<InputStream> in;
     try {
-        in = OpenDeckListFile(options.selection);
+        in.emplace(selection);  // as OpenDeckListFile opens it
     } catch (const IoError& error) {
         throw invalid(error.what());
     }
     ResetRefineSettings(loaded.settings);
-    DeckListReader reader(in, shown);
+    DeckListReader reader(*in, shown);
     try {
         LoadSelection(reader, global, loaded.selection, loaded.cardList, loaded.hqChoices);
     } catch (const ConversionError& error) {
@@ -227,7 +235,7 @@ int RunBuild(const Options& options) {
     }
     if (!options.out.empty()) {
         try {
-            SaveDeckFile(options.out, deck);
+            SaveDeckFile(PathFromBytes(options.out), deck);
         } catch (const IoError& error) {
             throw Exit{kSaveFailed, error.what()};
         }
@@ -240,16 +248,20 @@ int RunCheck(const Options& options) {
     Global global;
     UseCardData(global, options.cards);
     const fs::path& path = global.CardDataPath();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw Exit{kNoCardData, std::string(kMissingCardDataMessage)};
+    std::optional<InputFile> file;
+    try {
+        file.emplace(path);
+    } catch (const IoError& error) {
+        // There a moment ago, gone now: still the missing file.
+        FileIdentity ignored;
+        if (!PathIdentity(path, ignored)) {
+            throw Exit{kNoCardData, std::string(kMissingCardDataMessage)};
+        }
+        throw Exit{kUnreadableCardData, error.what()};
     }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        throw Exit{kDamagedCardData, "Read error in '" + path.string() + "'"};
-    }
-    const CardCheck check = CheckCardData(bytes);
-    for (const DamagedRecord& record : check.damaged) {
+    // Read a piece at a time: the check holds one record at most, whatever
+    // the file's size.
+    CardDataCheck check([](const DamagedRecord& record) {
         std::cout << "record " << record.index << " '" << ForTerminal(record.name) << "':";
         const char* separator = " ";
         for (const std::string& problem : record.problems) {
@@ -257,12 +269,21 @@ int RunCheck(const Options& options) {
             separator = "; ";
         }
         std::cout << '\n';
+    });
+    std::vector<char> buffer(256 * 1024);
+    try {
+        while (const std::size_t count = file->Read(buffer)) {
+            check.Feed(std::string_view(buffer.data(), count));
+        }
+    } catch (const IoError& error) {
+        throw Exit{kUnreadableCardData, error.what()};
     }
-    const bool empty = check.wholeRecords == 0;
-    std::cout << "'" << path.string() << "': " << check.wholeRecords << " whole records, "
-              << check.damaged.size() << " damaged"
+    check.Finish();
+    const bool empty = check.WholeRecords() == 0;
+    std::cout << "'" << ForTerminal(PathForMessage(path)) << "': " << check.WholeRecords()
+              << " whole records, " << check.Damaged() << " damaged"
               << (empty ? " (no whole record: every lookup fails)" : "") << '\n';
-    return check.damaged.empty() && !empty ? kOk : kDamagedCardData;
+    return check.Damaged() == 0 && !empty ? kOk : kDamagedCardData;
 }
 
 void AddSelectionOptions(CLI::App& command, Options& options) {
@@ -276,6 +297,9 @@ void AddSelectionOptions(CLI::App& command, Options& options) {
 int Main(int argc, char** argv) {
     CLI::App app{"Zelvane Mervick: random deck builder, command line", "mervick-cli"};
     app.set_version_flag("--version", std::string("Version 2.0"));
+    // Options are --name everywhere; on Windows "/x" stays a path (Wine
+    // passes Unix paths so).
+    app.allow_windows_style_options(false);
     app.require_subcommand(1);
     Options options;
     app.add_option("--cards", options.cards,
@@ -329,8 +353,14 @@ int Main(int argc, char** argv) {
 }  // namespace mervick::cli
 
 int main(int argc, char** argv) {
+    mervick::UseStandardStreamsAsBytes();
+    std::vector<std::string> arguments = mervick::CommandLineArguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) {
+        pointers.push_back(argument.data());
+    }
     try {
-        return mervick::cli::Main(argc, argv);
+        return mervick::cli::Main(static_cast<int>(pointers.size()), pointers.data());
     } catch (const std::exception& error) {
         std::cerr << "mervick-cli: " << error.what() << '\n';
         return 1;

@@ -11,6 +11,17 @@ set(MERVICK_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix"
     CACHE PATH "Wine prefix the built programs and tests run in (made on first use)")
 find_program(MERVICK_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 find_program(MERVICK_WINE64 NAMES wine64 REQUIRED)
+# The offscreen platform the window tests use reads fonts from one folder:
+# the window's own face (Liberation Sans) and Qt's fallback (DejaVu).
+set(MERVICK_TEST_FONT_DIR ${CMAKE_BINARY_DIR}/test-fonts)
+file(GLOB _mervick_fonts /usr/share/fonts/truetype/liberation/LiberationSans-*.ttf
+     /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf)
+file(MAKE_DIRECTORY ${MERVICK_TEST_FONT_DIR})
+foreach(font IN LISTS _mervick_fonts)
+    cmake_path(GET font FILENAME _name)
+    file(CREATE_LINK ${font} ${MERVICK_TEST_FONT_DIR}/${_name} SYMBOLIC)
+endforeach()
+string(REPLACE "/" "\\" MERVICK_TEST_FONT_DIR_WINE "Z:${MERVICK_TEST_FONT_DIR}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run
                @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -2,8 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <exception>
-#include <fstream>
+#include <filesystem>
 #include <iostream>
+
+#include <mervick/command_line.h>
+#include <mervick/file_io.h>
+#include <mervick/native_path.h>
 
 #include "card_writer.h"
 
@@ -30,23 +34,38 @@ looked up in one pass. Bytes no field uses are zero.)";
 }  // namespace
 
 int main(int argc, char** argv) {
+    mervick::UseStandardStreamsAsBytes();
+    std::vector<std::string> arguments = mervick::CommandLineArguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) {
+        pointers.push_back(argument.data());
+    }
+    argc = static_cast<int>(pointers.size());
+    argv = pointers.data();
     CLI::App app{kDescription, "mervick-carddata"};
     std::string input;
     std::string output;
+    // Options are --name everywhere; on Windows "/x" stays a path.
+    app.allow_windows_style_options(false);
     app.add_option("table", input, "The card table (.tsv) to read")
         ->required()
-        ->check(CLI::ExistingFile);
+        ->check(CLI::Validator(
+            [](const std::string& table) {
+                std::error_code error;
+                return std::filesystem::exists(mervick::PathFromBytes(table), error)
+                           ? std::string()
+                           : "File does not exist: " + table;
+            },
+            "FILE"));
     app.add_option("output", output, "The card data file to write")->required();
     CLI11_PARSE(app, argc, argv);
 
     try {
-        std::ifstream in(input, std::ios::in | std::ios::binary);
-        if (!in.is_open()) {
-            throw mervick::IoError("Cannot open '" + input + "'");
-        }
+        mervick::InputStream in(mervick::PathFromBytes(input));
         std::vector<mervick::tools::CardFields> cards = mervick::tools::ReadCardTable(in, input);
         mervick::tools::SortForLookup(cards);
-        mervick::tools::WriteFileBytes(output, mervick::tools::CardDataBytes(cards));
+        mervick::tools::WriteFileBytes(mervick::PathFromBytes(output),
+                                       mervick::tools::CardDataBytes(cards));
         std::cout << "Wrote " << cards.size() << " cards to " << output << '\n';
         return 0;
     } catch (const std::exception& error) {

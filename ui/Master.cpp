@@ -29,6 +29,7 @@
 #include <mervick/deck_save.h>
 #include <mervick/errors.h>
 #include <mervick/global.h>
+#include <mervick/ini_file.h>
 #include <mervick/text_to_integer.h>
 
 #include "About.h"
@@ -36,7 +37,6 @@
 #include "desktop.h"
 #include "display_text.h"
 #include "help_viewer.h"
-#include "ini_file.h"
 #include "list_hints.h"
 #include "refine_dialog.h"
 #include "spin_edit.h"
@@ -328,12 +328,12 @@ void TMasterForm::OpenButtonClick() {
 void TMasterForm::LoadSelectionFile(const QString& path) {
     m_deckFileName = path;
     bool reading = false;
-    std::optional<std::ifstream> file;
+    std::optional<InputStream> file;
     std::optional<DeckListReader> reader;
     QString failure;
     try {
         m_desktop.setBusyCursor(true);
-        file.emplace(OpenDeckListFile(detail::ToPath(path)));
+        file.emplace(detail::ToPath(path));
         ResetRefineSettings(m_settings);
 
         m_selection = Selection{};

@@ -8,6 +8,7 @@
 
 #include <mervick/deck_save.h>
 #include <mervick/errors.h>
+#include <mervick/file_writer.h>
 
 #include "deck_test_support.h"
 
@@ -122,19 +123,27 @@ protected:
     std::filesystem::path m_target = m_dir / "deck.txt";
 };
 
-TEST_F(FailedSave, AWriteErrorHalfwayKeepsTheOldFile) {
-    const detail::WriteAll fullDisk = [](int fd, std::string_view bytes) {
-        // Part of the deck reaches the temporary before the disk fills up.
-        detail::WriteAllToFd(fd, bytes.substr(0, bytes.size() / 2));
-        return ENOSPC;
+TEST_F(FailedSave, AFailureAtAnyStepKeepsTheOldFile) {
+    struct Case {
+        WriteStep step;
+        int code;
     };
-    try {
-        detail::SaveFileSafely(m_target, DeckFileBytes({"9    New", "8    Newer"}), fullDisk);
-        FAIL() << "no IoError";
-    } catch (const IoError& error) {
-        ExpectMessage(error, m_target, ENOSPC);
+    // A write fails after half of the deck has reached the temporary.
+    const Case cases[] = {{WriteStep::Create, EDQUOT},
+                          {WriteStep::Write, ENOSPC},
+                          {WriteStep::Flush, EIO},
+                          {WriteStep::Replace, EXDEV}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::strerror(c.code));
+        try {
+            ReplaceFile(m_target, DeckFileBytes({"9    New", "8    Newer"}),
+                        WriteFault{c.step, c.code});
+            ADD_FAILURE() << "no IoError";
+        } catch (const IoError& error) {
+            ExpectMessage(error, m_target, c.code);
+        }
+        ExpectUntouched();
     }
-    ExpectUntouched();
 }
 
 TEST_F(FailedSave, AMissingFolderIsReported) {

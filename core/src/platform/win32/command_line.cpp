@@ -1,5 +1,7 @@
 // Arguments and console output of the command-line programs on Windows.
 
+#include <windows.h>
+// <shellapi.h> builds on <windows.h>.
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -7,7 +9,6 @@
 #include <iostream>
 #include <shellapi.h>
 #include <streambuf>
-#include <windows.h>
 
 #include <mervick/command_line.h>
 #include <mervick/native_path.h>
