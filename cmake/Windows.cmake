@@ -3,6 +3,11 @@
 # Included from the top-level file before any target exists, only when
 # cross-compiling for Windows.
 
+# Everything a shipped folder holds lies in its top folder, as Windows
+# programs find their DLLs and data beside themselves. Set before anything
+# (Qt's packages too) includes GNUInstallDirs.
+set(CMAKE_INSTALL_BINDIR "." CACHE PATH "Where the programs go in the installed folder" FORCE)
+
 # --- Running what the build makes ---------------------------------------------
 # Every program the build runs (the card data writer, test discovery, the
 # tests) goes through one Wine wrapper: one Wine prefix per build folder,
@@ -107,8 +112,6 @@ if(MERVICK_BUILD_UI)
     install(DIRECTORY ${_qt}/plugins/styles DESTINATION .)
 endif()
 
-# Everything a shipped folder holds lies in its top folder on Windows.
-set(CMAKE_INSTALL_BINDIR "." CACHE PATH "Where the programs go in the installed folder")
 # The help file is looked up beside the program.
 set(MERVICK_HELP_FILE "Mervick.hlp" CACHE FILEPATH
     "Help file the program opens; a relative path is taken from the program's folder")

@@ -34,7 +34,7 @@ if [ -d "$build/wine-prefix" ]; then
 fi
 rm -rf "$build/wine-prefix" "$build/wine-prefix.lock"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMERVICK_WERROR=ON \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERVICK_WERROR=ON \
     -DCMAKE_TOOLCHAIN_FILE="$windows_qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake"
 cmake --build "$build" -j "$jobs"
@@ -45,7 +45,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 stage=$build/stage
 rm -rf "$stage"
 cmake --install "$build" --prefix "$stage/Mervick"
-x86_64-w64-mingw32-strip --strip-unneeded "$stage"/Mervick/*.exe
+# Debian ships the MinGW runtime with its debugging symbols.
+x86_64-w64-mingw32-strip --strip-unneeded "$stage"/Mervick/*.exe "$stage"/Mervick/lib*.dll
 
 zip_file=$build/Mervick-$version-win64.zip
 rm -f "$zip_file"
@@ -64,8 +65,8 @@ files=$(cd "$stage/Mervick" && find . -type f | sed 's|^\./||' | sort)
         done
 } >"$stage/uninstall-files.nsh"
 setup_file=$build/Mervick-$version-setup.exe
-makensis -V2 -DVERSION="$version" -DSOURCE="$stage/Mervick" \
-    -DUNINSTALL_LIST="$stage/uninstall-files.nsh" -DOUTFILE="$setup_file" \
+makensis -V2 -DVERSION="$version" -DSOURCE="$PWD/$stage/Mervick" \
+    -DUNINSTALL_LIST="$PWD/$stage/uninstall-files.nsh" -DOUTFILE="$PWD/$setup_file" \
     packaging/windows/mervick.nsi
 echo "Windows folder:    $build/bin"
 echo "Portable zip:      $zip_file"

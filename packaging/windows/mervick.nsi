@@ -8,17 +8,17 @@
 ; The installed programs keep their per-user files under %APPDATA% and
 ; %LOCALAPPDATA%; the marker file beside them tells them they are installed.
 
-Unicode true
+; A 64-bit installer for 64-bit programs (it also runs under a 64-bit-only Wine).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 ManifestDPIAware true
 
 !include "MUI2.nsh"
-!include "x64.nsh"
 
 !define PRODUCT "Mervick"
 !define TITLE "Zelvane Mervick"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Mervick"
-!define MARKER "mervick-installed.txt"
+!define MARKER "mervick.installed"
 
 Name "${TITLE}"
 Caption "${TITLE} ${VERSION} Setup"
@@ -43,10 +43,6 @@ VIAddVersionKey "LegalCopyright" "The Mervick developers"
 !insertmacro MUI_LANGUAGE "English"
 
 Function .onInit
-    ${IfNot} ${RunningX64}
-        MessageBox MB_ICONSTOP "${TITLE} needs 64-bit Windows."
-        Abort
-    ${EndIf}
     SetRegView 64
     SetShellVarContext all
 FunctionEnd
@@ -58,11 +54,15 @@ FunctionEnd
 
 Section "Install"
     SetOutPath "$INSTDIR"
-    File /r "${SOURCE}\*.*"
+    File /r "${SOURCE}/*"
     ; Installed mode: the programs read and write per-user files, never
     ; their own folder.
     FileOpen $0 "$INSTDIR\${MARKER}" w
-    FileWrite $0 "Installed by the ${TITLE} setup: settings and card data are per user.$\r$\n"
+    FileWrite $0 "This file marks the folder it lies in as an installed Mervick's program$\r$\n"
+    FileWrite $0 "folder. Installed, Mervick never writes here: it keeps its settings in$\r$\n"
+    FileWrite $0 "%APPDATA%\Mervick\ and reads the player's own card data file$\r$\n"
+    FileWrite $0 "%LOCALAPPDATA%\Mervick\CardStat.Dat before the sample beside it.$\r$\n"
+    FileWrite $0 "Without this file, Mervick keeps everything beside itself.$\r$\n"
     FileClose $0
     WriteUninstaller "$INSTDIR\Uninstall.exe"
 
