@@ -34,9 +34,21 @@ if [ -d "$build/wine-prefix" ]; then
 fi
 rm -rf "$build/wine-prefix" "$build/wine-prefix.lock"
 
+# mervick-cli.exe is compared byte for byte with a Linux build's mervick-cli:
+# the caller's (scripts/test.sh passes its own), or a small one built here.
+linux_cli=${MERVICK_LINUX_CLI:-}
+if [ -z "$linux_cli" ] && ((run_tests)); then
+    host=build/windows-host
+    cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERVICK_BUILD_UI=OFF \
+        -DMERVICK_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$host" -j "$jobs" --target mervick-cli mervick_sample_card_data
+    linux_cli=$PWD/$host/bin/mervick-cli
+fi
+
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERVICK_WERROR=ON \
     -DCMAKE_TOOLCHAIN_FILE="$windows_qt/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake"
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+    -DMERVICK_LINUX_CLI="$linux_cli"
 cmake --build "$build" -j "$jobs"
 
 # The shipped folder: the three programs, CardStat.Dat, the help file, the
