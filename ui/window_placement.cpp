@@ -1,5 +1,8 @@
 #include "window_placement.h"
 
+#include <cstdlib>
+
+#include <QEvent>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -27,4 +30,70 @@ void CentreOnScreen(QWidget& window, QSize screen) {
     window.move(QPoint(left, top));
 }
 
+void CentreOnScreenOnceFramed(QWidget& window, QSize screen) {
+    CentreOnScreen(window, screen);
+    new detail::FrameCentring(window, screen);
+}
+
+namespace detail {
+
+FrameCentring::FrameCentring(QWidget& window, QSize screen)
+    : QObject(&window),
+      m_window(window),
+      m_screen(screen),
+      m_placedAt(window.frameGeometry().topLeft()) {
+    window.installEventFilter(this);
+}
+
+bool FrameCentring::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &m_window) {
+        return QObject::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+        case QEvent::Show:
+            m_shown = true;
+            recentre();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (m_shown) {
+                recentre();
+            }
+            break;
+        case QEvent::Hide:
+            // Whatever frame the first showing had, it is known by now; a window
+            // shown without one (no window manager) keeps its creation place.
+            if (m_shown) {
+                finish();
+            }
+            break;
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FrameCentring::recentre() {
+    const QRect frame = m_window.frameGeometry();
+    const QSize frameOnly = frame.size() - m_window.size();
+    if (frameOnly.width() == 0 && frameOnly.height() == 0) {
+        return;  // not framed (yet)
+    }
+    // Moved before its frame came (by the program; the player cannot reach
+    // a window before it is framed): that place stands. Framing itself may
+    // shift the frame's corner, but by no more than the frame's own size.
+    const QPoint shift = frame.topLeft() - m_placedAt;
+    if (std::abs(shift.x()) <= frameOnly.width() && std::abs(shift.y()) <= frameOnly.height()) {
+        CentreOnScreen(m_window, m_screen);
+    }
+    // Once framed, the window is the player's: resizing it must not move it.
+    finish();
+}
+
+void FrameCentring::finish() {
+    m_window.removeEventFilter(this);
+    deleteLater();
+}
+
+}  // namespace detail
 }  // namespace mervick::ui
