@@ -140,8 +140,11 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
     }
     const QString typed = event->text();
     // Keys without text (arrows, Home, Delete, the step keys) pass on to the
-    // base class, which steps on Up and Down and edits otherwise.
-    if (!typed.isEmpty() && event->key() != Qt::Key_Up && event->key() != Qt::Key_Down) {
+    // base class, which steps on Up and Down and edits otherwise; so do
+    // Control shortcuts such as paste, whose text the validator judges.
+    const bool shortcut = (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) != 0;
+    if (!typed.isEmpty() && !shortcut && event->key() != Qt::Key_Up &&
+        event->key() != Qt::Key_Down) {
         if (!acceptsTypedText(typed)) {
             QApplication::beep();
             event->accept();

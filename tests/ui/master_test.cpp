@@ -236,12 +236,9 @@ private slots:
     // height; centred on the client size while no frame is known, then once
     // more on the frame the platform reports when the window is shown.
     void clientAreaAndCentring() {
-        QWidget* client = m_form->centralWidget();
-        QCOMPARE(client->size(), QSize(528, 302));
-        const int menuHeight = m_form->menuBar()->height();
+        const int menuHeight = m_form->menuBar()->sizeHint().height();
         QVERIFY(menuHeight > 0);
         QCOMPARE(m_form->size(), QSize(528, 302 + menuHeight));
-        QCOMPARE(client->y(), menuHeight);
         QCOMPARE(m_form->frameGeometry().topLeft(),
                  QPoint(mervick::ui::HalfToEven(1024 - 528),
                         mervick::ui::HalfToEven(768 - (302 + menuHeight))));
@@ -251,6 +248,9 @@ private slots:
 
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QWidget* client = m_form->centralWidget();
+        QCOMPARE(m_form->menuBar()->height(), menuHeight);
+        QCOMPARE(client->geometry(), QRect(0, menuHeight, 528, 302));
         const QRect frame = m_form->frameGeometry();
         QVERIFY2(frame.size() != m_form->size(), "the platform reports no frame");
         QTRY_COMPARE(m_form->frameGeometry().topLeft(),

@@ -6,12 +6,10 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDropEvent>
 #include <QFocusEvent>
 #include <QFont>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -166,9 +164,9 @@ private slots:
         QCOMPARE(edit.text(), after);
     }
 
-    // Pasted and dropped text keeps the rules of typed text: four characters
-    // at most and nothing a number cannot hold; a refused paste changes nothing.
-    void pastedAndDroppedTextKeepTheTypingRules_data() {
+    // Pasted text keeps the rules of typed text: four characters at most and
+    // nothing a number cannot hold; a refused paste changes nothing.
+    void pastedTextKeepsTheTypingRules_data() {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("inserted");
         QTest::addColumn<QString>("after");
@@ -191,7 +189,7 @@ private slots:
                                       << "1\n2"
                                       << "";
     }
-    void pastedAndDroppedTextKeepTheTypingRules() {
+    void pastedTextKeepsTheTypingRules() {
         QFETCH(QString, before);
         QFETCH(QString, inserted);
         QFETCH(QString, after);
@@ -205,16 +203,16 @@ private slots:
         QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(edit.text(), after);
 
+        // The same through the edit's own paste, as its context menu does.
         edit.setText(before);
-        QTest::keyClick(&edit, Qt::Key_End);
-        auto* data = new QMimeData;
-        data->setText(inserted);
         QLineEdit* line = edit.findChild<QLineEdit*>();
-        QDropEvent drop(QPointF(line->width() - 2, line->height() / 2), Qt::CopyAction, data,
-                        Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(line, &drop);
+        line->end(false);
+        line->paste();
         QCOMPARE(edit.text(), after);
-        delete data;
+
+        // Nothing can be dropped into it, so no drop goes round the rules.
+        QVERIFY(!edit.acceptDrops());
+        QVERIFY(!line->acceptDrops());
     }
 
     void focusLossClampsTypedValue_data() {
