@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QStringList>
 
+#include "window_placement.h"
+
 namespace mervick::ui {
 
 namespace {
@@ -135,6 +137,12 @@ void QtDesktop::showMessage(QWidget* parent, const QString& text, const QString&
     box.setText(text);
     box.setDetailedText(detail);
     box.setStandardButtons(QMessageBox::Ok);
+    if (parent == nullptr) {
+        // Qt would centre it on a guessed frame; it is centred like the
+        // program's windows instead, on its final size.
+        box.adjustSize();
+        CentreOnScreenOnceFramed(box, screenSize());
+    }
     box.exec();
 }
 

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QPoint>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 
 namespace mervick::ui {
@@ -41,7 +42,8 @@ FrameCentring::FrameCentring(QWidget& window, QSize screen)
     : QObject(&window),
       m_window(window),
       m_screen(screen),
-      m_placedAt(window.frameGeometry().topLeft()) {
+      m_placedAt(window.frameGeometry().topLeft()),
+      m_placedSize(window.frameGeometry().size()) {
     window.installEventFilter(this);
 }
 
@@ -51,8 +53,10 @@ bool FrameCentring::eventFilter(QObject* watched, QEvent* event) {
     }
     switch (event->type()) {
         case QEvent::Show:
+            // A window may still settle its size in its own show handler (a
+            // message box does), so the size is looked at once that has run.
             m_shown = true;
-            recentre();
+            QTimer::singleShot(0, this, &FrameCentring::recentre);
             break;
         case QEvent::Move:
         case QEvent::Resize:
@@ -62,7 +66,7 @@ bool FrameCentring::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::Hide:
             // Whatever frame the first showing had, it is known by now; a window
-            // shown without one (no window manager) keeps its creation place.
+            // shown without one (no window manager) keeps its place.
             if (m_shown) {
                 finish();
             }
@@ -75,19 +79,25 @@ bool FrameCentring::eventFilter(QObject* watched, QEvent* event) {
 
 void FrameCentring::recentre() {
     const QRect frame = m_window.frameGeometry();
-    const QSize frameOnly = frame.size() - m_window.size();
-    if (frameOnly.width() == 0 && frameOnly.height() == 0) {
-        return;  // not framed (yet)
+    if (frame.size() == m_placedSize) {
+        return;  // neither framed nor resized since it was centred
     }
     // Moved before its frame came (by the program; the player cannot reach
-    // a window before it is framed): that place stands. Framing itself may
-    // shift the frame's corner, but by no more than the frame's own size.
+    // a window before it is framed): that place stands. Framing may shift the
+    // frame's corner, but by no more than the frame's own size.
+    const QSize frameOnly = frame.size() - m_window.size();
     const QPoint shift = frame.topLeft() - m_placedAt;
-    if (std::abs(shift.x()) <= frameOnly.width() && std::abs(shift.y()) <= frameOnly.height()) {
-        CentreOnScreen(m_window, m_screen);
+    if (std::abs(shift.x()) > frameOnly.width() || std::abs(shift.y()) > frameOnly.height()) {
+        finish();
+        return;
     }
+    CentreOnScreen(m_window, m_screen);
+    m_placedAt = m_window.frameGeometry().topLeft();
+    m_placedSize = frame.size();
     // Once framed, the window is the player's: resizing it must not move it.
-    finish();
+    if (frameOnly.width() != 0 || frameOnly.height() != 0) {
+        finish();
+    }
 }
 
 void FrameCentring::finish() {

@@ -20,9 +20,9 @@ void CentreOnScreen(QWidget& window, QSize screen);
 /// Centres `window` at creation, on its outer size as far as it is known then.
 /// Until a window manager has framed it, a window's outer size is its client
 /// size; the frame is only known once the window is mapped. So during the
-/// first showing the window is centred again as soon as its frame is known,
-/// unless it has been moved from the place given at creation meanwhile. Later
-/// showings never move it.
+/// first showing the window is centred again as soon as its frame is known
+/// (or its size settled in showing), unless it has been moved from the place
+/// given at creation meanwhile. Later showings never move it.
 void CentreOnScreenOnceFramed(QWidget& window, QSize screen);
 
 namespace detail {
@@ -44,6 +44,7 @@ private:
     QWidget& m_window;
     QSize m_screen;
     QPoint m_placedAt;
+    QSize m_placedSize;
     bool m_shown = false;
 };
 
