@@ -102,6 +102,7 @@ int main(int argc, char* argv[]) {
     mervick::Selection selection;
     mervick::RefineSettings settings;
     mervick::ui::QtDesktop desktop;
+    desktop.setUnattended(screenshot.has_value());
 
     mervick::ui::TMasterForm master(global, selection, settings, desktop, programDirectory);
 
@@ -144,5 +145,8 @@ int main(int argc, char* argv[]) {
     }
 
     const int result = QApplication::exec();
+    if (screenshotResult == 0 && desktop.unattendedMessages() > 0) {
+        screenshotResult = 1;  // a message on stderr is a failed self-check
+    }
     return screenshotResult != 0 ? screenshotResult : result;
 }

@@ -10,6 +10,7 @@ packages=(
     libcli11-dev nlohmann-json3-dev
     clang libclang-rt-14-dev
     xvfb xauth fonts-dejavu-core fonts-liberation fontconfig imagemagick
+    openbox xdotool x11-utils
 )
 
 missing=()

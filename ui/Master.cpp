@@ -1,5 +1,6 @@
 #include "Master.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStringList>
+#include <QStyle>
 #include <QWidget>
 
 #include <mervick/deck_build.h>
@@ -38,6 +41,7 @@
 #include "help_viewer.h"
 #include "ini_file.h"
 #include "list_hints.h"
+#include "push_button.h"
 #include "refine_dialog.h"
 #include "spin_edit.h"
 #include "window_placement.h"
@@ -86,6 +90,16 @@ constexpr std::array<LimitRow, 5> kLimitRows = {{
     {DrawType::Program, 184, "Label7", "Programs:", "ProgramLimit", "ProgramRefine"},
 }};
 
+/// Widens the drop-down list (not the box) until every item shows whole.
+void FitPopupToItems(QComboBox& box) {
+    QAbstractItemView* view = box.view();
+    int width = view->sizeHintForColumn(0) + 2 * view->frameWidth();
+    if (box.count() > box.maxVisibleItems()) {
+        width += view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    }
+    view->setMinimumWidth(std::max(width, box.width()));
+}
+
 }  // namespace detail
 
 QString InvalidDeckFileMessage(const QString& path) {
@@ -103,13 +117,19 @@ TMasterForm::TMasterForm(Global& global, Selection& selection, RefineSettings& s
     setObjectName(QStringLiteral("MasterForm"));
     setWindowTitle(QStringLiteral("Zelvane Mervick"));
     setFont(ClassicFont(font()));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     m_helpFile = ConfiguredHelpFile();
     CreateMenu();
     CreateControls();
     CreateListHints();
-    resize(536, 348);
+    // The design's outer size less a classic frame (a 4-pixel border on each
+    // side, a 19-pixel caption and a 19-pixel menu bar): the controls stand in
+    // a client area of 528 x 302 under whatever menu bar this platform draws.
+    const int menuHeight = menuBar()->heightForWidth(kClientWidth);
+    resize(kClientWidth,
+           kClientHeight + (menuHeight > 0 ? menuHeight : menuBar()->sizeHint().height()));
     FormCreate(programDirectory);
 }
 
@@ -160,10 +180,9 @@ void TMasterForm::CreateControls() {
         return l;
     };
     const auto button = [client](const char* name, const QString& caption, QRect place) {
-        auto* b = new QPushButton(caption, client);
+        auto* b = new PushButton(caption, client);
         b->setObjectName(QString::fromLatin1(name));
         b->setGeometry(place);
-        b->setAutoDefault(false);
         return b;
     };
     const auto list = [client](const char* name, QRect place) {
@@ -196,6 +215,13 @@ void TMasterForm::CreateControls() {
     // never completed into an item that differs only in letter case.
     HQBox->setInsertPolicy(QComboBox::NoInsert);
     HQBox->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    // What the player types is saved with the deck as single bytes: a
+    // character those cannot hold is refused with a beep, as it is typed or
+    // pasted, rather than saved as "?".
+    HQBox->setValidator(new DisplayTextValidator(HQBox));
+    connect(HQBox->lineEdit(), &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
+    // Whole names in the drop-down list, never cut in the middle.
+    HQBox->view()->setTextElideMode(Qt::ElideRight);
     HQBox->addItems({ToDisplay(kRandomHq), ToDisplay(kNormalHq)});
     HQBox->setEditText(ToDisplay(kNormalHq));
     HQBox->setEnabled(false);
@@ -295,10 +321,12 @@ void TMasterForm::ShowLimit(std::size_t index) {
 
 void TMasterForm::FormCreate(const std::filesystem::path& programDirectory) {
     if (!m_global.StartupCheck(programDirectory)) {
-        m_desktop.showMessage(this, ToDisplay(kMissingCardDataMessage));
+        // The window is not placed yet: a box over it would stand in the
+        // screen's corner, so this one is centred on the screen instead.
+        m_desktop.showMessage(nullptr, ToDisplay(kMissingCardDataMessage));
         OpenButton->setEnabled(false);
     }
-    CentreOnScreen(*this, m_desktop.screenSize());
+    CentreOnScreenOnceFramed(*this, m_desktop.screenSize());
 }
 
 void TMasterForm::resizeEvent(QResizeEvent* event) {
@@ -353,6 +381,7 @@ void TMasterForm::LoadSelectionFile(const QString& path) {
             HQBox->addItem(ToDisplay(item));
         }
         HQBox->setEditText(ToDisplay(hqChoices.text));
+        detail::FitPopupToItems(*HQBox);
         HQBox->setEnabled(true);
         GlobalRefine->setEnabled(true);
         for (const DrawType type : kDrawTypes) {
@@ -402,7 +431,8 @@ void TMasterForm::LoadSelectionFile(const QString& path) {
 
 void TMasterForm::LoadFailed(const QString& path, const QString& detail) {
     m_desktop.setBusyCursor(false);
-    m_desktop.showMessage(this, InvalidDeckFileMessage(path), detail);
+    // The window is reset before the message shows, so that behind it the
+    // player already sees what the failed load left.
     CardList->clear();
     m_deckFileName.clear();
     BuildButton->setEnabled(false);
@@ -413,6 +443,7 @@ void TMasterForm::LoadFailed(const QString& path, const QString& detail) {
         m_limits[i].SetEnabled(false);
     }
     SaveButton->setEnabled(false);
+    m_desktop.showMessage(this, InvalidDeckFileMessage(path), detail);
 }
 
 void TMasterForm::CountType(DrawType type) {

@@ -63,6 +63,10 @@ class TMasterForm final : public QMainWindow {
     Q_OBJECT
 
 public:
+    /// The client area below the menu bar, where the controls stand.
+    static constexpr int kClientWidth = 528;
+    static constexpr int kClientHeight = 302;
+
     TMasterForm(Global& global, Selection& selection, RefineSettings& settings, Desktop& desktop,
                 const std::filesystem::path& programDirectory, QWidget* parent = nullptr);
     ~TMasterForm() override;

@@ -6,6 +6,7 @@
 
 #include <QAbstractSpinBox>
 #include <QString>
+#include <QValidator>
 
 namespace mervick::ui {
 
@@ -42,6 +43,9 @@ signals:
     void changed();
 
 protected:
+    /// Pasted and dropped text keeps the typing rules: no growing past the
+    /// most characters, no characters a number cannot hold.
+    QValidator::State validate(QString& input, int& pos) const override;
     StepEnabled stepEnabled() const override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -53,6 +57,7 @@ private:
     int m_minimum = 0;
     int m_maximum = 0;
     int m_maxLength = 0;
+    QString m_shownText;  // the text before the edit being validated
 };
 
 }  // namespace mervick::ui
