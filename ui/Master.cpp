@@ -11,6 +11,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +21,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -29,9 +33,11 @@
 #include <mervick/deck_save.h>
 #include <mervick/errors.h>
 #include <mervick/global.h>
+#include <mervick/locations.h>
 #include <mervick/text_to_integer.h>
 
 #include "About.h"
+#include "accessible_names.h"
 #include "classic_font.h"
 #include "desktop.h"
 #include "display_text.h"
@@ -109,7 +115,11 @@ TMasterForm::TMasterForm(Global& global, Selection& selection, RefineSettings& s
     CreateMenu();
     CreateControls();
     CreateListHints();
+    NameControls(*this);
+    KeepOutOfAccessibleTree(*CardListName);
+    KeepOutOfAccessibleTree(*ResultListName);
     resize(536, 348);
+    setAcceptDrops(true);
     FormCreate(programDirectory);
 }
 
@@ -122,7 +132,10 @@ TMasterForm::~TMasterForm() {
 }
 
 std::filesystem::path TMasterForm::SettingsFile() const {
-    return m_global.ProgramDirectory() / std::string(kSettingsFileName);
+    if (m_settingsDirectory.empty()) {
+        return {};
+    }
+    return m_settingsDirectory / std::string(kSettingsFileName);
 }
 
 void TMasterForm::CreateMenu() {
@@ -294,7 +307,9 @@ void TMasterForm::ShowLimit(std::size_t index) {
 }
 
 void TMasterForm::FormCreate(const std::filesystem::path& programDirectory) {
-    if (!m_global.StartupCheck(programDirectory)) {
+    const Locations locations = FindLocations(programDirectory, LocationEnvironment::FromProcess());
+    m_settingsDirectory = locations.settingsDirectory;
+    if (!m_global.StartupCheck(locations.programDirectory, locations.cardDataFile)) {
         m_desktop.showMessage(this, ToDisplay(kMissingCardDataMessage));
         OpenButton->setEnabled(false);
     }
@@ -323,6 +338,41 @@ void TMasterForm::OpenButtonClick() {
         return;
     }
     LoadSelectionFile(chosen);
+}
+
+bool TMasterForm::OpenSelectionFile(const QString& path) {
+    if (!OpenButton->isEnabled() || path.isEmpty()) {
+        return false;
+    }
+    // The open dialog hands over full paths; the message names the same.
+    LoadSelectionFile(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+    return true;
+}
+
+namespace {
+
+/// The one local file a drop carries, or empty.
+QString DroppedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) {
+        return QString();
+    }
+    const QUrl url = data->urls().front();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+}  // namespace
+
+void TMasterForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (OpenButton->isEnabled() && !DroppedFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TMasterForm::dropEvent(QDropEvent* event) {
+    const QString path = DroppedFile(event->mimeData());
+    if (!path.isEmpty() && OpenSelectionFile(path)) {
+        event->acceptProposedAction();
+    }
 }
 
 void TMasterForm::LoadSelectionFile(const QString& path) {
@@ -375,6 +425,7 @@ void TMasterForm::LoadSelectionFile(const QString& path) {
             if (directory.empty() || directory.back() != '/') {
                 directory += '/';
             }
+            CreateFolderFor(SettingsFile());
             WriteIniString(SettingsFile(), kDirectoriesSection, kDeckDirectoryKey, directory);
         } catch (const std::exception&) {
         }
