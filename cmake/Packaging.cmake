@@ -146,6 +146,19 @@ if(MERVICK_BUILD_TESTS AND MERVICK_BUILD_UI AND TARGET mervick)
     set_tests_properties(install_layout PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
 endif()
 
+# The desktop entry and the AppStream description, checked by the tools made
+# for them (the whole package is checked by scripts/check-package.sh).
+find_program(MERVICK_DESKTOP_FILE_VALIDATE desktop-file-validate)
+find_program(MERVICK_APPSTREAMCLI appstreamcli)
+if(MERVICK_BUILD_TESTS AND MERVICK_DESKTOP_FILE_VALIDATE AND MERVICK_APPSTREAMCLI)
+    add_test(NAME desktop_files_valid
+             COMMAND ${MERVICK_DESKTOP_FILE_VALIDATE}
+                     ${PROJECT_SOURCE_DIR}/packaging/mervick.desktop)
+    add_test(NAME appstream_metainfo_valid
+             COMMAND ${MERVICK_APPSTREAMCLI} validate --no-net
+                     ${PROJECT_SOURCE_DIR}/packaging/org.example.mervick.metainfo.xml)
+endif()
+
 # Packages install where the build was configured, so that the help file's
 # fixed path and the packaged file agree.
 set(CPACK_PACKAGE_NAME "mervick")

@@ -3,6 +3,9 @@
 #include <array>
 #include <string_view>
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace mervick::ui {
@@ -70,7 +73,16 @@ QStringList NameControls(QWidget& form) {
             missing << QString::fromLatin1(entry.object);
             continue;
         }
-        control->setAccessibleName(QString::fromLatin1(entry.name));
+        const QString name = QString::fromLatin1(entry.name);
+        control->setAccessibleName(name);
+        // On Linux a combo box is called by its text; its edit field and
+        // its list are what take the focus, so they carry the name.
+        if (auto* combo = qobject_cast<QComboBox*>(control)) {
+            if (combo->lineEdit() != nullptr) {
+                combo->lineEdit()->setAccessibleName(name);
+            }
+            combo->view()->setAccessibleName(name + QStringLiteral(" choices"));
+        }
     }
     return missing;
 }
