@@ -10,6 +10,10 @@ packages=(
     libcli11-dev nlohmann-json3-dev
     clang libclang-rt-14-dev
     xvfb xauth fonts-dejavu-core fonts-liberation fontconfig imagemagick
+    # Manual pages, icons and the package with its checks.
+    help2man librsvg2-bin man-db dpkg-dev lintian desktop-file-utils appstream
+    # The accessibility test: a session bus with the AT-SPI bus and registry.
+    dbus-daemon at-spi2-core python3-pyatspi python3-gi
 )
 
 missing=()

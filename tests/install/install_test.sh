@@ -59,8 +59,13 @@ run() {
     shift 2
     local as=()
     if [ "$who" = player ]; then as=("${player[@]}"); fi
+    # The sanitizer build's settings pass through; nothing else does.
+    local keep=()
+    for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+        if [ -n "${!name:-}" ]; then keep+=("$name=${!name}"); fi
+    done
     "${as[@]}" env -i PATH=/usr/bin:/bin HOME="$home" QT_QPA_PLATFORM=offscreen \
-        XDG_RUNTIME_DIR="$home" LANG=C.UTF-8 timeout 30 "$@"
+        XDG_RUNTIME_DIR="$home" LANG=C.UTF-8 "${keep[@]}" timeout 30 "$@"
 }
 
 # A window run: loads SELECTION given as its argument, as Load Selection
