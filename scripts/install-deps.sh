@@ -11,6 +11,10 @@ packages=(
     clang libclang-rt-14-dev
     xvfb xauth fonts-dejavu-core fonts-liberation fontconfig imagemagick
     openbox xdotool x11-utils
+    # Manual pages, icons and the package with its checks.
+    help2man librsvg2-bin man-db dpkg-dev lintian desktop-file-utils appstream
+    # The accessibility test: a session bus with the AT-SPI bus and registry.
+    dbus-daemon at-spi2-core python3-pyatspi python3-gi
 )
 
 missing=()

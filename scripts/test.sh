@@ -13,6 +13,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERVICK_WERR
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" | tee "$build/ctest.log"
 
+# The Debian package as a release builds it, checked by lintian,
+# desktop-file-validate and appstreamcli.
+scripts/check-package.sh "${MERVICK_PACKAGE_BUILD_DIR:-build/package}"
+
 # --- Sanitizers and fuzzing --------------------------------------------------
 # The whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer
 # (its own build folder), then every fuzz target for 30 seconds on its corpus.

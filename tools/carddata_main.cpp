@@ -4,6 +4,7 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <string>
 
 #include "card_writer.h"
 
@@ -31,6 +32,7 @@ looked up in one pass. Bytes no field uses are zero.)";
 
 int main(int argc, char** argv) {
     CLI::App app{kDescription, "mervick-carddata"};
+    app.set_version_flag("--version", std::string("Version 2.0"));
     std::string input;
     std::string output;
     app.add_option("table", input, "The card table (.tsv) to read")

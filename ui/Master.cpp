@@ -13,6 +13,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +23,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -32,9 +36,11 @@
 #include <mervick/deck_save.h>
 #include <mervick/errors.h>
 #include <mervick/global.h>
+#include <mervick/locations.h>
 #include <mervick/text_to_integer.h>
 
 #include "About.h"
+#include "accessible_names.h"
 #include "classic_font.h"
 #include "desktop.h"
 #include "display_text.h"
@@ -124,12 +130,16 @@ TMasterForm::TMasterForm(Global& global, Selection& selection, RefineSettings& s
     CreateMenu();
     CreateControls();
     CreateListHints();
+    NameControls(*this);
+    KeepOutOfAccessibleTree(*CardListName);
+    KeepOutOfAccessibleTree(*ResultListName);
     // The design's outer size less a classic frame (a 4-pixel border on each
     // side, a 19-pixel caption and a 19-pixel menu bar): the controls stand in
     // a client area of 528 x 302 under whatever menu bar this platform draws.
     const int menuHeight = menuBar()->heightForWidth(kClientWidth);
     resize(kClientWidth,
            kClientHeight + (menuHeight > 0 ? menuHeight : menuBar()->sizeHint().height()));
+    setAcceptDrops(true);
     FormCreate(programDirectory);
 }
 
@@ -142,7 +152,10 @@ TMasterForm::~TMasterForm() {
 }
 
 std::filesystem::path TMasterForm::SettingsFile() const {
-    return m_global.ProgramDirectory() / std::string(kSettingsFileName);
+    if (m_settingsDirectory.empty()) {
+        return {};
+    }
+    return m_settingsDirectory / std::string(kSettingsFileName);
 }
 
 void TMasterForm::CreateMenu() {
@@ -320,7 +333,9 @@ void TMasterForm::ShowLimit(std::size_t index) {
 }
 
 void TMasterForm::FormCreate(const std::filesystem::path& programDirectory) {
-    if (!m_global.StartupCheck(programDirectory)) {
+    const Locations locations = FindLocations(programDirectory, LocationEnvironment::FromProcess());
+    m_settingsDirectory = locations.settingsDirectory;
+    if (!m_global.StartupCheck(locations.programDirectory, locations.cardDataFile)) {
         // The window is not placed yet: a box over it would stand in the
         // screen's corner, so this one is centred on the screen instead.
         m_desktop.showMessage(nullptr, ToDisplay(kMissingCardDataMessage));
@@ -351,6 +366,41 @@ void TMasterForm::OpenButtonClick() {
         return;
     }
     LoadSelectionFile(chosen);
+}
+
+bool TMasterForm::OpenSelectionFile(const QString& path) {
+    if (!OpenButton->isEnabled() || path.isEmpty()) {
+        return false;
+    }
+    // The open dialog hands over full paths; the message names the same.
+    LoadSelectionFile(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+    return true;
+}
+
+namespace {
+
+/// The one local file a drop carries, or empty.
+QString DroppedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) {
+        return QString();
+    }
+    const QUrl url = data->urls().front();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+}  // namespace
+
+void TMasterForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (OpenButton->isEnabled() && !DroppedFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TMasterForm::dropEvent(QDropEvent* event) {
+    const QString path = DroppedFile(event->mimeData());
+    if (!path.isEmpty() && OpenSelectionFile(path)) {
+        event->acceptProposedAction();
+    }
 }
 
 void TMasterForm::LoadSelectionFile(const QString& path) {
@@ -404,6 +454,7 @@ void TMasterForm::LoadSelectionFile(const QString& path) {
             if (directory.empty() || directory.back() != '/') {
                 directory += '/';
             }
+            CreateFolderFor(SettingsFile());
             WriteIniString(SettingsFile(), kDirectoriesSection, kDeckDirectoryKey, directory);
         } catch (const std::exception&) {
         }

@@ -12,6 +12,11 @@ namespace mervick::ui {
 
 class SpinEdit final : public QAbstractSpinBox {
     Q_OBJECT
+    // Qt's accessible spin box reads and sets these by name, so a screen
+    // reader can read and change the value.
+    Q_PROPERTY(int value READ value WRITE setValue)
+    Q_PROPERTY(int minimum READ minimum)
+    Q_PROPERTY(int maximum READ maximum)
 
 public:
     explicit SpinEdit(QWidget* parent = nullptr);
