@@ -163,7 +163,7 @@ int main(int argc, char* argv[]) {
     mervick::Selection selection;
     mervick::RefineSettings settings;
     mervick::ui::QtDesktop desktop;
-    desktop.setUnattended(screenshot.has_value());
+    desktop.setUnattended(commandLine->takeScreenshot);
 
     mervick::ui::TMasterForm master(global, selection, settings, desktop, programDirectory);
 
