@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include <QApplication>
 #include <QByteArray>
@@ -28,24 +29,85 @@
 
 namespace {
 
-/// A self-check for the smoke test and the documentation picture: once the
-/// window is shown, load a selection, set the limits, build, grab the
-/// window into a PNG file and quit.
-struct ScreenshotRun final {
+constexpr const char* kUsage = "Usage: mervick [OPTION]... [SELECTION]\n";
+
+constexpr const char* kHelp = R"(Zelvane Mervick: random deck builder for the Zelvane card game.
+
+Load a selection (a deck list of cards to draw from), set how many assets,
+bases, enhancements, interventions and programs the new deck holds, refine
+each card type, build the deck and save it as a deck list again.
+
+  SELECTION                 a deck list file to load at start, as Load Selection
+                            loads it (the folder is remembered the same way)
+  --screenshot FILE.png     self-check: load --selection, set --limits, build,
+                            write a picture of the window to FILE.png and quit
+  --selection DECK.txt      the selection of a --screenshot run
+  --limits A,B,E,I,P        the five limits of a --screenshot run
+  -h, --help                show this help and exit
+  -v, --version             show the version and exit
+
+Qt's own options (-platform, -style, ...) are accepted as well.
+
+Files:
+  Run from a folder of its own (the build tree or an unpacked folder), Mervick
+  keeps everything beside itself: it reads the card data file CardStat.Dat
+  there and remembers the last deck folder in KESTRIN.INI there.
+
+  Installed (a package or `cmake --install`), it never writes into its own
+  folder. It remembers the last deck folder in
+  $XDG_CONFIG_HOME/mervick/KESTRIN.INI (by default ~/.config/mervick/), and
+  reads the player's own card data file $XDG_DATA_HOME/mervick/CardStat.Dat (by
+  default ~/.local/share/mervick/CardStat.Dat) when it exists, otherwise the
+  sample installed beside the program.
+)";
+
+/// --help and --version are answered before the application exists: they
+/// need no display. Everything after "--" is a file name.
+std::optional<int> AnswerWithoutWindow(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--") {
+            break;
+        }
+        if (argument == "-h" || argument == "--help") {
+            std::fputs(kUsage, stdout);
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (argument == "-v" || argument == "--version") {
+            std::puts("Version 2.0");
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
+/// What the command line asks for. A SELECTION argument is loaded as Load
+/// Selection loads a chosen file. --screenshot is a self-check for the smoke
+/// test and the documentation picture: once the window is shown, load a
+/// selection, set the limits, build, grab the window into a PNG file and quit.
+struct CommandLine final {
+    bool takeScreenshot = false;
+    QString openFile;  // the SELECTION argument, loaded as Load Selection would
     QString outputFile;
     QString selectionFile;
     std::array<std::int32_t, 5> limits{};
 };
 
-std::optional<ScreenshotRun> ParseScreenshotRun(const QStringList& arguments, QString& error) {
-    ScreenshotRun run;
-    bool wanted = false;
+std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QString& error) {
+    CommandLine run;
+    bool filesOnly = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
-        if (argument == QStringLiteral("--screenshot") && hasValue) {
+        const bool option = !filesOnly && argument.startsWith(QLatin1Char('-'));
+        if (!filesOnly && argument == QStringLiteral("--")) {
+            filesOnly = true;
+        } else if (!option && run.openFile.isEmpty()) {
+            run.openFile = argument;
+        } else if (argument == QStringLiteral("--screenshot") && hasValue) {
             run.outputFile = arguments[++i];
-            wanted = true;
+            run.takeScreenshot = true;
         } else if (argument == QStringLiteral("--selection") && hasValue) {
             run.selectionFile = arguments[++i];
         } else if (argument == QStringLiteral("--limits") && hasValue) {
@@ -65,15 +127,11 @@ std::optional<ScreenshotRun> ParseScreenshotRun(const QStringList& arguments, QS
                 run.limits[static_cast<std::size_t>(k)] = *value;
             }
         } else {
-            error = QStringLiteral("unknown argument: ") + argument +
-                    QStringLiteral(
-                        "\nusage: mervick [--screenshot FILE.png [--selection DECK.txt]"
-                        " [--limits A,B,E,I,P]]");
+            error = QStringLiteral("unknown argument: ") + argument + QStringLiteral("\n") +
+                    QString::fromLatin1(kUsage) +
+                    QStringLiteral("Try 'mervick --help' for more information.");
             return std::nullopt;
         }
-    }
-    if (!wanted) {
-        return std::nullopt;
     }
     return run;
 }
@@ -81,14 +139,17 @@ std::optional<ScreenshotRun> ParseScreenshotRun(const QStringList& arguments, QS
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (const std::optional<int> answered = AnswerWithoutWindow(argc, argv)) {
+        return *answered;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(mervick::ui::kApplicationTitle));
     // No display name: Qt would append it to every other window's caption
     // ("About Mervick — Zelvane Mervick"); each window sets its own caption.
 
     QString argumentError;
-    const std::optional<ScreenshotRun> screenshot =
-        ParseScreenshotRun(QApplication::arguments(), argumentError);
+    const std::optional<CommandLine> commandLine =
+        ParseCommandLine(QApplication::arguments(), argumentError);
     if (!argumentError.isEmpty()) {
         std::fprintf(stderr, "%s\n", argumentError.toLocal8Bit().constData());
         return 2;
@@ -107,6 +168,7 @@ int main(int argc, char* argv[]) {
     mervick::Selection selection;
     mervick::RefineSettings settings;
     mervick::ui::QtDesktop desktop;
+    desktop.setUnattended(commandLine->takeScreenshot);
 
     mervick::ui::TMasterForm master(global, selection, settings, desktop, programDirectory);
 
@@ -126,22 +188,27 @@ int main(int argc, char* argv[]) {
 
     master.show();
 
+    if (!commandLine->openFile.isEmpty()) {
+        // After the window shows, so a message of the load has it as parent.
+        QTimer::singleShot(0, &master, [&] { master.OpenSelectionFile(commandLine->openFile); });
+    }
+
     int screenshotResult = 0;
-    if (screenshot) {
+    if (commandLine->takeScreenshot) {
         QTimer::singleShot(0, &master, [&] {
-            if (!screenshot->selectionFile.isEmpty()) {
-                master.LoadSelectionFile(screenshot->selectionFile);
+            if (!commandLine->selectionFile.isEmpty()) {
+                master.LoadSelectionFile(commandLine->selectionFile);
             }
             for (const mervick::DrawType type : mervick::kDrawTypes) {
-                master.Limit(type).SetValue(screenshot->limits[mervick::Index(type)]);
+                master.Limit(type).SetValue(commandLine->limits[mervick::Index(type)]);
             }
-            if (std::any_of(screenshot->limits.begin(), screenshot->limits.end(),
+            if (std::any_of(commandLine->limits.begin(), commandLine->limits.end(),
                             [](std::int32_t limit) { return limit > 0; })) {
                 master.BuildButtonClick();
             }
-            if (!master.grab().save(screenshot->outputFile, "PNG")) {
+            if (!master.grab().save(commandLine->outputFile, "PNG")) {
                 std::fprintf(stderr, "cannot write %s\n",
-                             screenshot->outputFile.toLocal8Bit().constData());
+                             commandLine->outputFile.toLocal8Bit().constData());
                 screenshotResult = 1;
             }
             QApplication::quit();
@@ -149,5 +216,8 @@ int main(int argc, char* argv[]) {
     }
 
     const int result = QApplication::exec();
+    if (screenshotResult == 0 && desktop.unattendedMessages() > 0) {
+        screenshotResult = 1;  // a message on stderr is a failed self-check
+    }
     return screenshotResult != 0 ? screenshotResult : result;
 }

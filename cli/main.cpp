@@ -21,6 +21,7 @@
 #include <mervick/errors.h>
 #include <mervick/file_io.h>
 #include <mervick/global.h>
+#include <mervick/locations.h>
 #include <mervick/native_path.h>
 #include <mervick/program_paths.h>
 #include <mervick/refine_vars.h>
@@ -87,7 +88,9 @@ void UseCardData(Global& global, const std::string& cards) {
     bool present = false;
     if (cards.empty()) {
         try {
-            present = global.StartupCheck(ProgramDirectory());
+            const Locations locations =
+                FindLocations(ProgramDirectory(), LocationEnvironment::FromProcess());
+            present = global.StartupCheck(locations.programDirectory, locations.cardDataFile);
         } catch (const IoError&) {
             present = false;
         }
@@ -294,6 +297,19 @@ void AddSelectionOptions(CLI::App& command, Options& options) {
     command.add_flag("--json", options.json, "Write JSON instead of plain text");
 }
 
+constexpr const char* kCardDataHelp = R"(CARD DATA:
+  Without --cards, mervick-cli reads the card data file CardStat.Dat the way
+  the window program does. Run from a folder of its own (the build tree or an
+  unpacked folder), it reads the CardStat.Dat beside itself. Installed (a
+  package or `cmake --install`), it reads the player's own file
+  $XDG_DATA_HOME/mervick/CardStat.Dat (by default
+  ~/.local/share/mervick/CardStat.Dat) when that exists, and otherwise the
+  sample installed beside the program.
+
+EXIT STATUS:
+  0 ok, 1 build failed (or damaged card data for check), 2 usage,
+  3 invalid deck file, 4 no card data file, 5 save failed.)";
+
 int Main(int argc, char** argv) {
     CLI::App app{"Zelvane Mervick: random deck builder, command line", "mervick-cli"};
     app.set_version_flag("--version", std::string("Version 2.0"));
@@ -302,8 +318,8 @@ int Main(int argc, char** argv) {
     app.allow_windows_style_options(false);
     app.require_subcommand(1);
     Options options;
-    app.add_option("--cards", options.cards,
-                   "Card data file (default: CardStat.Dat beside this program)");
+    app.add_option("--cards", options.cards, "Card data file (default: see CARD DATA below)");
+    app.footer(kCardDataHelp);
 
     CLI::App* load = app.add_subcommand("load", "Load a selection and show what it offers");
     AddSelectionOptions(*load, options);

@@ -10,9 +10,14 @@ packages=(
     libcli11-dev nlohmann-json3-dev
     clang libclang-rt-14-dev
     xvfb xauth fonts-dejavu-core fonts-liberation fontconfig imagemagick
-    # The Windows build: cross compiler, Wine to run its tests, the window
-    # check's X tools, and what packs the zip and the installer.
-    g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 xdotool x11-utils nsis zip
+    openbox xdotool x11-utils
+    # Manual pages, icons and the package with its checks.
+    help2man librsvg2-bin man-db dpkg-dev lintian desktop-file-utils appstream
+    # The accessibility test: a session bus with the AT-SPI bus and registry.
+    dbus-daemon at-spi2-core python3-pyatspi python3-gi
+    # The Windows build: cross compiler, Wine to run its tests, and what packs
+    # the zip and the installer.
+    g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 nsis zip
 )
 
 missing=()

@@ -13,6 +13,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERVICK_WERR
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" | tee "$build/ctest.log"
 
+# The Debian package as a release builds it, checked by lintian,
+# desktop-file-validate and appstreamcli.
+scripts/check-package.sh "${MERVICK_PACKAGE_BUILD_DIR:-build/package}"
+
 # --- Windows ------------------------------------------------------------------
 # The same tree cross-built for Windows with MinGW-w64, packed as a zip and an
 # installer, and its suites run under Wine; mervick-cli.exe is compared byte

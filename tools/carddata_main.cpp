@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <string>
 
 #include <mervick/command_line.h>
 #include <mervick/file_io.h>
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     argc = static_cast<int>(pointers.size());
     argv = pointers.data();
     CLI::App app{kDescription, "mervick-carddata"};
+    app.set_version_flag("--version", std::string("Version 2.0"));
     std::string input;
     std::string output;
     // Options are --name everywhere; on Windows "/x" stays a path.

@@ -81,12 +81,16 @@ TAboutForm::TAboutForm(Desktop& desktop, QWidget* parent)
     bevelLine->setFrameShadow(QFrame::Sunken);
     bevelLine->setGeometry(0, 7, 344, 2);
 
-    Label6 = PlainLabel(this, "Label6", QStringLiteral("The name Zelvane"), 8, 128);
-    Label5 = PlainLabel(this, "Label5", QStringLiteral("is a trademark of its owner, who holds"),
-                        104, 128);
+    // One sentence in two labels: Label5 runs on from Label6 after one space,
+    // wherever this platform's font ends Label6 (about 104 in the design).
+    Label6 = PlainLabel(this, "Label6", QStringLiteral("Zelvane is a trademark of"), 8, 128);
+    const int runOn =
+        Label6->x() + Label6->fontMetrics().horizontalAdvance(Label6->text() + QLatin1Char(' '));
+    Label5 = PlainLabel(this, "Label5", QStringLiteral("Halvard Forge Games, \u00a9 1996-2001."),
+                        runOn, 128);
     Label12 =
         PlainLabel(this, "Label12",
-                   QStringLiteral("all rights in the game, its cards and their texts."), 8, 144);
+                   QStringLiteral("All rights reserved in the game, its cards and texts."), 8, 144);
 
     Label11 = PlainLabel(this, "Label11",
                          QStringLiteral("This program is not a product of the maker of Zelvane "
@@ -110,7 +114,7 @@ TAboutForm::TAboutForm(Desktop& desktop, QWidget* parent)
 }
 
 void TAboutForm::FormCreate() {
-    CentreOnScreen(*this, m_desktop.screenSize());
+    CentreOnScreenOnceFramed(*this, m_desktop.screenSize());
 }
 
 }  // namespace mervick::ui

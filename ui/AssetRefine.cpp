@@ -57,7 +57,7 @@ TAssetRefineForm::TAssetRefineForm(RefineSettings& settings, Desktop& desktop, Q
     connect(m_ca.minimum, &SpinEdit::changed, this, &TAssetRefineForm::MinCaChange);
     connect(m_ca.maximum, &SpinEdit::changed, this, &TAssetRefineForm::MaxCaChange);
 
-    resize(271, 336);
+    resize(263, 309);
     FormCreate();
 }
 

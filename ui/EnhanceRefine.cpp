@@ -7,6 +7,6 @@ TEnhanceRefineForm::TEnhanceRefineForm(RefineSettings& settings, Desktop& deskto
           settings, desktop, parent, QStringLiteral("Refine Enhancement Limits"),
           QStringLiteral("enhancements"),
           {&RefineSettings::EnhanceMil, &RefineSettings::EnhanceCov, &RefineSettings::EnhanceCyb},
-          QSize(271, 163)) {}
+          QSize(263, 136)) {}
 
 }  // namespace mervick::ui

@@ -51,7 +51,7 @@ TGlobalRefineForm::TGlobalRefineForm(RefineSettings& settings, Desktop& desktop,
     groups->addWidget(resources);
     setBody(groups);
 
-    resize(271, 216);
+    resize(263, 189);
     FormCreate();
 }
 

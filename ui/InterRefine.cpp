@@ -7,6 +7,6 @@ TInterRefineForm::TInterRefineForm(RefineSettings& settings, Desktop& desktop, Q
                      QStringLiteral("interventions"),
                      {&RefineSettings::IntervenMil, &RefineSettings::IntervenCov,
                       &RefineSettings::IntervenCyb},
-                     QSize(271, 160)) {}
+                     QSize(263, 133)) {}
 
 }  // namespace mervick::ui

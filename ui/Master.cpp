@@ -1,5 +1,6 @@
 #include "Master.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <fstream>
@@ -7,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,10 +23,12 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStringList>
+#include <QStyle>
 #include <QWidget>
 
 #include <mervick/deck_build.h>
@@ -30,14 +37,18 @@
 #include <mervick/errors.h>
 #include <mervick/global.h>
 #include <mervick/ini_file.h>
+#include <mervick/locations.h>
+#include <mervick/native_path.h>
 #include <mervick/text_to_integer.h>
 
 #include "About.h"
+#include "accessible_names.h"
 #include "classic_font.h"
 #include "desktop.h"
 #include "display_text.h"
 #include "help_viewer.h"
 #include "list_hints.h"
+#include "push_button.h"
 #include "refine_dialog.h"
 #include "spin_edit.h"
 #include "window_placement.h"
@@ -60,13 +71,24 @@ protected:
     }
 };
 
-/// Paths are bytes on disk; the dialogs hand them over as text.
+/// Paths are bytes on disk; the dialogs hand them over as text. Windows
+/// names are UTF-16 already: they go to the path as they are (Qt's encodeName
+/// would pass them through the ANSI code page), and bytes come back through
+/// the program's one mapping of names (native_path.h).
 std::filesystem::path ToPath(const QString& path) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
     return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
 }
 
 QString FromPath(const std::string& path) {
+#ifdef Q_OS_WIN
+    return QString::fromStdWString(PathFromBytes(path).native());
+#else
     return QFile::decodeName(QByteArray::fromStdString(path));
+#endif
 }
 
 struct LimitRow final {
@@ -86,6 +108,16 @@ constexpr std::array<LimitRow, 5> kLimitRows = {{
     {DrawType::Program, 184, "Label7", "Programs:", "ProgramLimit", "ProgramRefine"},
 }};
 
+/// Widens the drop-down list (not the box) until every item shows whole.
+void FitPopupToItems(QComboBox& box) {
+    QAbstractItemView* view = box.view();
+    int width = view->sizeHintForColumn(0) + 2 * view->frameWidth();
+    if (box.count() > box.maxVisibleItems()) {
+        width += view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    }
+    view->setMinimumWidth(std::max(width, box.width()));
+}
+
 }  // namespace detail
 
 QString InvalidDeckFileMessage(const QString& path) {
@@ -103,13 +135,23 @@ TMasterForm::TMasterForm(Global& global, Selection& selection, RefineSettings& s
     setObjectName(QStringLiteral("MasterForm"));
     setWindowTitle(QStringLiteral("Zelvane Mervick"));
     setFont(ClassicFont(font()));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     m_helpFile = ConfiguredHelpFile();
     CreateMenu();
     CreateControls();
     CreateListHints();
-    resize(536, 348);
+    NameControls(*this);
+    KeepOutOfAccessibleTree(*CardListName);
+    KeepOutOfAccessibleTree(*ResultListName);
+    // The design's outer size less a classic frame (a 4-pixel border on each
+    // side, a 19-pixel caption and a 19-pixel menu bar): the controls stand in
+    // a client area of 528 x 302 under whatever menu bar this platform draws.
+    const int menuHeight = menuBar()->heightForWidth(kClientWidth);
+    resize(kClientWidth,
+           kClientHeight + (menuHeight > 0 ? menuHeight : menuBar()->sizeHint().height()));
+    setAcceptDrops(true);
     FormCreate(programDirectory);
 }
 
@@ -122,7 +164,10 @@ TMasterForm::~TMasterForm() {
 }
 
 std::filesystem::path TMasterForm::SettingsFile() const {
-    return m_global.ProgramDirectory() / std::string(kSettingsFileName);
+    if (m_settingsDirectory.empty()) {
+        return {};
+    }
+    return m_settingsDirectory / std::string(kSettingsFileName);
 }
 
 void TMasterForm::CreateMenu() {
@@ -160,10 +205,9 @@ void TMasterForm::CreateControls() {
         return l;
     };
     const auto button = [client](const char* name, const QString& caption, QRect place) {
-        auto* b = new QPushButton(caption, client);
+        auto* b = new PushButton(caption, client);
         b->setObjectName(QString::fromLatin1(name));
         b->setGeometry(place);
-        b->setAutoDefault(false);
         return b;
     };
     const auto list = [client](const char* name, QRect place) {
@@ -196,6 +240,13 @@ void TMasterForm::CreateControls() {
     // never completed into an item that differs only in letter case.
     HQBox->setInsertPolicy(QComboBox::NoInsert);
     HQBox->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    // What the player types is saved with the deck as single bytes: a
+    // character those cannot hold is refused with a beep, as it is typed or
+    // pasted, rather than saved as "?".
+    HQBox->setValidator(new DisplayTextValidator(HQBox));
+    connect(HQBox->lineEdit(), &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
+    // Whole names in the drop-down list, never cut in the middle.
+    HQBox->view()->setTextElideMode(Qt::ElideRight);
     HQBox->addItems({ToDisplay(kRandomHq), ToDisplay(kNormalHq)});
     HQBox->setEditText(ToDisplay(kNormalHq));
     HQBox->setEnabled(false);
@@ -294,11 +345,15 @@ void TMasterForm::ShowLimit(std::size_t index) {
 }
 
 void TMasterForm::FormCreate(const std::filesystem::path& programDirectory) {
-    if (!m_global.StartupCheck(programDirectory)) {
-        m_desktop.showMessage(this, ToDisplay(kMissingCardDataMessage));
+    const Locations locations = FindLocations(programDirectory, LocationEnvironment::FromProcess());
+    m_settingsDirectory = locations.settingsDirectory;
+    if (!m_global.StartupCheck(locations.programDirectory, locations.cardDataFile)) {
+        // The window is not placed yet: a box over it would stand in the
+        // screen's corner, so this one is centred on the screen instead.
+        m_desktop.showMessage(nullptr, ToDisplay(kMissingCardDataMessage));
         OpenButton->setEnabled(false);
     }
-    CentreOnScreen(*this, m_desktop.screenSize());
+    CentreOnScreenOnceFramed(*this, m_desktop.screenSize());
 }
 
 void TMasterForm::resizeEvent(QResizeEvent* event) {
@@ -323,6 +378,41 @@ void TMasterForm::OpenButtonClick() {
         return;
     }
     LoadSelectionFile(chosen);
+}
+
+bool TMasterForm::OpenSelectionFile(const QString& path) {
+    if (!OpenButton->isEnabled() || path.isEmpty()) {
+        return false;
+    }
+    // The open dialog hands over full paths; the message names the same.
+    LoadSelectionFile(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+    return true;
+}
+
+namespace {
+
+/// The one local file a drop carries, or empty.
+QString DroppedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) {
+        return QString();
+    }
+    const QUrl url = data->urls().front();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+}  // namespace
+
+void TMasterForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (OpenButton->isEnabled() && !DroppedFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TMasterForm::dropEvent(QDropEvent* event) {
+    const QString path = DroppedFile(event->mimeData());
+    if (!path.isEmpty() && OpenSelectionFile(path)) {
+        event->acceptProposedAction();
+    }
 }
 
 void TMasterForm::LoadSelectionFile(const QString& path) {
@@ -353,6 +443,7 @@ void TMasterForm::LoadSelectionFile(const QString& path) {
             HQBox->addItem(ToDisplay(item));
         }
         HQBox->setEditText(ToDisplay(hqChoices.text));
+        detail::FitPopupToItems(*HQBox);
         HQBox->setEnabled(true);
         GlobalRefine->setEnabled(true);
         for (const DrawType type : kDrawTypes) {
@@ -370,11 +461,10 @@ void TMasterForm::LoadSelectionFile(const QString& path) {
         // cannot be written (a read-only program folder) must not turn a
         // good deck list into a failed load.
         try {
-            std::string directory =
-                std::filesystem::absolute(detail::ToPath(path)).parent_path().string();
-            if (directory.empty() || directory.back() != '/') {
-                directory += '/';
-            }
+            // Appending an empty element gives the folder its trailing separator.
+            const std::string directory =
+                PathBytes(std::filesystem::absolute(detail::ToPath(path)).parent_path() / "");
+            CreateFolderFor(SettingsFile());
             WriteIniString(SettingsFile(), kDirectoriesSection, kDeckDirectoryKey, directory);
         } catch (const std::exception&) {
         }
@@ -402,7 +492,8 @@ void TMasterForm::LoadSelectionFile(const QString& path) {
 
 void TMasterForm::LoadFailed(const QString& path, const QString& detail) {
     m_desktop.setBusyCursor(false);
-    m_desktop.showMessage(this, InvalidDeckFileMessage(path), detail);
+    // The window is reset before the message shows, so that behind it the
+    // player already sees what the failed load left.
     CardList->clear();
     m_deckFileName.clear();
     BuildButton->setEnabled(false);
@@ -413,6 +504,7 @@ void TMasterForm::LoadFailed(const QString& path, const QString& detail) {
         m_limits[i].SetEnabled(false);
     }
     SaveButton->setEnabled(false);
+    m_desktop.showMessage(this, InvalidDeckFileMessage(path), detail);
 }
 
 void TMasterForm::CountType(DrawType type) {

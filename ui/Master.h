@@ -63,6 +63,10 @@ class TMasterForm final : public QMainWindow {
     Q_OBJECT
 
 public:
+    /// The client area below the menu bar, where the controls stand.
+    static constexpr int kClientWidth = 528;
+    static constexpr int kClientHeight = 302;
+
     TMasterForm(Global& global, Selection& selection, RefineSettings& settings, Desktop& desktop,
                 const std::filesystem::path& programDirectory, QWidget* parent = nullptr);
     ~TMasterForm() override;
@@ -77,12 +81,17 @@ public:
 
     /// The guarded part of a load, for a deck list file already chosen.
     void LoadSelectionFile(const QString& path);
+    /// Load Selection for a file named outside the open dialog (the command
+    /// line, a drop): the same load, refused while Load Selection is disabled.
+    /// Returns whether the load ran.
+    bool OpenSelectionFile(const QString& path);
 
     /// The limit behind a card type's spin edit.
     LimitState& Limit(DrawType type) { return m_limits[Index(type)]; }
     const LimitState& Limit(DrawType type) const { return m_limits[Index(type)]; }
 
-    /// The settings file beside the program.
+    /// The settings file: beside the program, or the player's own for an
+    /// installed program (FindLocations); empty when there is none.
     std::filesystem::path SettingsFile() const;
 
 public slots:
@@ -108,6 +117,8 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate(const std::filesystem::path& programDirectory);
@@ -127,6 +138,7 @@ private:
     Desktop& m_desktop;
     RefineDialogs m_dialogs;
     std::array<LimitState, 5> m_limits;
+    std::filesystem::path m_settingsDirectory;
     QString m_deckFileName;  // the chosen deck file; empty when none
     QString m_lastSaveName;
     TAboutForm* m_about = nullptr;

@@ -32,7 +32,7 @@ TProgRefineForm::TProgRefineForm(RefineSettings& settings, Desktop& desktop, QWi
     connect(m_minCA, &SpinEdit::changed, this, &TProgRefineForm::MinCAChange);
     connect(m_maxCA, &SpinEdit::changed, this, &TProgRefineForm::MaxCAChange);
 
-    resize(271, 118);
+    resize(263, 91);
     FormCreate();
 }
 

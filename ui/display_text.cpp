@@ -7,6 +7,15 @@
 
 namespace mervick::ui {
 
+QValidator::State DisplayTextValidator::validate(QString& input, int& /*pos*/) const {
+    for (const QChar c : input) {
+        if (c.unicode() > 0xff) {
+            return Invalid;
+        }
+    }
+    return Acceptable;
+}
+
 NameOrder LocaleNameOrder(const QLocale& locale) {
     // Shared so that copies of the order (std::function copies freely) reuse
     // one collator instead of building a new one each.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include <QString>
+#include <QValidator>
 
 #include <mervick/deck_build.h>
 
@@ -23,6 +24,16 @@ inline QString ToDisplay(std::string_view bytes) {
 inline std::string FromDisplay(const QString& text) {
     return text.toLatin1().toStdString();
 }
+
+/// Refuses text that ToDisplay could never have produced (characters above
+/// 255), so a box the player types into holds only what can be saved.
+class DisplayTextValidator final : public QValidator {
+    Q_OBJECT
+
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
+};
 
 /// The order of the sorted result list: the locale's collation without
 /// regard to case, ties broken by byte order so that names equal byte for

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "accessible_names.h"
 #include "desktop.h"
 
 #ifndef MERVICK_HELP_FILE
@@ -36,10 +37,12 @@ HelpViewer::HelpViewer(Desktop& desktop, QString helpFile, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_browser = new QTextBrowser(this);
+    m_browser->setObjectName(QStringLiteral("HelpText"));
     // Links are followed here, so that a web address goes to the desktop and
     // not into the browser as a document it cannot load.
     m_browser->setOpenLinks(false);
     layout->addWidget(m_browser);
+    NameControls(*this);
     connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpViewer::followLink);
 }
 

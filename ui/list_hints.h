@@ -4,9 +4,11 @@
 
 #include <optional>
 
+#include <QFontMetrics>
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QStyledItemDelegate>
 
 class QAbstractItemView;
 class QEvent;
@@ -38,16 +40,44 @@ inline constexpr int kHintMarginPlain = 3;
 
 /// The hint a list takes after the pointer moved. `hovered` is empty when the
 /// pointer lies on no item; an empty list or no item keeps `current` as it is,
-/// so the last long item's hint stays up below the last line.
+/// so the last long item's hint stays up below the last line. `textRoom` is
+/// the width the list draws an item's text in: a text wider than that is cut
+/// on the screen, and a cut text always gets its hint, even where the margin
+/// rule alone would not give one (a list of 19 or 20 lines already scrolls).
 ListHintState DecideListHint(const ListHintState& current, int itemCount,
-                             const std::optional<HoveredItem>& hovered, int listOuterWidth);
+                             const std::optional<HoveredItem>& hovered, int listOuterWidth,
+                             int textRoom);
+
+/// Draws a deck line from the left edge of the list's viewport, ending in
+/// "…" when it does not fit, and never asks for more width than the list
+/// has: a long line neither widens the list's contents (no sideways
+/// scrolling) nor is cut flat at the edge.
+class DeckLineDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    /// Pixels between the viewport's left edge and the text.
+    static constexpr int kTextIndent = 1;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    /// The width an item's text is drawn in, for an item `itemWidth` wide.
+    static int TextRoom(int itemWidth) { return itemWidth - kTextIndent; }
+    /// The text as drawn in `room` pixels: whole, or cut and ending in "…".
+    static QString ShownText(const QFontMetrics& metrics, const QString& text, int room);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
 
 /// Hint text as a tooltip shows it: a card name like "<b>" must appear
 /// literally, not as markup, and on one line.
 QString HintToolTip(const QString& text);
 
-/// Runs the hint decision for one list. It turns on mouse tracking on the
-/// list's viewport and reports every movement through `mouseMoved`, whose
+/// Runs the hint decision for one list, and draws the list's lines with a
+/// DeckLineDelegate so that the two agree on what fits. It turns on mouse
+/// tracking on the list's viewport and reports every movement through `mouseMoved`, whose
 /// receiver (the window's handler) calls `update`. While the list's hints are
 /// off it swallows the list's tooltip, so the kept hint text is not shown.
 class ListHints final : public QObject {

@@ -1,5 +1,7 @@
 #include "qt_desktop.h"
 
+#include <cstdio>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
@@ -11,6 +13,8 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStringList>
+
+#include "window_placement.h"
 
 namespace mervick::ui {
 
@@ -52,7 +56,26 @@ void DeckOpenDialog::presetName(const QString& name) {
     if (IsPattern(name)) {
         setNameFilter(name);
     }
+    // The filter is what the name box says; a list of types beside it would
+    // only repeat the pattern.
+    for (const char* part : {"fileTypeCombo", "fileTypeLabel"}) {
+        if (auto* widget = findChild<QWidget*>(QString::fromLatin1(part))) {
+            widget->hide();
+        }
+    }
     selectFile(name);
+}
+
+DeckSaveDialog::DeckSaveDialog() {
+    setOption(QFileDialog::DontUseNativeDialog);
+    setOption(QFileDialog::DontConfirmOverwrite);
+    // The types by their names alone; "All Files" lists every file, with or
+    // without an extension.
+    setOption(QFileDialog::HideNameFilterDetails);
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    setDefaultSuffix(QStringLiteral("txt"));
+    setNameFilters({QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")});
 }
 
 void DeckOpenDialog::accept() {
@@ -86,14 +109,7 @@ QString QtDesktop::openFileName(QWidget* /*parent*/, const QString& folder,
 
 QString QtDesktop::saveFileName(QWidget* /*parent*/, const QString& previous) {
     if (!m_saveDialog) {
-        m_saveDialog = std::make_unique<QFileDialog>();
-        m_saveDialog->setOption(QFileDialog::DontUseNativeDialog);
-        m_saveDialog->setOption(QFileDialog::DontConfirmOverwrite);
-        m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
-        m_saveDialog->setFileMode(QFileDialog::AnyFile);
-        m_saveDialog->setDefaultSuffix(QStringLiteral("txt"));
-        m_saveDialog->setNameFilters(
-            {QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")});
+        m_saveDialog = std::make_unique<DeckSaveDialog>();
     }
     if (!previous.isEmpty()) {
         m_saveDialog->selectFile(previous);
@@ -106,6 +122,14 @@ QString QtDesktop::saveFileName(QWidget* /*parent*/, const QString& previous) {
 }
 
 void QtDesktop::showMessage(QWidget* parent, const QString& text, const QString& detail) {
+    if (m_unattended) {
+        ++m_unattendedMessages;
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        if (!detail.isEmpty()) {
+            std::fprintf(stderr, "%s\n", detail.toLocal8Bit().constData());
+        }
+        return;
+    }
     QMessageBox box(parent);
     box.setWindowTitle(QString::fromLatin1(kApplicationTitle));
     // Names and paths come from files: never let them render as markup.
@@ -113,6 +137,12 @@ void QtDesktop::showMessage(QWidget* parent, const QString& text, const QString&
     box.setText(text);
     box.setDetailedText(detail);
     box.setStandardButtons(QMessageBox::Ok);
+    if (parent == nullptr) {
+        // Qt would centre it on a guessed frame; it is centred like the
+        // program's windows instead, on its final size.
+        box.adjustSize();
+        CentreOnScreenOnceFramed(box, screenSize());
+    }
     box.exec();
 }
 

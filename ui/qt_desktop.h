@@ -20,9 +20,19 @@ class DeckOpenDialog final : public QFileDialog {
 
 public:
     DeckOpenDialog();
-    /// Shows `name` in the name box; a pattern also filters the listing.
+    /// Shows `name` in the name box; a pattern also filters the listing. The
+    /// dialog shows no list of file types: the name box is the filter.
     void presetName(const QString& name);
     void accept() override;
+};
+
+/// The save dialog: file types "Text Files" (the default) and "All Files",
+/// default extension "txt", no question before an existing file is replaced.
+class DeckSaveDialog final : public QFileDialog {
+    Q_OBJECT
+
+public:
+    DeckSaveDialog();
 };
 
 class QtDesktop final : public Desktop {
@@ -38,13 +48,21 @@ public:
     void openUrl(const QUrl& url) override;
     int execDialog(QDialog& dialog) override;
 
+    /// With nobody at the screen (the screenshot self-check) a message is
+    /// written to stderr instead of waiting in a box for an OK.
+    void setUnattended(bool unattended) { m_unattended = unattended; }
+    /// How many messages were written to stderr so far.
+    int unattendedMessages() const { return m_unattendedMessages; }
+
 private:
+    bool m_unattended = false;
+    int m_unattendedMessages = 0;
     // Kept for the whole run, so each dialog offers what it was last given
     // (the save dialog its previous file name). Without a parent: the
     // windows may be destroyed before the desktop, and exec() makes them
     // modal anyway.
     std::unique_ptr<DeckOpenDialog> m_openDialog;
-    std::unique_ptr<QFileDialog> m_saveDialog;
+    std::unique_ptr<DeckSaveDialog> m_saveDialog;
 };
 
 }  // namespace mervick::ui

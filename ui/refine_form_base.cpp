@@ -1,6 +1,7 @@
 #include "refine_form_base.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 
 #include "classic_font.h"
 #include "desktop.h"
+#include "push_button.h"
 #include "window_placement.h"
 
 namespace mervick::ui::detail {
@@ -17,12 +19,9 @@ namespace mervick::ui::detail {
 namespace {
 
 QPushButton* NewButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
+    // Enter presses the focused button only; there is no default button.
+    auto* button = new PushButton(text, parent);
     button->setObjectName(name);
-    // Enter must not press a button that merely has the focus or stands as
-    // the dialog's default.
-    button->setAutoDefault(false);
-    button->setDefault(false);
     return button;
 }
 
@@ -36,6 +35,10 @@ RefineFormBase::RefineFormBase(RefineSettings& settings, Desktop& desktop, QWidg
       m_ok(NewButton(QStringLiteral("Button1"), QStringLiteral("&Ok"), this)),
       m_cancel(NewButton(QStringLiteral("Button2"), QStringLiteral("&Cancel"), this)) {
     setModal(true);
+    // A caption and a close box: a modal dialog is neither minimized nor
+    // maximized, and the buttons would leave its caption no room.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(ClassicFont(font()));
     connect(m_defaults, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(m_ok, &QPushButton::clicked, this, [this] {
@@ -60,6 +63,12 @@ void RefineFormBase::setBody(QLayout* groups) {
         if (QLayout* inner = group->layout()) {
             inner->setContentsMargins(6, 2, 6, 4);
             inner->setSpacing(2);
+            // Rows of a label, "Min:", a control, "Max:" and a control: a
+            // clear gap between each, the controls together at the right.
+            if (auto* grid = qobject_cast<QGridLayout*>(inner)) {
+                grid->setHorizontalSpacing(6);
+                grid->setColumnStretch(0, 1);
+            }
         }
     }
 
@@ -72,7 +81,7 @@ void RefineFormBase::setBody(QLayout* groups) {
 }
 
 void RefineFormBase::FormCreate() {
-    CentreOnScreen(*this, m_desktop.screenSize());
+    CentreOnScreenOnceFramed(*this, m_desktop.screenSize());
 }
 
 void RefineFormBase::keyPressEvent(QKeyEvent* event) {

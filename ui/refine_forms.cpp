@@ -1,5 +1,7 @@
 #include "refine_forms.h"
 
+#include "accessible_names.h"
+
 namespace mervick::ui {
 
 RefineForms::RefineForms(RefineSettings& settings, Desktop& desktop, QWidget* parent)
@@ -8,7 +10,12 @@ RefineForms::RefineForms(RefineSettings& settings, Desktop& desktop, QWidget* pa
       asset(new TAssetRefineForm(settings, desktop, parent)),
       enhancement(new TEnhanceRefineForm(settings, desktop, parent)),
       intervention(new TInterRefineForm(settings, desktop, parent)),
-      program(new TProgRefineForm(settings, desktop, parent)) {}
+      program(new TProgRefineForm(settings, desktop, parent)) {
+    for (QWidget* form : std::initializer_list<QWidget*>{base, general, asset, enhancement,
+                                                         intervention, program}) {
+        NameControls(*form);
+    }
+}
 
 RefineForms::~RefineForms() {
     // A null QPointer means the parent window has deleted that dialog already.

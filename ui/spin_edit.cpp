@@ -17,7 +17,43 @@ SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
     // The plain base class keeps no value of its own: the line edit's text
     // is the only state, so nothing can drift apart.
     lineEdit()->setText(QStringLiteral("0"));
-    connect(lineEdit(), &QLineEdit::textChanged, this, &SpinEdit::changed);
+    m_shownText = lineEdit()->text();
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_shownText = text;
+        emit changed();
+    });
+    // A refused paste or drop is answered like a refused key.
+    connect(lineEdit(), &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
+}
+
+namespace {
+
+bool IsNumberCharacter(QChar c, const QString& decimalPoint) {
+    const char16_t u = c.unicode();
+    return (u >= '0' && u <= '9') || u == '+' || u == '-' || decimalPoint.contains(c);
+}
+
+qsizetype ForeignCharacters(const QString& text, const QString& decimalPoint) {
+    qsizetype count = 0;
+    for (const QChar c : text) {
+        count += IsNumberCharacter(c, decimalPoint) ? 0 : 1;
+    }
+    return count;
+}
+
+}  // namespace
+
+QValidator::State SpinEdit::validate(QString& input, int& /*pos*/) const {
+    // Only what the edit adds is judged: text set by the program may be
+    // longer, and deleting from it must stay possible.
+    if (m_maxLength > 0 && input.size() > m_maxLength && input.size() > m_shownText.size()) {
+        return QValidator::Invalid;
+    }
+    const QString decimalPoint = QLocale().decimalPoint();
+    if (ForeignCharacters(input, decimalPoint) > ForeignCharacters(m_shownText, decimalPoint)) {
+        return QValidator::Invalid;
+    }
+    return QValidator::Acceptable;
 }
 
 int SpinEdit::value() const {
@@ -65,12 +101,14 @@ QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const {
     if (!bounded()) {
         return StepUpEnabled | StepDownEnabled;
     }
+    // A step is possible whenever it changes the value: from a typed value
+    // above the maximum even the up arrow brings it back to the maximum.
     const int current = value();
     StepEnabled enabled = StepNone;
-    if (current < m_maximum) {
+    if (current != m_maximum) {
         enabled |= StepUpEnabled;
     }
-    if (current > m_minimum) {
+    if (current != m_minimum) {
         enabled |= StepDownEnabled;
     }
     return enabled;
@@ -102,8 +140,11 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
     }
     const QString typed = event->text();
     // Keys without text (arrows, Home, Delete, the step keys) pass on to the
-    // base class, which steps on Up and Down and edits otherwise.
-    if (!typed.isEmpty() && event->key() != Qt::Key_Up && event->key() != Qt::Key_Down) {
+    // base class, which steps on Up and Down and edits otherwise; so do
+    // Control shortcuts such as paste, whose text the validator judges.
+    const bool shortcut = (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) != 0;
+    if (!typed.isEmpty() && !shortcut && event->key() != Qt::Key_Up &&
+        event->key() != Qt::Key_Down) {
         if (!acceptsTypedText(typed)) {
             QApplication::beep();
             event->accept();

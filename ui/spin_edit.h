@@ -6,11 +6,17 @@
 
 #include <QAbstractSpinBox>
 #include <QString>
+#include <QValidator>
 
 namespace mervick::ui {
 
 class SpinEdit final : public QAbstractSpinBox {
     Q_OBJECT
+    // Qt's accessible spin box reads and sets these by name, so a screen
+    // reader can read and change the value.
+    Q_PROPERTY(int value READ value WRITE setValue)
+    Q_PROPERTY(int minimum READ minimum)
+    Q_PROPERTY(int maximum READ maximum)
 
 public:
     explicit SpinEdit(QWidget* parent = nullptr);
@@ -42,6 +48,9 @@ signals:
     void changed();
 
 protected:
+    /// Pasted and dropped text keeps the typing rules: no growing past the
+    /// most characters, no characters a number cannot hold.
+    QValidator::State validate(QString& input, int& pos) const override;
     StepEnabled stepEnabled() const override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -53,6 +62,7 @@ private:
     int m_minimum = 0;
     int m_maximum = 0;
     int m_maxLength = 0;
+    QString m_shownText;  // the text before the edit being validated
 };
 
 }  // namespace mervick::ui

@@ -1,6 +1,8 @@
 #pragma once
 // Centring a window on the screen, once, when it is created.
 
+#include <QObject>
+#include <QPoint>
 #include <QSize>
 
 class QWidget;
@@ -15,4 +17,36 @@ int HalfToEven(int difference);
 /// size: the top first, then the left, each by HalfToEven.
 void CentreOnScreen(QWidget& window, QSize screen);
 
+/// Centres `window` at creation, on its outer size as far as it is known then.
+/// Until a window manager has framed it, a window's outer size is its client
+/// size; the frame is only known once the window is mapped. So during the
+/// first showing the window is centred again as soon as its frame is known
+/// (or its size settled in showing), unless it has been moved from the place
+/// given at creation meanwhile. Later showings never move it.
+void CentreOnScreenOnceFramed(QWidget& window, QSize screen);
+
+namespace detail {
+
+/// Watches the first showing of a window for its frame (see above).
+class FrameCentring final : public QObject {
+    Q_OBJECT
+
+public:
+    FrameCentring(QWidget& window, QSize screen);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void recentre();
+    void finish();
+
+    QWidget& m_window;
+    QSize m_screen;
+    QPoint m_placedAt;
+    QSize m_placedSize;
+    bool m_shown = false;
+};
+
+}  // namespace detail
 }  // namespace mervick::ui

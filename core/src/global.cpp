@@ -115,8 +115,13 @@ Global::~Global() = default;
 
 bool Global::StartupCheck(const std::filesystem::path& programDirectory) {
     // Appending an empty element gives the directory its trailing separator.
+    return StartupCheck(programDirectory, programDirectory / "" / std::string(kCardDataFileName));
+}
+
+bool Global::StartupCheck(const std::filesystem::path& programDirectory,
+                          const std::filesystem::path& cardDataPath) {
     m_programDirectory = programDirectory / "";
-    m_cardDataPath = m_programDirectory / std::string(kCardDataFileName);
+    m_cardDataPath = cardDataPath;
     m_cardDataSource = PathForMessage(m_cardDataPath);
     m_sessionChecked = false;
     std::error_code error;

@@ -94,8 +94,15 @@ private slots:
             }
         }
         QVERIFY(about.OKButton->focusPolicy() != Qt::NoFocus);
-        // The trademark notice runs on from Label6 into Label5 without overlap.
-        QVERIFY(about.Label6->x() + about.Label6->sizeHint().width() < about.Label5->x());
+        // The trademark notice runs on from Label6 into Label5 after one space,
+        // neither overlapping nor leaving a gap wider than a space.
+        const QFontMetrics metrics = about.Label6->fontMetrics();
+        const int textEnd = about.Label6->x() + metrics.horizontalAdvance(about.Label6->text());
+        const int gap = about.Label5->x() - textEnd;
+        QVERIFY2(gap >= 1 && gap <= metrics.horizontalAdvance(QLatin1Char(' ')),
+                 qPrintable(QStringLiteral("gap %1").arg(gap)));
+        // The maker's legal notice with its years.
+        QVERIFY(about.Label5->text().contains(QRegularExpression(QStringLiteral("\\b\\d{4}\\b"))));
         // The small print fits its box.
         const QRect printed =
             QFontMetrics(about.Label11->font())

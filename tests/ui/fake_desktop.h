@@ -20,6 +20,7 @@ public:
     struct Message final {
         QString text;
         QString detail;
+        QWidget* parent = nullptr;
     };
     struct OpenRequest final {
         QString folder;
@@ -33,6 +34,8 @@ public:
     /// Runs inside execDialog before the result is returned, standing in for
     /// the player (for example pressing Ok with new settings).
     std::function<void(QDialog&)> onExec;
+    /// Runs while a message "shows", so a test sees the window behind it.
+    std::function<void(const QString& text)> onMessage;
     QSize screen{1024, 768};
 
     // Records.
@@ -51,8 +54,11 @@ public:
         savePrevious.push_back(previous);
         return Pop(saveAnswers);
     }
-    void showMessage(QWidget*, const QString& text, const QString& detail) override {
-        messages.push_back({text, detail});
+    void showMessage(QWidget* parent, const QString& text, const QString& detail) override {
+        messages.push_back({text, detail, parent});
+        if (onMessage) {
+            onMessage(text);
+        }
     }
     void setBusyCursor(bool busy) override { busyDepth += busy ? 1 : -1; }
     QSize screenSize() const override { return screen; }

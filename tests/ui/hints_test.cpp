@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
@@ -23,6 +24,7 @@
 #include "list_hints.h"
 
 using mervick::ui::DecideListHint;
+using mervick::ui::DeckLineDelegate;
 using mervick::ui::HoveredItem;
 using mervick::ui::ListHints;
 using mervick::ui::ListHintState;
@@ -66,6 +68,23 @@ struct HintedList {
         list.setGeometry(8, 24, 153, 239);
         hints.emplace(list, label);
         QObject::connect(&*hints, &ListHints::mouseMoved, &*hints, &ListHints::update);
+        // Shown, so that the scroll bars come and go as the lines change.
+        host.show();
+    }
+
+    /// Lays the list out again after its lines changed.
+    void settle() {
+        list.doItemsLayout();
+        QApplication::processEvents();
+    }
+    /// The width the list draws a line's text in, as it stands now.
+    int room() const {
+        return DeckLineDelegate::TextRoom(list.visualItemRect(list.item(0)).width());
+    }
+    /// The text the list draws for `row`.
+    QString shown(int row) const {
+        return DeckLineDelegate::ShownText(QFontMetrics(list.font()), list.item(row)->text(),
+                                           room());
     }
 
     void move(QPoint pos) {
@@ -105,6 +124,7 @@ private slots:
         QTest::addColumn<ListHintState>("start");
         QTest::addColumn<int>("count");
         QTest::addColumn<std::optional<HoveredItem>>("hovered");
+        QTest::addColumn<int>("room");
         QTest::addColumn<ListHintState>("expected");
 
         const ListHintState fresh{QString(), true};
@@ -116,32 +136,43 @@ private slots:
         const ListHintState item{QStringLiteral("Item"), true};
         const ListHintState itemOff{QString(), false};
 
-        QTest::newRow("empty list keeps a fresh state") << fresh << 0 << at(400) << fresh;
-        QTest::newRow("empty list keeps a shown hint") << shownLong << 0 << at(400) << shownLong;
-        QTest::newRow("empty list keeps hints off") << hiddenLong << 0 << at(10) << hiddenLong;
-        QTest::newRow("first item too wide") << fresh << 1 << at(151) << item;
-        QTest::newRow("20 items, 140 px fits") << fresh << 20 << at(140) << itemOff;
-        QTest::newRow("21 items, 140 px needs a hint") << fresh << 21 << at(140) << item;
-        QTest::newRow("20 items, exactly 150 px") << fresh << 20 << at(150) << itemOff;
-        QTest::newRow("20 items, 151 px") << fresh << 20 << at(151) << item;
-        QTest::newRow("21 items, exactly 128 px") << fresh << 21 << at(128) << itemOff;
-        QTest::newRow("21 items, 129 px") << fresh << 21 << at(129) << item;
+        QTest::newRow("empty list keeps a fresh state") << fresh << 0 << at(400) << 150 << fresh;
+        QTest::newRow("empty list keeps a shown hint")
+            << shownLong << 0 << at(400) << 150 << shownLong;
+        QTest::newRow("empty list keeps hints off")
+            << hiddenLong << 0 << at(10) << 150 << hiddenLong;
+        QTest::newRow("first item too wide") << fresh << 1 << at(151) << 150 << item;
+        QTest::newRow("20 items, 140 px fits") << fresh << 20 << at(140) << 150 << itemOff;
+        QTest::newRow("21 items, 140 px needs a hint") << fresh << 21 << at(140) << 150 << item;
+        QTest::newRow("20 items, exactly 150 px") << fresh << 20 << at(150) << 150 << itemOff;
+        QTest::newRow("20 items, 151 px") << fresh << 20 << at(151) << 150 << item;
+        QTest::newRow("21 items, exactly 128 px") << fresh << 21 << at(128) << 150 << itemOff;
+        QTest::newRow("21 items, 129 px") << fresh << 21 << at(129) << 150 << item;
         QTest::newRow("fitting item turns hints off, text stays")
-            << shownLong << 5 << at(40) << hiddenLong;
+            << shownLong << 5 << at(40) << 150 << hiddenLong;
         QTest::newRow("back on a wide item turns them on with its text")
-            << hiddenLong << 5 << at(200) << item;
+            << hiddenLong << 5 << at(200) << 150 << item;
         QTest::newRow("pointer on no item keeps the hint")
-            << shownLong << 5 << std::optional<HoveredItem>() << shownLong;
+            << shownLong << 5 << std::optional<HoveredItem>() << 150 << shownLong;
         QTest::newRow("pointer on no item keeps hints off")
-            << hiddenLong << 5 << std::optional<HoveredItem>() << hiddenLong;
+            << hiddenLong << 5 << std::optional<HoveredItem>() << 150 << hiddenLong;
+        // A list of 19 or 20 lines already shows its scroll bar, so less room
+        // is left than the margin rule assumes: a line cut there has a hint.
+        QTest::newRow("20 items, 140 px in 133 px of room")
+            << fresh << 20 << at(140) << 133 << item;
+        QTest::newRow("20 items, 133 px in 133 px of room")
+            << fresh << 20 << at(133) << 133 << itemOff;
+        QTest::newRow("21 items, 129 px in 133 px of room")
+            << fresh << 21 << at(129) << 133 << item;
     }
 
     void decision() {
         QFETCH(ListHintState, start);
         QFETCH(int, count);
         QFETCH(std::optional<HoveredItem>, hovered);
+        QFETCH(int, room);
         QFETCH(ListHintState, expected);
-        const ListHintState result = DecideListHint(start, count, hovered, 153);
+        const ListHintState result = DecideListHint(start, count, hovered, 153, room);
         QCOMPARE(result.text, expected.text);
         QCOMPARE(result.enabled, expected.enabled);
     }
@@ -217,22 +248,104 @@ private slots:
     }
 
     void manyItemsNarrowTheUsableWidth() {
-        // A line between 128 and 150 pixels wide: no hint in a list of 20
-        // lines, a hint once a 21st line is added.
+        // A line wider than 128 pixels that still fits beside the scroll bar:
+        // no hint in a list of 20 lines, a hint once a 21st line is added.
         HintedList cards(m_font);
-        QString line = QStringLiteral("1    ");
-        while (QFontMetrics(m_font).horizontalAdvance(line) <= 135) {
-            line += QLatin1Char('m');
-        }
-        QVERIFY(QFontMetrics(m_font).horizontalAdvance(line) < 150);
         for (int i = 0; i < 20; ++i) {
-            cards.list.addItem(line);
+            cards.list.addItem(QStringLiteral("1    Ace"));
         }
+        cards.settle();
+        QVERIFY(cards.list.verticalScrollBar()->isVisible());
+        QString line = QStringLiteral("1    ");
+        while (QFontMetrics(m_font).horizontalAdvance(line + QLatin1Char('i')) <= cards.room()) {
+            line += QLatin1Char('i');
+        }
+        QVERIFY(QFontMetrics(m_font).horizontalAdvance(line) > 128);
+        for (int i = 0; i < 20; ++i) {
+            cards.list.item(i)->setText(line);
+        }
+        cards.settle();
+        QCOMPARE(cards.shown(0), line);
         cards.move(cards.itemCentre(0));
         QVERIFY(!cards.hints->state().enabled);
         cards.list.addItem(line);
+        cards.settle();
         cards.move(cards.itemCentre(0));
         QCOMPARE(cards.hints->state(), (ListHintState{line, true}));
+    }
+
+    // A long line never widens the list: no sideways scroll bar, and the line
+    // ends in "…", whether it comes first, in the middle or last.
+    void longLinesAreCutWithAnEllipsisNeverScrolled_data() {
+        QTest::addColumn<int>("longRow");
+        QTest::addColumn<int>("count");
+        QTest::newRow("first of 3") << 0 << 3;
+        QTest::newRow("middle of 3") << 1 << 3;
+        QTest::newRow("last of 3") << 2 << 3;
+        QTest::newRow("last of 25") << 24 << 25;
+        QTest::newRow("alone") << 0 << 1;
+    }
+    void longLinesAreCutWithAnEllipsisNeverScrolled() {
+        QFETCH(int, longRow);
+        QFETCH(int, count);
+        HintedList cards(m_font);
+        const QString longLine = QStringLiteral("1    Quillon Arcology Security Office Annex");
+        QVERIFY(QFontMetrics(m_font).horizontalAdvance(longLine) > 160);
+        for (int i = 0; i < count; ++i) {
+            cards.list.addItem(i == longRow ? longLine : QStringLiteral("2    Ace"));
+        }
+        cards.settle();
+        QVERIFY(!cards.list.horizontalScrollBar()->isVisible());
+        QCOMPARE(cards.list.horizontalScrollBar()->maximum(), 0);
+        const QRect drawn = cards.list.visualItemRect(cards.list.item(longRow));
+        QVERIFY2(drawn.right() < cards.list.viewport()->width(),
+                 qPrintable(QStringLiteral("item ends at %1").arg(drawn.right())));
+        QCOMPARE(drawn.width(), cards.list.viewport()->width());
+        QVERIFY(cards.shown(longRow).endsWith(QChar(0x2026)));
+        cards.move(drawn.center());
+        QCOMPARE(cards.hints->state(), (ListHintState{longLine, true}));
+    }
+
+    // Whatever the number of lines and the width of a line, a line drawn cut
+    // has its hint, and a line drawn whole within the margin rule has none.
+    void everyCutLineHasAHint() {
+        const QFontMetrics metrics(m_font);
+        for (const int count : {1, 17, 18, 19, 20, 21, 30}) {
+            HintedList cards(m_font);
+            for (int i = 0; i < count; ++i) {
+                cards.list.addItem(QStringLiteral("1    Ace"));
+            }
+            cards.settle();
+            QString line = QStringLiteral("1    ");
+            while (metrics.horizontalAdvance(line) < 170) {
+                line += QLatin1Char(line.size() % 3 == 0 ? 'm' : 'i');
+                cards.list.item(0)->setText(line);
+                cards.move(cards.itemCentre(0));
+                const bool cut = cards.shown(0) != line;
+                const int ruleWidth = count > 20 ? 128 : 150;
+                const QString where = QStringLiteral("%1 lines, %2 px in %3 px of room")
+                                          .arg(count)
+                                          .arg(metrics.horizontalAdvance(line))
+                                          .arg(cards.room());
+                if (cut) {
+                    QVERIFY2(cards.hints->state() == (ListHintState{line, true}),
+                             qPrintable(where));
+                } else if (metrics.horizontalAdvance(line) <= ruleWidth) {
+                    QVERIFY2(!cards.hints->state().enabled, qPrintable(where));
+                }
+            }
+        }
+    }
+
+    // Without a scroll bar the list draws a line in at least the width the
+    // margin rule allows, so the rule alone decides there.
+    void roomWithoutScrollBarIsTheRulesWidth() {
+        HintedList cards(m_font);
+        cards.list.addItem(QStringLiteral("1    Ace"));
+        cards.settle();
+        QVERIFY(!cards.list.verticalScrollBar()->isVisible());
+        QVERIFY2(cards.room() >= cards.list.width() - mervick::ui::kHintMarginPlain,
+                 qPrintable(QString::number(cards.room())));
     }
 
     void mainWindowListsShowTheirOwnHints() {

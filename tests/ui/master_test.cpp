@@ -13,15 +13,19 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFont>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -39,6 +43,7 @@
 #include "qt_desktop.h"
 #include "refine_dialog.h"
 #include "spin_edit.h"
+#include "window_placement.h"
 
 using mervick::DrawType;
 using mervick::ui::SpinEdit;
@@ -187,6 +192,31 @@ private slots:
                  mervick::ui::ToDisplay(mervick::kMissingCardDataMessage));
         QVERIFY(!Enabled("OpenButton"));
         QVERIFY(Enabled("CloseButton"));
+        // Shown before the window is placed: not over it, so not in a corner.
+        QCOMPARE(m_desktop.messages[0].parent, nullptr);
+    }
+
+    // The real message box at start-up stands in the middle of the screen.
+    void missingCardDataMessageStandsMidScreen() {
+        m_form.reset();
+        fs::remove(m_program / "CardStat.Dat");
+        mervick::ui::QtDesktop desktop;
+        QRect shownAt;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                shownAt = box->frameGeometry();
+                qobject_cast<QDialog*>(box)->accept();
+            }
+        });
+        TMasterForm form(m_global, m_selection, m_settings, desktop, m_program.string() + "/");
+        QVERIFY(shownAt.isValid());
+        const QPoint screenCentre = QApplication::primaryScreen()->geometry().center();
+        QVERIFY2((shownAt.center() - screenCentre).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("box at %1,%2 %3x%4")
+                                .arg(shownAt.x())
+                                .arg(shownAt.y())
+                                .arg(shownAt.width())
+                                .arg(shownAt.height())));
     }
 
     void startUpState() {
@@ -200,9 +230,41 @@ private slots:
         QCOMPARE(LimitEdit("BaseLimit")->text(), QStringLiteral("0"));
         QCOMPARE(Control<QComboBox>("HQBox")->currentText(), QStringLiteral("Normal HQ"));
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Zelvane Mervick"));
-        // Centred on the 1024 x 768 screen by the half-to-even rule.
-        QCOMPARE(m_form->frameGeometry().size(), QSize(536, 348));
-        QCOMPARE(m_form->pos(), QPoint(244, 210));
+    }
+
+    // The design's client area below the menu bar, whatever the menu bar's
+    // height; centred on the client size while no frame is known, then once
+    // more on the frame the platform reports when the window is shown.
+    void clientAreaAndCentring() {
+        const int menuHeight = m_form->menuBar()->sizeHint().height();
+        QVERIFY(menuHeight > 0);
+        QCOMPARE(m_form->size(), QSize(528, 302 + menuHeight));
+        QCOMPARE(m_form->frameGeometry().topLeft(),
+                 QPoint(mervick::ui::HalfToEven(1024 - 528),
+                        mervick::ui::HalfToEven(768 - (302 + menuHeight))));
+        // Every control keeps its place in the client area.
+        QCOMPARE(Control<QWidget>("CloseButton")->geometry(), QRect(400, 272, 121, 25));
+        QCOMPARE(Control<QWidget>("CardList")->geometry(), QRect(8, 24, 153, 239));
+
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QWidget* client = m_form->centralWidget();
+        QCOMPARE(m_form->menuBar()->height(), menuHeight);
+        QCOMPARE(client->geometry(), QRect(0, menuHeight, 528, 302));
+        const QRect frame = m_form->frameGeometry();
+        QVERIFY2(frame.size() != m_form->size(), "the platform reports no frame");
+        QTRY_COMPARE(m_form->frameGeometry().topLeft(),
+                     QPoint(mervick::ui::HalfToEven(1024 - frame.width()),
+                            mervick::ui::HalfToEven(768 - frame.height())));
+        QCOMPARE(client->size(), QSize(528, 302));
+
+        // Shown again after the player moved it: it stays where it was left.
+        m_form->move(30, 40);
+        m_form->hide();
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QApplication::processEvents();
+        QCOMPARE(m_form->frameGeometry().topLeft(), QPoint(30, 40));
     }
 
     void resizeWidensSeparatorOnlyAbove721() {
@@ -319,8 +381,22 @@ private slots:
             fs::copy_file(m_decks / "bad.txt", m_decks / "other" / "bad.txt");
         }
 
+        // Behind the message the window already shows the failed load.
+        QStringList cardsBehind = {QStringLiteral("(no message)")};
+        std::vector<QString> enabledBehind;
+        m_desktop.onMessage = [&](const QString&) {
+            cardsBehind = Items(Control<QListWidget>("CardList"));
+            for (const char* name : {"BuildButton", "HQBox", "GlobalRefine", "AssetRefine",
+                                     "AssetLimit", "SaveButton"}) {
+                if (Enabled(name)) {
+                    enabledBehind.push_back(QString::fromLatin1(name));
+                }
+            }
+        };
         m_desktop.openAnswers.push_back(path);
         m_form->OpenButtonClick();
+        QCOMPARE(cardsBehind, QStringList());
+        QCOMPARE(enabledBehind, std::vector<QString>());
 
         QCOMPARE(m_desktop.messages.size(), std::size_t{1});
         // Plain text: a path holding markup is shown as it is.
@@ -541,6 +617,17 @@ private slots:
         dialog.setDirectory(QString::fromStdString(m_decks.string()));
         dialog.presetName(QStringLiteral("*.txt"));
         QCOMPARE(dialog.nameFilters(), QStringList{QStringLiteral("*.txt")});
+        // No list of file types: the name box is the filter.
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (const char* name : {"fileTypeCombo", "fileTypeLabel"}) {
+            auto* part = dialog.findChild<QWidget*>(QString::fromLatin1(name));
+            QVERIFY2(part != nullptr, name);
+            QVERIFY2(!part->isVisible(), name);
+        }
+        QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(),
+                 QStringLiteral("*.txt"));
+        dialog.hide();
 
         // Another pattern typed and confirmed lists its files; nothing is chosen.
         dialog.selectFile(QStringLiteral("*.dat"));
@@ -554,6 +641,102 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(QFileInfo(dialog.selectedFiles().value(0)).fileName(),
                  QStringLiteral("missing.txt"));
+    }
+
+    void saveDialogNamesItsTypes() {
+        mervick::ui::DeckSaveDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types != nullptr && types->isVisible());
+        QStringList shown;
+        for (int i = 0; i < types->count(); ++i) {
+            shown << types->itemText(i);
+        }
+        QCOMPARE(shown, (QStringList{QStringLiteral("Text Files"), QStringLiteral("All Files")}));
+        QCOMPARE(types->currentIndex(), 0);
+        QCOMPARE(dialog.defaultSuffix(), QStringLiteral("txt"));
+    }
+
+    // Enter presses the focused button as Space does; there is no default
+    // button, so Enter on the (read-only) total presses nothing.
+    void enterPressesTheFocusedButton() {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_form->activateWindow();
+        auto* open = Control<QPushButton>("OpenButton");
+        open->setFocus();
+        QTest::keyClick(open, Qt::Key_Return);
+        QCOMPARE(m_desktop.openRequests.size(), std::size_t{1});
+        QTest::keyClick(open, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(m_desktop.openRequests.size(), std::size_t{2});
+        QTest::keyClick(open, Qt::Key_Space);
+        QCOMPARE(m_desktop.openRequests.size(), std::size_t{3});
+
+        Load("full.txt");
+        StubRefineDialog general(m_settings);
+        m_form->SetRefineDialogs({.general = &general});
+        auto* refine = Control<QPushButton>("GlobalRefine");
+        refine->setFocus();
+        QTest::keyClick(refine, Qt::Key_Return);
+        QCOMPARE(general.shown, 1);
+        for (QPushButton* button : m_form->findChildren<QPushButton*>()) {
+            QVERIFY2(!button->isDefault() && !button->autoDefault(),
+                     qPrintable(button->objectName()));
+        }
+        const std::size_t requests = m_desktop.openRequests.size();
+        QTest::keyClick(Control<QLineEdit>("TotalBox"), Qt::Key_Return);
+        QCOMPARE(m_desktop.openRequests.size(), requests);
+        QCOMPARE(general.shown, 1);
+    }
+
+    // The HQ box holds only what a deck list can hold: a character beyond
+    // single bytes is refused as it is typed or pasted.
+    void hqBoxRefusesWhatCannotBeSaved() {
+        Load("full.txt");
+        auto* hq = Control<QComboBox>("HQBox");
+        hq->setEditText(QString());
+        QLineEdit* edit = hq->lineEdit();
+        for (const QString& typed :
+             {QStringLiteral("Z"), QStringLiteral("o"), QString(QChar(0xeb)), QStringLiteral(" "),
+              QString(QChar(0x65e5)), QString(QChar(0x672c))}) {
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, typed, Qt::NoModifier);
+        }
+        QCOMPARE(hq->currentText(), QStringLiteral("Zo\u00eb "));
+        QApplication::clipboard()->setText(QStringLiteral("\u65e5\u672c Tower"));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(hq->currentText(), QStringLiteral("Zo\u00eb "));
+        QApplication::clipboard()->setText(QStringLiteral("Tower"));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(hq->currentText(), QStringLiteral("Zo\u00eb Tower"));
+    }
+
+    // The drop-down list is wide enough for every headquarters name whole.
+    void hqListShowsWholeNames() {
+        const std::string longName = "Directorate of Unlisted Affairs, Vault Nine";
+        std::vector<mervick::tools::CardFields> cards = FixtureCards();
+        mervick::tools::CardFields hqCard = cards.front();
+        hqCard.name = longName;
+        hqCard.cardType = 'H';
+        cards.push_back(hqCard);
+        mervick::tools::SortForLookup(cards);
+        mervick::tools::WriteFileBytes(m_program / "CardStat.Dat",
+                                       mervick::tools::CardDataBytes(cards));
+        WriteBytes(m_decks / "hq.txt", "1\t" + longName + "\r\n2\tAlpha Agent\r\n");
+        m_form->show();
+        Load("hq.txt");
+        auto* hq = Control<QComboBox>("HQBox");
+        const QString name = QString::fromStdString(longName);
+        QVERIFY(hq->findText(name) >= 0);
+        const int nameWidth = hq->view()->fontMetrics().horizontalAdvance(name);
+        QVERIFY(nameWidth > hq->width());
+        hq->showPopup();
+        QTRY_VERIFY(hq->view()->isVisible());
+        const QRect row = hq->view()->visualRect(hq->model()->index(hq->findText(name), 0));
+        QVERIFY2(
+            row.width() > nameWidth && row.right() < hq->view()->viewport()->width(),
+            qPrintable(QStringLiteral("row %1 px, name %2 px").arg(row.width()).arg(nameWidth)));
+        hq->hidePopup();
     }
 
     void localeOrderIgnoresCaseAndKeepsEqualNamesTogether() {

@@ -2,6 +2,8 @@
 // Defaults and Cancel, the general dialog's hand-down of permissions, the
 // coupled range pairs and the placement at creation.
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -10,6 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -27,6 +31,7 @@
 #include "fake_desktop.h"
 #include "refine_forms.h"
 #include "spin_edit.h"
+#include "window_placement.h"
 
 using mervick::RefineSettings;
 using mervick::ui::Desktop;
@@ -57,8 +62,11 @@ struct DialogCase {
     std::vector<FlagBinding> flags;
     std::vector<Flag> governors;
     std::vector<RangeBinding> ranges;
-    int outerWidth;
-    int outerHeight;
+    // The client area: the design's outer size less a classic frame (a
+    // 4-pixel border on each side and a 19-pixel caption), or the client size
+    // the design gives.
+    int clientWidth;
+    int clientHeight;
 };
 
 template <typename Form>
@@ -91,29 +99,29 @@ const std::vector<DialogCase>& TypeDialogs() {
           {"MinStealth", "MaxStealth", &S::AssetMinStealth, &S::AssetMaxStealth},
           {"MinPerc", "MaxPerc", &S::AssetMinPerc, &S::AssetMaxPerc},
           {"MinCa", "MaxCa", &S::AssetMinCa, &S::AssetMaxCa}},
-         271,
-         336},
+         263,
+         309},
         {"enhancement",
          Maker<mervick::ui::TEnhanceRefineForm>(),
          {{"Mil", &S::EnhanceMil}, {"Cov", &S::EnhanceCov}, {"Cyb", &S::EnhanceCyb}},
          {&S::GlobalMil, &S::GlobalCov, &S::GlobalCyb},
          {},
-         271,
-         163},
+         263,
+         136},
         {"intervention",
          Maker<mervick::ui::TInterRefineForm>(),
          {{"Mil", &S::IntervenMil}, {"Cov", &S::IntervenCov}, {"Cyb", &S::IntervenCyb}},
          {&S::GlobalMil, &S::GlobalCov, &S::GlobalCyb},
          {},
-         271,
-         160},
+         263,
+         133},
         {"program",
          Maker<mervick::ui::TProgRefineForm>(),
          {},
          {},
          {{"MinCA", "MaxCA", &S::ProgramMinCa, &S::ProgramMaxCa}},
-         271,
-         118},
+         263,
+         91},
     };
     return cases;
 }
@@ -529,8 +537,8 @@ private slots:
         QCOMPARE(high.minimum(), 9);
     }
 
-    // Placement at creation: (screen - dialog) / 2 with halves to even, and
-    // the dialog keeps its own outer size.
+    // Placement at creation: (screen - dialog) / 2 with halves to even, on
+    // the client size while no frame is known; the dialog keeps its size.
     void centredOnceAtCreation_data() {
         QTest::addColumn<QByteArray>("dialog");
         QTest::addColumn<int>("extraWidth");
@@ -551,21 +559,36 @@ private slots:
         QFETCH(int, left);
         QFETCH(int, top);
         RefineSettings settings = Defaults();
-        int width = 271;
-        int height = 216;
+        int width = 263;
+        int height = 189;
         std::function<std::unique_ptr<RefineDialog>(RefineSettings&, Desktop&)> make =
             Maker<mervick::ui::TGlobalRefineForm>();
         if (dialog != "general") {
             const DialogCase& c = CaseNamed(dialog);
-            width = c.outerWidth;
-            height = c.outerHeight;
+            width = c.clientWidth;
+            height = c.clientHeight;
             make = c.make;
         }
         mervick::ui::test::FakeDesktop desktop;
         desktop.screen = QSize(width + extraWidth, height + extraHeight);
         auto form = make(settings, desktop);
+        QCOMPARE(form->size(), QSize(width, height));
         QCOMPARE(form->frameGeometry().size(), QSize(width, height));
         QCOMPARE(form->frameGeometry().topLeft(), QPoint(left, top));
+
+        // Its first showing brings the frame: centred again on the outer size.
+        {
+            auto framed = make(settings, desktop);
+            framed->FormShow();
+            framed->show();
+            QVERIFY(QTest::qWaitForWindowExposed(framed.get()));
+            const QRect frame = framed->frameGeometry();
+            QVERIFY(frame.size() != framed->size());
+            QTRY_COMPARE(framed->frameGeometry().topLeft(),
+                         QPoint(mervick::ui::HalfToEven(desktop.screen.width() - frame.width()),
+                                mervick::ui::HalfToEven(desktop.screen.height() - frame.height())));
+            QCOMPARE(framed->size(), QSize(width, height));
+        }
 
         // Showing neither moves a dialog the player moved nor grows it: the
         // controls fit the size it was given.
@@ -578,6 +601,109 @@ private slots:
         QVERIFY2(
             needed.width() <= width && needed.height() <= height,
             qPrintable(QStringLiteral("needs %1x%2").arg(needed.width()).arg(needed.height())));
+    }
+
+    // Rows of ranges: the row label, "Min:", the minimum control, "Max:" and
+    // the maximum control side by side, each text whole, none touching.
+    void rangeRowsDoNotOverlap_data() {
+        QTest::addColumn<QByteArray>("dialog");
+        for (const char* name : {"base", "asset", "program"}) {
+            QTest::newRow(name) << QByteArray(name);
+        }
+    }
+    void rangeRowsDoNotOverlap() {
+        QFETCH(QByteArray, dialog);
+        RefineSettings settings = Defaults();
+        auto form = CaseNamed(dialog).make(settings, m_desktop);
+        form->FormShow();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        auto& group = Child<QGroupBox>(*form, "GroupBox2");
+        for (const RangeBinding& r : CaseNamed(dialog).ranges) {
+            auto& low = Child<SpinEdit>(*form, r.minimum);
+            // The row: every widget of the group whose middle is level with the control.
+            std::vector<QWidget*> row;
+            for (QWidget* w : group.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (std::abs(w->geometry().center().y() - low.geometry().center().y()) < 6) {
+                    row.push_back(w);
+                }
+            }
+            std::sort(row.begin(), row.end(),
+                      [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+            QCOMPARE(row.size(), std::size_t{5});
+            QCOMPARE(qobject_cast<QLabel*>(row[1])->text(), QStringLiteral("Min:"));
+            QCOMPARE(row[2], &low);
+            QCOMPARE(qobject_cast<QLabel*>(row[3])->text(), QStringLiteral("Max:"));
+            QCOMPARE(row[4], &Child<SpinEdit>(*form, r.maximum));
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                // A label's text ends where its text ends, not where its box does.
+                int right = row[i]->geometry().right();
+                if (auto* label = qobject_cast<QLabel*>(row[i])) {
+                    QVERIFY2(label->width() >= label->sizeHint().width(),
+                             qPrintable(label->text()));
+                    right = label->x() + label->fontMetrics().horizontalAdvance(label->text());
+                }
+                const int next = i + 1 < row.size() ? row[i + 1]->x() : group.width();
+                QVERIFY2(next - right >= 4, qPrintable(QStringLiteral("%1 %2: gap %3")
+                                                           .arg(QString::fromLatin1(r.minimum))
+                                                           .arg(i)
+                                                           .arg(next - right)));
+            }
+        }
+    }
+
+    // Enter presses a focused button as Space does; on a check box or a spin
+    // control it presses nothing, as there is no default button.
+    void enterPressesOnlyTheFocusedButton_data() {
+        QTest::addColumn<QByteArray>("dialog");
+        for (const char* name : {"base", "asset", "program", "enhancement"}) {
+            QTest::newRow(name) << QByteArray(name);
+        }
+    }
+    void enterPressesOnlyTheFocusedButton() {
+        QFETCH(QByteArray, dialog);
+        const DialogCase& c = CaseNamed(dialog);
+        RefineSettings settings = Pattern();
+        const RefineSettings stored = settings;
+        auto form = c.make(settings, m_desktop);
+        form->FormShow();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        for (QPushButton* button : form->findChildren<QPushButton*>()) {
+            QVERIFY(!button->isDefault() && !button->autoDefault());
+        }
+        std::vector<QWidget*> quiet;
+        for (const FlagBinding& f : c.flags) {
+            quiet.push_back(&Child<QCheckBox>(*form, f.control));
+        }
+        for (const RangeBinding& r : c.ranges) {
+            quiet.push_back(&Child<SpinEdit>(*form, r.minimum));
+        }
+        for (QWidget* w : quiet) {
+            w->setEnabled(true);
+            w->setFocus();
+            QTest::keyClick(w, Qt::Key_Return);
+            QTest::keyClick(w, Qt::Key_Enter, Qt::KeypadModifier);
+            QVERIFY2(form->isVisible(), qPrintable(w->objectName()));
+        }
+        QVERIFY(settings == stored);
+
+        // Defaults by Enter: the controls change, nothing is stored yet.
+        Button(*form, "Button3").setFocus();
+        QTest::keyClick(&Button(*form, "Button3"), Qt::Key_Return);
+        for (const RangeBinding& r : c.ranges) {
+            QCOMPARE(Child<SpinEdit>(*form, r.maximum).value(), 99);
+        }
+        QVERIFY(form->isVisible());
+        QVERIFY(settings == stored);
+        // Ok by Enter: written and closed.
+        Button(*form, "Button1").setFocus();
+        QTest::keyClick(&Button(*form, "Button1"), Qt::Key_Return);
+        QCOMPARE(form->result(), int(QDialog::Accepted));
+        QVERIFY(!form->isVisible());
+        for (const RangeBinding& r : c.ranges) {
+            QCOMPARE(settings.*r.maxField, 99);
+        }
     }
 
     // The dialogs are children of the window and owned by RefineForms;

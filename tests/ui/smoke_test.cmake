@@ -1,6 +1,6 @@
 # Starts the real program under xvfb-run with its screenshot self-check and
 # fails unless it exits cleanly and leaves a PNG picture of its window.
-file(REMOVE ${OUTPUT})
+file(REMOVE ${OUTPUT} ${OUTPUT}.failed.png)
 execute_process(
     COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" ${PROGRAM} --screenshot ${OUTPUT}
             --selection ${SELECTION} --limits 8,3,4,3,2
@@ -15,4 +15,36 @@ endif()
 file(READ ${OUTPUT} signature LIMIT 8 HEX)
 if(NOT signature STREQUAL "89504e470d0a1a0a")
     message(FATAL_ERROR "${OUTPUT} is not a PNG file")
+endif()
+
+# Nobody is at the screen in this mode: a failure message must go to stderr
+# and end the program with a non-zero exit, never wait in a box for an OK.
+execute_process(
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" ${PROGRAM} --screenshot ${OUTPUT}.failed.png
+            --selection /nonexistent/deck.txt
+    RESULT_VARIABLE result
+    ERROR_VARIABLE errors
+    TIMEOUT 60)
+if(result EQUAL 0 OR NOT result MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "a failed load in screenshot mode ended with '${result}'")
+endif()
+if(NOT errors MATCHES "File '/nonexistent/deck.txt' is not a valid deck file.")
+    message(FATAL_ERROR "no failure message on stderr: ${errors}")
+endif()
+
+# Under a window manager: the client area is 528 x (302 + menu bar) and the
+# frame the window manager reports is centred on the screen.
+if(OPENBOX AND WM_CHECK)
+    execute_process(
+        COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" sh ${WM_CHECK} ${PROGRAM}
+        RESULT_VARIABLE result
+        OUTPUT_VARIABLE output
+        ERROR_VARIABLE errors
+        TIMEOUT 60)
+    message(STATUS "${output}")
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "under openbox: ${result}\n${output}${errors}")
+    endif()
+else()
+    message(FATAL_ERROR "openbox, xdotool or xwininfo missing: run scripts/install-deps.sh")
 endif()

@@ -5,6 +5,7 @@
 #include "spin_edit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QFont>
 #include <QLineEdit>
@@ -126,6 +127,92 @@ private slots:
         QTest::keyClick(&edit, Qt::Key_PageDown);
         QTest::keyClick(&edit, Qt::Key_PageDown);
         QCOMPARE(edit.text(), QStringLiteral("20"));
+    }
+
+    // A typed value outside the bounds: each arrow key and each arrow button
+    // brings it back inside, to the nearer bound.
+    void stepsFromOutsideTheBoundsComeBackInside_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("999, up") << "999" << true << "12";
+        QTest::newRow("999, down") << "999" << false << "12";
+        QTest::newRow("-5, up") << "-5" << true << "0";
+        QTest::newRow("-5, down") << "-5" << false << "0";
+        QTest::newRow("at the maximum, up") << "12" << true << "12";
+        QTest::newRow("at the minimum, down") << "0" << false << "0";
+        QTest::newRow("inside, up") << "7" << true << "8";
+    }
+    void stepsFromOutsideTheBoundsComeBackInside() {
+        QFETCH(QString, typed);
+        QFETCH(bool, up);
+        QFETCH(QString, after);
+        SpinEdit edit;
+        edit.setRange(0, 12);
+        edit.resize(49, 22);
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+
+        edit.setText(typed);
+        QTest::keyClick(&edit, up ? Qt::Key_Up : Qt::Key_Down);
+        QCOMPARE(edit.text(), after);
+
+        // The arrow buttons: the upper half of the right edge steps up.
+        edit.setText(typed);
+        const QPoint arrow(edit.width() - 5, up ? 5 : edit.height() - 5);
+        QTest::mouseClick(&edit, Qt::LeftButton, Qt::NoModifier, arrow);
+        QCOMPARE(edit.text(), after);
+    }
+
+    // Pasted text keeps the rules of typed text: four characters at most and
+    // nothing a number cannot hold; a refused paste changes nothing.
+    void pastedTextKeepsTheTypingRules_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("a long number") << ""
+                                       << "100000"
+                                       << "";
+        QTest::newRow("four digits") << ""
+                                     << "1000"
+                                     << "1000";
+        QTest::newRow("growing past four") << "12"
+                                           << "345"
+                                           << "12";
+        QTest::newRow("up to four") << "12"
+                                    << "34"
+                                    << "1234";
+        QTest::newRow("letters") << "1"
+                                 << "2a"
+                                 << "1";
+        QTest::newRow("a line break") << ""
+                                      << "1\n2"
+                                      << "";
+    }
+    void pastedTextKeepsTheTypingRules() {
+        QFETCH(QString, before);
+        QFETCH(QString, inserted);
+        QFETCH(QString, after);
+        SpinEdit edit;
+        edit.setMaxLength(4);
+        edit.setRange(0, 0);
+
+        edit.setText(before);
+        QTest::keyClick(&edit, Qt::Key_End);
+        QApplication::clipboard()->setText(inserted);
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit.text(), after);
+
+        // The same through the edit's own paste, as its context menu does.
+        edit.setText(before);
+        QLineEdit* line = edit.findChild<QLineEdit*>();
+        line->end(false);
+        line->paste();
+        QCOMPARE(edit.text(), after);
+
+        // Nothing can be dropped into it, so no drop goes round the rules.
+        QVERIFY(!edit.acceptDrops());
+        QVERIFY(!line->acceptDrops());
     }
 
     void focusLossClampsTypedValue_data() {

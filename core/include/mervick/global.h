@@ -65,6 +65,10 @@ public:
     /// whether a regular file exists there. Shows nothing: the caller
     /// reports kMissingCardDataMessage.
     bool StartupCheck(const std::filesystem::path& programDirectory);
+    /// The same for a card data file found elsewhere (an installed program's
+    /// per-user file, see FindLocations).
+    bool StartupCheck(const std::filesystem::path& programDirectory,
+                      const std::filesystem::path& cardDataPath);
 
     /// Uses `path` as the card data file (the command line's --cards).
     void SetCardDataPath(const std::filesystem::path& path);

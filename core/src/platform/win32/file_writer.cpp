@@ -192,7 +192,16 @@ void ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
 
 void ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
                  const std::optional<WriteFault>& fault) {
-    const Target target = Resolve(path);
+    // A full path with backslashes (GetFullPathNameW): ReplaceFileW takes
+    // its folder apart and fails on "/"-separated names ("The directory name
+    // is invalid"), which Wine's Unix paths are.
+    std::error_code unresolved;
+    std::filesystem::path full = std::filesystem::absolute(path, unresolved);
+    if (unresolved) {
+        full = path;
+    }
+    full.make_preferred();
+    const Target target = Resolve(full);
     if (!target.exists) {
         ReplaceRegular(target.path, false, 0, path, bytes, fault);
         return;

@@ -4,10 +4,9 @@
 
 #include <windows.h>
 // <shlobj.h> and <knownfolders.h> build on <windows.h>.
+#include <cwchar>
 #include <knownfolders.h>
 #include <shlobj.h>
-
-#include <cwchar>
 #include <string>
 
 #include <mervick/errors.h>
@@ -25,7 +24,8 @@ namespace fs = std::filesystem;
 std::optional<std::string> KnownFolder(const KNOWNFOLDERID& id, const wchar_t* variable) {
     wchar_t* path = nullptr;
     std::optional<std::string> folder;
-    if (::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path) == S_OK && path != nullptr) {
+    if (::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path) == S_OK &&
+        path != nullptr) {
         folder = BytesFromWide(path);
     }
     ::CoTaskMemFree(path);

@@ -1,0 +1,81 @@
+#pragma once
+// Where the program keeps its files. A program that runs from a folder of its
+// own (the build tree, an unpacked folder) keeps its settings and card data
+// beside itself. An installed program never writes into its own folder: its
+// settings live in the player's configuration folder and the player's own
+// card data file, when there is one, in the player's data folder, with the
+// sample installed beside the program as the fallback.
+//
+// The install step leaves a marker file beside the real executable; its
+// presence is what makes the program an installed one. A marker rather than
+// a path fixed at build time: the same build runs from its build tree, from
+// any installation prefix (a package, `cmake --install --prefix`, a staging
+// folder) and from a relocated copy, and root writing into /usr is no sign of
+// anything.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mervick {
+
+/// The marker file the install step places beside the installed executables.
+inline constexpr std::string_view kInstalledMarkerName = "mervick.installed";
+/// The folder below the player's configuration and data folders.
+#ifdef _WIN32
+inline constexpr std::string_view kUserFolderName = "Mervick";
+#else
+inline constexpr std::string_view kUserFolderName = "mervick";
+#endif
+
+/// The environment values the search reads, as bytes; nullopt when unset.
+struct LocationEnvironment final {
+    std::optional<std::string> home;
+    std::optional<std::string> xdgConfigHome;
+    std::optional<std::string> xdgDataHome;
+    /// Windows: the player's roaming and local application data folders
+    /// (the shell's known folders, else %APPDATA% and %LOCALAPPDATA%).
+    std::optional<std::string> appData;
+    std::optional<std::string> localAppData;
+
+    /// The values of this process's environment.
+    static LocationEnvironment FromProcess();
+};
+
+struct Locations final {
+    bool installed = false;
+    /// The real executable's folder, with its trailing separator.
+    std::filesystem::path programDirectory;
+    /// The folder of the settings file, with its trailing separator; empty
+    /// when an installed program finds no per-user folder (no HOME), in
+    /// which case nothing is remembered.
+    std::filesystem::path settingsDirectory;
+    /// The card data file to use; it may not exist (the caller reports that).
+    std::filesystem::path cardDataFile;
+    /// The player's own card data file an installed program looks for first;
+    /// empty for a portable one or without a per-user folder.
+    std::filesystem::path userCardDataFile;
+};
+
+/// The player's configuration folder for this program: $XDG_CONFIG_HOME/mervick/,
+/// or ~/.config/mervick/ when that is unset, empty or relative (the base
+/// directory rules ignore relative values). Empty without either. On
+/// Windows: %APPDATA%\Mervick\ (appData), empty without it.
+std::filesystem::path UserConfigDirectory(const LocationEnvironment& environment);
+/// The same for data: $XDG_DATA_HOME/mervick/ or ~/.local/share/mervick/; on
+/// Windows %LOCALAPPDATA%\Mervick\ (localAppData).
+std::filesystem::path UserDataDirectory(const LocationEnvironment& environment);
+
+/// Decides every location for a program whose real executable lies in
+/// `programDirectory`. Asks the file system only whether the marker and the
+/// player's card data file are regular files.
+Locations FindLocations(const std::filesystem::path& programDirectory,
+                        const LocationEnvironment& environment);
+
+/// Creates the folder `file` lies in, and any missing folder above it, for
+/// the player alone (0700), before the first write of a per-user file.
+/// Throws IoError when a folder cannot be made.
+void CreateFolderFor(const std::filesystem::path& file);
+
+}  // namespace mervick

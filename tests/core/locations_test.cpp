@@ -1,0 +1,149 @@
+// Where a portable and an installed program find their settings and card
+// data, decided from the program folder and the environment alone.
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <utility>
+
+#include <mervick/errors.h>
+#include <mervick/locations.h>
+
+#include "scratch_dir.h"
+
+namespace mervick {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScratchDir;
+
+using Value = std::optional<std::string>;
+
+LocationEnvironment Env(Value home, Value config = std::nullopt, Value data = std::nullopt) {
+    LocationEnvironment environment;
+    environment.home = std::move(home);
+    environment.xdgConfigHome = std::move(config);
+    environment.xdgDataHome = std::move(data);
+    return environment;
+}
+
+struct BaseCase {
+    const char* what;
+    LocationEnvironment environment;
+    const char* config;
+    const char* data;
+};
+
+TEST(UserDirectories, FollowTheBaseDirectoryRules) {
+    const BaseCase cases[] = {
+        {"only HOME", Env("/home/ann"), "/home/ann/.config/mervick/",
+         "/home/ann/.local/share/mervick/"},
+        {"XDG values win", Env("/home/ann", "/cfg", "/dat"), "/cfg/mervick/", "/dat/mervick/"},
+        {"empty XDG values are unset", Env("/home/ann", "", ""), "/home/ann/.config/mervick/",
+         "/home/ann/.local/share/mervick/"},
+        {"relative XDG values are ignored", Env("/home/ann", "cfg", "./dat"),
+         "/home/ann/.config/mervick/", "/home/ann/.local/share/mervick/"},
+        {"XDG without HOME", Env(std::nullopt, "/cfg", "/dat"), "/cfg/mervick/", "/dat/mervick/"},
+        {"nothing at all", Env(std::nullopt), "", ""},
+        {"empty HOME", Env(""), "", ""},
+        {"bytes that are not UTF-8", Env("/home/\xe9t\xe9"), "/home/\xe9t\xe9/.config/mervick/",
+         "/home/\xe9t\xe9/.local/share/mervick/"},
+    };
+    for (const BaseCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(UserConfigDirectory(c.environment).string(), c.config);
+        EXPECT_EQ(UserDataDirectory(c.environment).string(), c.data);
+    }
+}
+
+class FindLocationsTest : public ::testing::Test {
+protected:
+    FindLocationsTest() {
+        fs::create_directories(m_program);
+        m_scratch.Write("program/CardStat.Dat", "sample");
+    }
+
+    void MarkInstalled() const { m_scratch.Write("program/mervick.installed", "installed\n"); }
+    fs::path UserCards() const { return m_scratch.Path() / "data/mervick/CardStat.Dat"; }
+    void PutUserCards() const {
+        fs::create_directories(UserCards().parent_path());
+        m_scratch.Write("data/mervick/CardStat.Dat", "mine");
+    }
+    LocationEnvironment Environment() const {
+        return Env((m_scratch.Path() / "home").string(), (m_scratch.Path() / "config").string(),
+                   (m_scratch.Path() / "data").string());
+    }
+
+    ScratchDir m_scratch;
+    fs::path m_program = m_scratch.Path() / "program";
+};
+
+TEST_F(FindLocationsTest, PortableKeepsEverythingBesideTheProgram) {
+    // The player's own file is there, but a portable program never looks.
+    PutUserCards();
+    const Locations found = FindLocations(m_program, Environment());
+    EXPECT_FALSE(found.installed);
+    EXPECT_EQ(found.programDirectory, m_program / "");
+    EXPECT_EQ(found.settingsDirectory, m_program / "");
+    EXPECT_EQ(found.cardDataFile, m_program / "CardStat.Dat");
+    EXPECT_TRUE(found.userCardDataFile.empty());
+}
+
+TEST_F(FindLocationsTest, InstalledPrefersThePlayersCardData) {
+    MarkInstalled();
+    PutUserCards();
+    const Locations found = FindLocations(m_program, Environment());
+    EXPECT_TRUE(found.installed);
+    EXPECT_EQ(found.settingsDirectory, m_scratch.Path() / "config/mervick/");
+    EXPECT_EQ(found.cardDataFile, UserCards());
+    EXPECT_EQ(found.userCardDataFile, UserCards());
+}
+
+TEST_F(FindLocationsTest, InstalledFallsBackToTheSample) {
+    MarkInstalled();
+    // A folder in the card data file's place is no card data file.
+    fs::create_directories(UserCards());
+    const Locations found = FindLocations(m_program, Environment());
+    EXPECT_TRUE(found.installed);
+    EXPECT_EQ(found.cardDataFile, m_program / "CardStat.Dat");
+    EXPECT_EQ(found.userCardDataFile, UserCards());
+}
+
+TEST_F(FindLocationsTest, InstalledWithoutAnyHomeRemembersNothing) {
+    MarkInstalled();
+    const Locations found = FindLocations(m_program, LocationEnvironment{});
+    EXPECT_TRUE(found.installed);
+    EXPECT_TRUE(found.settingsDirectory.empty());
+    EXPECT_TRUE(found.userCardDataFile.empty());
+    EXPECT_EQ(found.cardDataFile, m_program / "CardStat.Dat");
+}
+
+TEST_F(FindLocationsTest, AFolderNamedLikeTheMarkerIsNoMarker) {
+    fs::create_directories(m_program / "mervick.installed");
+    EXPECT_FALSE(FindLocations(m_program, Environment()).installed);
+}
+
+TEST(CreateFolderFor, MakesMissingFoldersForThePlayerAlone) {
+    const ScratchDir scratch;
+    const fs::path file = scratch.Path() / "config/mervick/KESTRIN.INI";
+    CreateFolderFor(file);
+    CreateFolderFor(file);  // a second time finds them in place
+    for (const fs::path& folder : {scratch.Path() / "config", scratch.Path() / "config/mervick"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0) << folder;
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+    }
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST(CreateFolderFor, AFileInTheWayIsAnError) {
+    const ScratchDir scratch;
+    scratch.Write("config", "not a folder");
+    EXPECT_THROW(CreateFolderFor(scratch.Path() / "config/mervick/KESTRIN.INI"), IoError);
+}
+
+}  // namespace
+}  // namespace mervick

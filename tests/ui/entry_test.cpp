@@ -1,0 +1,252 @@
+// The window as an installed program (the player's settings and card data
+// folders), a selection handed over from outside the open dialog (the
+// command line, a drop), and the accessible names of every form.
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <mervick/global.h>
+#include <mervick/locations.h>
+#include <mervick/refine_vars.h>
+#include <mervick/selection.h>
+
+#include "About.h"
+#include "Master.h"
+#include "accessible_names.h"
+#include "card_writer.h"
+#include "fake_desktop.h"
+#include "help_viewer.h"
+#include "ini_file.h"
+#include "refine_forms.h"
+
+using mervick::ui::TMasterForm;
+using mervick::ui::test::FakeDesktop;
+namespace fs = std::filesystem;
+
+namespace {
+
+mervick::tools::CardFields Asset(std::string name) {
+    mervick::tools::CardFields fields;
+    fields.name = std::move(name);
+    fields.cardType = 'A';
+    fields.hp = "1";
+    fields.firepower = "1";
+    fields.armor = "1";
+    fields.stealth = '1';
+    fields.perception = '1';
+    fields.cyberAffinity = "1";
+    return fields;
+}
+
+void WriteCards(const fs::path& path, std::vector<mervick::tools::CardFields> cards) {
+    mervick::tools::SortForLookup(cards);
+    mervick::tools::WriteFileBytes(path, mervick::tools::CardDataBytes(cards));
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+QStringList Items(const QListWidget* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) {
+        items << list->item(i)->text();
+    }
+    return items;
+}
+
+QString Text(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+}  // namespace
+
+class EntryTest final : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    fs::path m_root;
+    fs::path m_program;  // the program directory, with the sample card data
+    fs::path m_decks;
+    std::unique_ptr<mervick::Global> m_global;
+    mervick::Selection m_selection;
+    mervick::RefineSettings m_settings;
+    FakeDesktop m_desktop;
+    std::unique_ptr<TMasterForm> m_form;
+
+    void CreateForm() {
+        m_form.reset();
+        m_global = std::make_unique<mervick::Global>();
+        m_desktop = FakeDesktop{};
+        m_form =
+            std::make_unique<TMasterForm>(*m_global, m_selection, m_settings, m_desktop, m_program);
+    }
+    QStringList CardList() const {
+        return Items(m_form->findChild<QListWidget*>(QStringLiteral("CardList")));
+    }
+    bool LoadEnabled() const {
+        return m_form->findChild<QPushButton*>(QStringLiteral("OpenButton"))->isEnabled();
+    }
+    void MarkInstalled() const { WriteBytes(m_program / "mervick.installed", "installed\n"); }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_root = fs::path(m_dir->path().toStdString());
+        m_program = m_root / "program";
+        m_decks = m_root / "decks";
+        fs::create_directories(m_program);
+        fs::create_directories(m_decks);
+        WriteCards(m_program / "CardStat.Dat", {Asset("Sample Agent")});
+        WriteBytes(m_decks / "both.txt", "2\tSample Agent\r\n3\tOwn Agent\r\n");
+        WriteBytes(m_decks / "bad.txt", "xx\tSample Agent\r\n");
+        qputenv("HOME", QFile::encodeName(Text(m_root / "home")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Text(m_root / "config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(Text(m_root / "data")));
+    }
+
+    void cleanup() {
+        m_form.reset();
+        QCOMPARE(m_desktop.busyDepth, 0);
+    }
+
+    void portableIgnoresThePlayersFolders() {
+        fs::create_directories(m_root / "data/mervick");
+        WriteCards(m_root / "data/mervick/CardStat.Dat", {Asset("Own Agent")});
+        CreateForm();
+        QVERIFY(m_form->OpenSelectionFile(Text(m_decks / "both.txt")));
+        QCOMPARE(CardList(), QStringList{QStringLiteral("2    Sample Agent")});
+        QCOMPARE(m_form->SettingsFile(), m_program / "KESTRIN.INI");
+        QVERIFY(fs::exists(m_program / "KESTRIN.INI"));
+        QVERIFY(!fs::exists(m_root / "config"));
+    }
+
+    void installedUsesThePlayersFolders() {
+        MarkInstalled();
+        fs::create_directories(m_root / "data/mervick");
+        WriteCards(m_root / "data/mervick/CardStat.Dat", {Asset("Own Agent")});
+        CreateForm();
+        QVERIFY(m_desktop.messages.empty());
+
+        m_desktop.openAnswers.push_back(Text(m_decks / "both.txt"));
+        m_form->OpenButtonClick();
+        QVERIFY(m_desktop.messages.empty());
+        QCOMPARE(CardList(), QStringList{QStringLiteral("3    Own Agent")});
+
+        const fs::path settings = m_root / "config/mervick/KESTRIN.INI";
+        QCOMPARE(m_form->SettingsFile(), settings);
+        QCOMPARE(mervick::ui::ReadIniString(settings, mervick::ui::kDirectoriesSection,
+                                            mervick::ui::kDeckDirectoryKey, ""),
+                 m_decks.string() + "/");
+        QVERIFY(!fs::exists(m_program / "KESTRIN.INI"));
+
+        // The next Load Selection starts in the remembered folder.
+        m_form->OpenButtonClick();
+        QCOMPARE(m_desktop.openRequests.back().folder, Text(m_decks) + QStringLiteral("/"));
+    }
+
+    void installedFallsBackToTheSample() {
+        MarkInstalled();
+        CreateForm();
+        QVERIFY(m_desktop.messages.empty());
+        QVERIFY(m_form->OpenSelectionFile(Text(m_decks / "both.txt")));
+        QCOMPARE(CardList(), QStringList{QStringLiteral("2    Sample Agent")});
+        QVERIFY(fs::exists(m_root / "config/mervick/KESTRIN.INI"));
+    }
+
+    void installedWithoutAnyCardData() {
+        MarkInstalled();
+        fs::remove(m_program / "CardStat.Dat");
+        CreateForm();
+        QCOMPARE(m_desktop.messages.size(), std::size_t{1});
+        QCOMPARE(m_desktop.messages[0].text, QString::fromLatin1(mervick::kMissingCardDataMessage));
+        QVERIFY(!LoadEnabled());
+        // Neither the command line nor a drop loads while Load Selection is off.
+        QVERIFY(!m_form->OpenSelectionFile(Text(m_decks / "both.txt")));
+        QVERIFY(CardList().isEmpty());
+        QCOMPARE(m_desktop.messages.size(), std::size_t{1});
+    }
+
+    void aRelativeNameFailsWithTheFullPath() {
+        CreateForm();
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(Text(m_decks));
+        m_form->OpenSelectionFile(QStringLiteral("bad.txt"));
+        QDir::setCurrent(before);
+        QCOMPARE(m_desktop.messages.size(), std::size_t{1});
+        QCOMPARE(m_desktop.messages[0].text,
+                 mervick::ui::InvalidDeckFileMessage(Text(m_decks / "bad.txt")));
+        QVERIFY(!fs::exists(m_program / "KESTRIN.INI"));
+    }
+
+    void aDroppedDeckListLoads_data() {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<bool>("web");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("one deck list") << 1 << false << true;
+        QTest::newRow("two files") << 2 << false << false;
+        QTest::newRow("a web address") << 0 << true << false;
+    }
+
+    void aDroppedDeckListLoads() {
+        QFETCH(int, files);
+        QFETCH(bool, web);
+        QFETCH(bool, loads);
+        QList<QUrl> urls(files, QUrl::fromLocalFile(Text(m_decks / "both.txt")));
+        if (web) {
+            urls << QUrl(QStringLiteral("https://example.org/deck.txt"));
+        }
+        CreateForm();
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint at(10, 10);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_form.get(), &enter);
+        QCOMPARE(enter.isAccepted(), loads);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_form.get(), &drop);
+        QCOMPARE(CardList().isEmpty(), !loads);
+        QCOMPARE(fs::exists(m_program / "KESTRIN.INI"), loads);
+    }
+
+    void everyNamedControlExists() {
+        CreateForm();
+        mervick::ui::TAboutForm about(m_desktop, m_form.get());
+        mervick::ui::RefineForms refine =
+            mervick::ui::CreateRefineForms(m_settings, m_desktop, m_form.get());
+        mervick::ui::HelpViewer help(m_desktop, QStringLiteral("/nonexistent/Mervick.hlp"));
+        const std::vector<QWidget*> forms = {
+            m_form.get(),        &about,         refine.base,
+            refine.general,      refine.asset,   refine.enhancement,
+            refine.intervention, refine.program, &help};
+        for (QWidget* form : forms) {
+            const QStringList missing = mervick::ui::NameControls(*form);
+            QVERIFY2(missing.isEmpty(),
+                     qPrintable(QString::fromLatin1(form->metaObject()->className()) +
+                                QStringLiteral(": ") + missing.join(u',')));
+        }
+        QCOMPARE(m_form->findChild<QWidget*>(QStringLiteral("AssetLimit"))->accessibleName(),
+                 QStringLiteral("Assets limit"));
+        QCOMPARE(refine.asset->findChild<QWidget*>(QStringLiteral("MaxCa"))->accessibleName(),
+                 QStringLiteral("Maximum cyber affinity"));
+    }
+};
+
+QTEST_MAIN(EntryTest)
+#include "entry_test.moc"
