@@ -112,7 +112,7 @@ struct Loaded final {
 Loaded Load(Global& global, const Options& options) {
     const auto sets = ParseSets(options.sets);
     std::error_code ignored;
-    const std::string shown = fs::absolute(options.selection, ignored).string();
+    const std::string shown = PathForMessage(fs::absolute(options.selection, ignored));
     const auto invalid = [&shown](const std::string& cause) {
         return Exit{kInvalidDeck, "File '" + shown + "' is not a valid deck file.\n" + cause};
     };
@@ -235,7 +235,8 @@ int RunBuild(const Options& options) {
         } catch (const IoError& error) {
             throw Exit{kSaveFailed, error.what()};
         }
-        std::cerr << "Saved " << deck.size() << " lines to '" << options.out << "'\n";
+        std::cerr << "Saved " << deck.size() << " lines to '"
+                  << ForTerminal(PathForMessage(options.out)) << "'\n";
     }
     return kOk;
 }

@@ -30,6 +30,7 @@
 #include <mervick/errors.h>
 #include <mervick/global.h>
 #include <mervick/ini_file.h>
+#include <mervick/system_error.h>
 #include <mervick/text_to_integer.h>
 
 #include "About.h"
@@ -339,7 +340,7 @@ void TMasterForm::LoadSelectionFile(const QString& path) {
         m_selection = Selection{};
         std::vector<std::string> cardList;
         HqChoices hqChoices;
-        reader.emplace(*file, detail::ToPath(path).string());
+        reader.emplace(*file, PathForMessage(detail::ToPath(path)));
         reading = true;
         LoadSelection(*reader, m_global, m_selection, cardList, hqChoices);
         reading = false;
