@@ -511,8 +511,13 @@ TEST(CliCheck, AGigabyteFileIsCheckedInSmallMemory) {
     EXPECT_NE(run.out.find(std::to_string(kSize / 112) + " whole records, 0 damaged"),
               std::string::npos)
         << run.out;
-    std::fprintf(stderr, "check of a 1 GiB file: peak resident memory %ld KiB\n", run.peakKiB);
-    EXPECT_LT(run.peakKiB, 32 * 1024);
+    // Measured against the same program checking a one-record file, so the
+    // figure is the file's share alone (a sanitizer build starts larger).
+    WriteAll(dir / "small.dat", CardDataBytes({Asset("Alpha")}));
+    const CliRun small = Cli({"--cards", (dir / "small.dat").string(), "check"});
+    std::fprintf(stderr, "check: peak resident memory %ld KiB for 1 GiB, %ld KiB for 112 bytes\n",
+                 run.peakKiB, small.peakKiB);
+    EXPECT_LT(run.peakKiB - small.peakKiB, 16 * 1024);
 }
 
 }  // namespace
