@@ -119,7 +119,7 @@ Loaded Load(Global& global, const Options& options) {
     const auto sets = ParseSets(options.sets);
     std::error_code ignored;
     const fs::path selection = PathFromBytes(options.selection);
-    const std::string shown = PathBytes(fs::absolute(selection, ignored));
+    const std::string shown = PathForMessage(fs::absolute(selection, ignored));
     const auto invalid = [&shown](const std::string& cause) {
         return Exit{kInvalidDeck, "File '" + shown + "' is not a valid deck file.\n" + cause};
     };
@@ -242,7 +242,8 @@ int RunBuild(const Options& options) {
         } catch (const IoError& error) {
             throw Exit{kSaveFailed, error.what()};
         }
-        std::cerr << "Saved " << deck.size() << " lines to '" << options.out << "'\n";
+        std::cerr << "Saved " << deck.size() << " lines to '"
+                  << ForTerminal(PathForMessage(options.out)) << "'\n";
     }
     return kOk;
 }

@@ -39,6 +39,7 @@
 #include <mervick/ini_file.h>
 #include <mervick/locations.h>
 #include <mervick/native_path.h>
+#include <mervick/system_error.h>
 #include <mervick/text_to_integer.h>
 
 #include "About.h"
@@ -429,7 +430,7 @@ void TMasterForm::LoadSelectionFile(const QString& path) {
         m_selection = Selection{};
         std::vector<std::string> cardList;
         HqChoices hqChoices;
-        reader.emplace(*file, detail::ToPath(path).string());
+        reader.emplace(*file, PathForMessage(detail::ToPath(path)));
         reading = true;
         LoadSelection(*reader, m_global, m_selection, cardList, hqChoices);
         reading = false;

@@ -10,6 +10,7 @@
 #include <mervick/errors.h>
 #include <mervick/file_writer.h>
 
+#include "as_nobody.h"
 #include "deck_test_support.h"
 
 namespace mervick {
@@ -168,16 +169,23 @@ TEST_F(FailedSave, ADirectoryIsNotReplaced) {
 }
 
 TEST_F(FailedSave, AFolderWithoutWritePermission) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "running as root: folder permissions do not stop root from writing";
-    }
+    // The file itself may be written by anyone; its folder may not. Run as
+    // nobody when the tests run as root, whom permission bits do not stop.
+    ASSERT_EQ(::chmod(m_target.c_str(), 0666), 0);
     ASSERT_EQ(::chmod(m_dir.Path().c_str(), 0555), 0);
-    try {
-        SaveDeckFile(m_target, {"1    New"});
-        FAIL() << "no IoError";
-    } catch (const IoError& error) {
-        ExpectMessage(error, m_target, EACCES);
-    }
+    const std::string outcome = testing::AsNobody([&]() -> std::string {
+        try {
+            SaveDeckFile(m_target, {"1    New"});
+            return "saved";
+        } catch (const IoError& error) {
+            const std::string what = error.what();
+            return what.find(std::strerror(EACCES)) != std::string::npos &&
+                           what.find(m_target.string()) != std::string::npos
+                       ? ""
+                       : what;
+        }
+    });
+    EXPECT_EQ(outcome, "");
     ASSERT_EQ(::chmod(m_dir.Path().c_str(), 0755), 0);
     ExpectUntouched();
 }

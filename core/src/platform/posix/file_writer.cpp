@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <random>
 #include <string>
@@ -109,6 +110,8 @@ Descriptor CreateTemporary(const fs::path& folder, fs::path& name, const fs::pat
     throw SystemError(kWhat, shown, EEXIST);
 }
 
+void SyncFolder(const fs::path& folder);
+
 /// Writes the bytes to a temporary beside `target` and renames it over
 /// `target`. `old` is the file being replaced, when there is one.
 void WriteAndRename(const fs::path& shown, const fs::path& target, std::string_view bytes,
@@ -159,10 +162,24 @@ void WriteAndRename(const fs::path& shown, const fs::path& target, std::string_v
     if (const int code = Injected(fault, WriteStep::Replace); code != 0) {
         fail(code);
     }
+    if (old == nullptr) {
+        // A new file must not replace whatever appeared there meanwhile.
+        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) ==
+            0) {
+            return SyncFolder(folder);
+        }
+        if (errno != EINVAL && errno != ENOSYS) {  // EINVAL: the file system cannot say
+            fail(errno);
+        }
+    }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         fail(errno);
     }
-    // The rename itself reaches the disk with the folder.
+    SyncFolder(folder);
+}
+
+/// The rename itself reaches the disk with the folder.
+void SyncFolder(const fs::path& folder) {
     if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);
         ::close(dir);
