@@ -243,7 +243,7 @@ int RunBuild(const Options& options) {
             throw Exit{kSaveFailed, error.what()};
         }
         std::cerr << "Saved " << deck.size() << " lines to '"
-                  << ForTerminal(PathForMessage(options.out)) << "'\n";
+                  << ForTerminal(PathForMessage(PathFromBytes(options.out))) << "'\n";
     }
     return kOk;
 }

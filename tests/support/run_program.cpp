@@ -30,15 +30,15 @@ std::string ReadAll(const fs::path& path) {
 fs::path OutputFolder() {
     static unsigned counter = 0;
     for (unsigned attempt = 0; attempt < 1000; ++attempt) {
-        const fs::path folder =
-            fs::temp_directory_path() / ("mervick-run-" + std::to_string(
+        const fs::path folder = fs::temp_directory_path() / ("mervick-run-" +
+                                                             std::to_string(
 #ifdef _WIN32
-                                                              ::GetCurrentProcessId()
+                                                                 ::GetCurrentProcessId()
 #else
-                                                              ::getpid()
+                                                                 ::getpid()
 #endif
-                                                                  ) +
-                                         "-" + std::to_string(counter++));
+                                                                     ) +
+                                                             "-" + std::to_string(counter++));
         if (fs::create_directory(folder)) {
             return folder;
         }
@@ -76,8 +76,8 @@ HANDLE Inheritable(const fs::path& path, DWORD access, DWORD disposition) {
                          disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-int Run(const std::string& program, const std::vector<std::string>& arguments,
-        const fs::path& out, const fs::path& err) {
+int Run(const std::string& program, const std::vector<std::string>& arguments, const fs::path& out,
+        const fs::path& err) {
     std::wstring commandLine = Quoted(WideFromBytes(program));
     for (const std::string& argument : arguments) {
         commandLine += L' ';
@@ -91,8 +91,8 @@ int Run(const std::string& program, const std::vector<std::string>& arguments,
     startup.hStdError = Inheritable(err, GENERIC_WRITE, CREATE_ALWAYS);
     PROCESS_INFORMATION process{};
     const BOOL started =
-        ::CreateProcessW(WideFromBytes(program).c_str(), commandLine.data(), nullptr, nullptr,
-                         TRUE, 0, nullptr, nullptr, &startup, &process);
+        ::CreateProcessW(WideFromBytes(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                         0, nullptr, nullptr, &startup, &process);
     ::CloseHandle(startup.hStdInput);
     ::CloseHandle(startup.hStdOutput);
     ::CloseHandle(startup.hStdError);
@@ -109,8 +109,8 @@ int Run(const std::string& program, const std::vector<std::string>& arguments,
 
 #else
 
-int Run(const std::string& program, const std::vector<std::string>& arguments,
-        const fs::path& out, const fs::path& err) {
+int Run(const std::string& program, const std::vector<std::string>& arguments, const fs::path& out,
+        const fs::path& err) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

@@ -16,10 +16,13 @@
 #include <mervick/errors.h>
 #include <mervick/file_io.h>
 #include <mervick/file_writer.h>
+#include <mervick/locations.h>
 #include <mervick/mapped_file.h>
 #include <mervick/native_path.h>
 #include <mervick/program_paths.h>
 #include <mervick/system_error.h>
+
+#include "run_program.h"
 
 namespace {
 
@@ -380,6 +383,67 @@ TEST(WindowsProgramFolder, IsWhereTheBuildPutTheCardDataBesideTheProgram) {
     const fs::path folder = mervick::ProgramDirectory();
     EXPECT_TRUE(folder.native().ends_with(L"\\")) << folder;
     EXPECT_TRUE(fs::is_regular_file(folder / L"CardStat.Dat")) << folder;
+}
+
+// --- The player's folders ---------------------------------------------------
+
+TEST(WindowsLocations, ThePlayersFoldersAreTheApplicationDataFolders) {
+    using Value = std::optional<std::string>;
+    struct Case {
+        const char* what;
+        Value appData;
+        Value localAppData;
+        std::wstring config;
+        std::wstring data;
+    };
+    const std::array<Case, 4> cases = {{
+        {"both set", "C:\\Users\\ann\\AppData\\Roaming", "C:\\Users\\ann\\AppData\\Local",
+         L"C:\\Users\\ann\\AppData\\Roaming\\Mervick\\",
+         L"C:\\Users\\ann\\AppData\\Local\\Mervick\\"},
+        {"a name beyond the code page", "C:\\Users\\Zo\xc3\xab\\AppData\\Roaming", std::nullopt,
+         L"C:\\Users\\Zo\u00eb\\AppData\\Roaming\\Mervick\\", L""},
+        {"relative values are ignored", "AppData", "", L"", L""},
+        {"nothing set", std::nullopt, std::nullopt, L"", L""},
+    }};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mervick::LocationEnvironment environment;
+        environment.appData = c.appData;
+        environment.localAppData = c.localAppData;
+        // The XDG values mean nothing here.
+        environment.xdgConfigHome = "C:\\xdg";
+        environment.xdgDataHome = "C:\\xdg";
+        EXPECT_EQ(mervick::UserConfigDirectory(environment).native(), c.config);
+        EXPECT_EQ(mervick::UserDataDirectory(environment).native(), c.data);
+    }
+}
+
+TEST(WindowsLocations, TheProcessKnowsItsApplicationDataFolders) {
+    const mervick::LocationEnvironment environment = mervick::LocationEnvironment::FromProcess();
+    ASSERT_TRUE(environment.appData && environment.localAppData);
+    const fs::path roaming = mervick::PathFromBytes(*environment.appData);
+    const fs::path local = mervick::PathFromBytes(*environment.localAppData);
+    EXPECT_TRUE(roaming.is_absolute()) << roaming;
+    EXPECT_TRUE(fs::is_directory(roaming)) << roaming;
+    EXPECT_TRUE(fs::is_directory(local)) << local;
+    EXPECT_NE(roaming, local);
+}
+
+// --- The command line ---------------------------------------------------------
+
+TEST(WindowsCommandLine, ArgumentsBeyondTheCodePageReachTheProgramWhole) {
+    Scratch scratch;
+    // Spaces as well: the command line is one string the program takes
+    // apart again.
+    const fs::path deck = scratch / L"Zo\u00eb \u65e5\u672c x.txt";
+    const auto run = mervick::testing::RunProgram(
+        MERVICK_CLI, {"build", MERVICK_SAMPLE_DATA_DIR "/selections/starter.txt", "--assets", "2",
+                      "--seed", "5", "--out", mervick::PathBytes(deck)});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Read(deck).substr(0, 2), "1\t");
+    // The message names the file readably, its characters beyond Latin-1
+    // escaped, whatever the console's code page.
+    EXPECT_NE(run.err.find("Zo\xc3\xab \\u{65e5}\\u{672c}"), std::string::npos) << run.err;
 }
 
 }  // namespace
