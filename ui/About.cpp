@@ -5,8 +5,11 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <mervick/messages.h>
+
 #include "classic_font.h"
 #include "desktop.h"
+#include "display_text.h"
 #include "window_placement.h"
 
 #if !defined(MERVICK_TANDREL_URL) || !defined(MERVICK_ZELVANE_URL)
@@ -63,7 +66,7 @@ TAboutForm::TAboutForm(Desktop& desktop, QWidget* parent)
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setGeometry(6, 0, 337, 36);
 
-    VersionLabel = PlainLabel(this, "VersionLabel", QString::fromLatin1(kVersionText), 146, 39);
+    VersionLabel = PlainLabel(this, "VersionLabel", ToDisplay(kVersionText), 146, 39);
     Label4 = PlainLabel(this, "Label4",
                         QStringLiteral("by the Mervick developers <mervick@example.org>"), 77, 58);
     Label13 =
