@@ -342,9 +342,7 @@ void TMasterForm::LoadSelectionFile(const QString& path) {
         BuildButton->setEnabled(LimitTotal(m_limits) > 0);
         SaveButton->setEnabled(false);
         return;
-    } catch (const DeckFileError& e) {
-        failure = Detail(e.what());
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // a DeckFileError, or exhausted memory
         failure = Detail(e.what());
     } catch (...) {
         failure = QStringLiteral("unknown failure");

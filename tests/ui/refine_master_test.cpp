@@ -24,6 +24,7 @@
 #include "Master.h"
 #include "card_fixtures.h"
 #include "fake_desktop.h"
+#include "widget_lookup.h"
 #include "refine_dialog.h"
 #include "refine_forms.h"
 #include "spin_edit.h"
@@ -53,14 +54,7 @@ std::string CardData(const std::string& assetHp = "5") {
 const DrawType kAllTypes[] = {DrawType::Asset, DrawType::Base, DrawType::Enhancement,
                               DrawType::Intervention, DrawType::Program};
 
-template <typename W>
-W& Child(QWidget& parent, const char* name) {
-    W* widget = parent.findChild<W*>(QString::fromLatin1(name));
-    if (widget == nullptr) {
-        qFatal("no control %s", name);
-    }
-    return *widget;
-}
+using mervick::ui::test::Child;
 
 void Click(QWidget& dialog, const char* button) {
     Child<QPushButton>(dialog, button).click();
