@@ -80,14 +80,19 @@ std::vector<std::pair<std::string, std::string>> ParseSets(const std::vector<std
 }
 
 /// A ceiling the window would also take, but under which no card passes.
+/// Only the last MaxRarity counts: it is the one the counts run under.
 void WarnAboutRarity(const std::vector<std::pair<std::string, std::string>>& sets) {
+    const std::string* rarity = nullptr;
     for (const auto& [name, value] : sets) {
-        if (name == "MaxRarity" && !IsRarityCeiling(value)) {
-            std::cerr << ForTerminal("warning: MaxRarity " + Quoted(value) +
-                                     " is none of \"Common\", \"Uncommon\", \"Rare\", "
-                                     "\"Very Rare\": no card passes it")
-                      << '\n';
+        if (name == "MaxRarity") {
+            rarity = &value;
         }
+    }
+    if (rarity != nullptr && !IsRarityCeiling(*rarity)) {
+        std::cerr << ForTerminal("warning: MaxRarity " + Quoted(*rarity) +
+                                 " is none of \"Common\", \"Uncommon\", \"Rare\", "
+                                 "\"Very Rare\": no card passes it")
+                  << '\n';
     }
 }
 

@@ -136,6 +136,10 @@ TEST(CliLoad, SetNarrowsTheAvailableCopies) {
                   .err.find("warning: MaxRarity 'very rare' is none of"),
               std::string::npos);
     EXPECT_EQ(Cli({"load", kStarter, "--set", "MaxRarity=Rare"}).err, "");
+    EXPECT_EQ(Cli({"load", kStarter, "--set", "MaxRarity=", "--set", "MaxRarity=Common"}).err, "")
+        << "a later ceiling replaces the one warned about";
+    EXPECT_NE(Cli({"load", kStarter, "--set", "MaxRarity="}).err.find("MaxRarity '' is none of"),
+              std::string::npos);
 }
 
 // A general permission set on the command line does what the general
