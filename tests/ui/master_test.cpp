@@ -357,6 +357,13 @@ private slots:
         m_form->Limit(DrawType::Enhancement).SetValue(2);
         QCOMPARE(LimitEdit("EnhanceLimit")->text(), QStringLiteral("2"));
         QCOMPARE(total(), QStringLiteral("6"));
+        // The bounds and the enabled state are the model's, not copies.
+        m_form->Limit(DrawType::Asset).SetMaximum(2);
+        QCOMPARE(LimitEdit("AssetLimit")->maximum(), 2);
+        LimitEdit("AssetLimit")->setValue(9);
+        QCOMPARE(m_form->Limit(DrawType::Asset).Value(), 2);
+        m_form->Limit(DrawType::Asset).SetEnabled(false);
+        QVERIFY(!Enabled("AssetLimit"));
     }
 
     void buildAndSave() {
