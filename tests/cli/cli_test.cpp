@@ -1,10 +1,11 @@
-#include <card_writer.h>
+#include <card_fixtures.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <scratch_dir.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <string>
@@ -15,19 +16,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using mervick::testing::ScratchDir;
 using Lines = std::vector<std::string>;
 
 const fs::path kSelections = fs::path(MERVICK_SAMPLE_DATA_DIR) / "selections";
 const std::string kStarter = (kSelections / "starter.txt").string();
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 Lines SplitLines(const std::string& text) {
     Lines lines;
@@ -43,27 +36,6 @@ Lines SplitLines(const std::string& text) {
     return lines;
 }
 
-class TempDir final {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "mervick-cli-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        m_path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    fs::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    fs::path m_path;
-};
-
 struct CliRun {
     int code = -1;
     std::string out;
@@ -72,7 +44,7 @@ struct CliRun {
 
 /// Runs mervick-cli with `args`, its output and errors caught in files.
 CliRun Cli(const Lines& args) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string outPath = (dir / "out").string();
     const std::string errPath = (dir / "err").string();
     posix_spawn_file_actions_t actions;
@@ -97,8 +69,8 @@ CliRun Cli(const Lines& args) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadAll(outPath);
-    run.err = ReadAll(errPath);
+    run.out = mervick::testing::ReadFileBytes(outPath);
+    run.err = mervick::testing::ReadFileBytes(errPath);
     return run;
 }
 
@@ -160,13 +132,105 @@ TEST(CliLoad, SetNarrowsTheAvailableCopies) {
     for (const char* type : kTypes) {
         EXPECT_EQ(none.at("available").at(type), 0) << type;
     }
-    const nlohmann::json plain = Json(Cli({"load", kStarter, "--json"}));
-    const nlohmann::json noCyb = Json(
-        Cli({"load", kStarter, "--json", "--set", "GlobalCyb=false", "--set", "AssetMinHp=1"}));
-    EXPECT_EQ(noCyb.at("available").at("program"), 0);
-    EXPECT_GT(plain.at("available").at("program"), 0);
-    EXPECT_EQ(noCyb.at("available").at("base"), plain.at("available").at("base"));
-    EXPECT_EQ(noCyb.at("totals"), plain.at("totals"));
+    EXPECT_NE(Cli({"load", kStarter, "--set", "MaxRarity=very rare"})
+                  .err.find("warning: MaxRarity 'very rare' is none of"),
+              std::string::npos);
+    EXPECT_EQ(Cli({"load", kStarter, "--set", "MaxRarity=Rare"}).err, "");
+    EXPECT_EQ(Cli({"load", kStarter, "--set", "MaxRarity=", "--set", "MaxRarity=Common"}).err, "")
+        << "a later ceiling replaces the one warned about";
+    EXPECT_NE(Cli({"load", kStarter, "--set", "MaxRarity="}).err.find("MaxRarity '' is none of"),
+              std::string::npos);
+}
+
+// A general permission set on the command line does what the general
+// dialog's Ok does: the four per-type fields of its resource follow, in the
+// order of the --set options, so a later per-type field opens one type again.
+TEST(CliLoad, GeneralPermissionsApplyTheGeneralDialogsRule) {
+    const auto available = [](Lines sets) {
+        Lines args = {"load", kStarter, "--json"};
+        for (const std::string& set : sets) {
+            args.push_back("--set");
+            args.push_back(set);
+        }
+        return Json(Cli(args)).at("available");
+    };
+    const nlohmann::json plain = available({});
+    struct Case {
+        const char* general;
+        const char* resource;
+    };
+    const Case cases[] = {{"Global", "Mil"}, {"Global", "Cov"}, {"Global", "Cyb"}};
+    for (const Case& c : cases) {
+        const std::string r = c.resource;
+        SCOPED_TRACE(r);
+        const nlohmann::json closed = available({"Global" + r + "=false"});
+        const nlohmann::json byHand =
+            available({"Global" + r + "=false", "Asset" + r + "=false", "Base" + r + "=false",
+                       "Enhance" + r + "=false", "Interven" + r + "=false"});
+        EXPECT_EQ(closed, byHand);
+        EXPECT_NE(closed, plain) << "the starter selection has costs of every resource";
+        // A later per-type field wins; an earlier one is overruled.
+        const nlohmann::json assetsAgain =
+            available({"Global" + r + "=false", "Asset" + r + "=true"});
+        EXPECT_EQ(assetsAgain.at("asset"), plain.at("asset"));
+        EXPECT_EQ(assetsAgain.at("base"), closed.at("base"));
+        EXPECT_EQ(available({"Asset" + r + "=true", "Global" + r + "=false"}), closed);
+    }
+}
+
+TEST(CliArguments, EmptyValuesWordsAndPlacesOfCards) {
+    struct Case {
+        const char* what;
+        Lines args;
+        std::string err;  // the start of stderr
+    };
+    const std::string cards = (fs::path(MERVICK_CLI).parent_path() / "CardStat.Dat").string();
+    const Case cases[] = {
+        {"empty seed", {"build", kStarter, "--seed", ""}, "--seed: the value is empty"},
+        {"empty out", {"build", kStarter, "--out", ""}, "--out: the value is empty"},
+        {"empty cards", {"--cards", "", "load", kStarter}, "--cards: the value is empty"},
+        {"empty selection", {"load", ""}, "SELECTION: the value is empty"},
+        {"empty hq", {"build", kStarter, "--hq", ""}, "--hq: the value is empty"},
+        {"a word as a limit",
+         {"build", kStarter, "--assets", "abc"},
+         "--assets: 'abc' is not a whole number"},
+        {"a word as a seed",
+         {"build", kStarter, "--seed", "12x"},
+         "--seed: '12x' is not a whole number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun run = Cli(c.args);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
+    }
+    // --cards may follow the subcommand as well as precede it.
+    const CliRun after = Cli({"load", kStarter, "--cards", cards, "--json"});
+    EXPECT_EQ(after.code, 0) << after.err;
+    EXPECT_EQ(Json(after), Json(Cli({"--cards", cards, "load", kStarter, "--json"})));
+    const CliRun check = Cli({"check", "--cards", cards});
+    EXPECT_EQ(check.code, 0) << check.err;
+}
+
+TEST(CliArguments, EveryPrintedLineShowsControlBytesEscaped) {
+    ScratchDir dir;
+    const fs::path out = dir / "deck\x1b[31m\r.txt";
+    const CliRun run =
+        Cli({"build", kStarter, "--bases", "1", "--seed", "3", "--out", out.string()});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.err.find("Saved 1 lines to '" + (dir / "deck\\x1B[31m\\r.txt").string() + "'"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(fs::exists(out));
+
+    fs::copy_file(fs::path(MERVICK_CLI).parent_path() / "CardStat.Dat", dir / "cards\t.dat");
+    const CliRun check = Cli({"check", "--cards", (dir / "cards\t.dat").string()});
+    EXPECT_NE(check.out.find("'" + (dir / "cards\\t.dat").string() + "': "), std::string::npos)
+        << check.out;
+
+    const CliRun bad = Cli({"load", kStarter, "--set", std::string("AssetMil=\x07", 10)});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("not '\\x07'"), std::string::npos) << bad.err;
 }
 
 TEST(CliBuild, AFixedSeedRepeatsTheDeck) {
@@ -203,7 +267,7 @@ TEST(CliBuild, WithoutASeedTheClockSeedIsReported) {
 }
 
 TEST(CliBuild, ASavedDeckLoadsBackAsTheDrawnCards) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string saved = (dir / "deck.txt").string();
     const CliRun built =
         Cli({"build", kStarter, "--bases", "4", "--enhancements", "3", "--interventions", "2",
@@ -216,7 +280,7 @@ TEST(CliBuild, ASavedDeckLoadsBackAsTheDrawnCards) {
         const std::string count = line.substr(0, line.find(' '));
         expected += count + "\t" + line.substr(5) + "\r\n";
     }
-    EXPECT_EQ(ReadAll(saved), expected);
+    EXPECT_EQ(mervick::testing::ReadFileBytes(saved), expected);
 
     const nlohmann::json loaded = Json(Cli({"load", saved, "--json"}));
     EXPECT_EQ(loaded.at("cardList").get<Lines>(), deck);
@@ -230,8 +294,9 @@ std::string Abs(const fs::path& path) {
 }
 
 TEST(CliFailures, MessagesAndExitCodes) {
-    TempDir dir;
-    WriteAll(dir / "bad.txt", "1\tBrightmoor Depot\r\n2\tHoneypot\r\n7x\tHoneypot\r\n");
+    ScratchDir dir;
+    mervick::testing::WriteBytes(dir / "bad.txt",
+                                 "1\tBrightmoor Depot\r\n2\tHoneypot\r\n7x\tHoneypot\r\n");
     const std::string bad = (dir / "bad.txt").string();
     const std::string missingFolderOut = (dir / "no-folder" / "deck.txt").string();
     const std::string invalidBad = "File '" + Abs(bad) + "' is not a valid deck file.\n";
@@ -324,11 +389,7 @@ using mervick::tools::JoinRecords;
 using mervick::tools::PutRawShortText;
 
 CardFields Asset(std::string name) {
-    CardFields card;
-    card.name = std::move(name);
-    card.hp = card.firepower = card.armor = card.cyberAffinity = "1";
-    card.stealth = card.perception = '1';
-    return card;
+    return mervick::testing::CardWithStatistics(std::move(name), 'A', '1');
 }
 
 TEST(CliCheck, SampleDataIsWhole) {
@@ -338,7 +399,7 @@ TEST(CliCheck, SampleDataIsWhole) {
 }
 
 TEST(CliCheck, ReportsEveryDamagedRecord) {
-    TempDir dir;
+    ScratchDir dir;
     CardFields blankHp = Asset("Blank Hp");
     blankHp.hp = "";
     CardFields program = Asset("Prog");
@@ -355,7 +416,7 @@ TEST(CliCheck, ReportsEveryDamagedRecord) {
     std::string bytes = JoinRecords({EncodeRecord(Asset("Alpha")), EncodeRecord(blankHp),
                                      EncodeRecord(program), EncodeRecord(base), longName, wideHp});
     bytes += JoinRecords({EncodeRecord(Asset("Tail"))}).substr(0, 60);
-    WriteAll(dir / "cards.dat", bytes);
+    mervick::testing::WriteBytes(dir / "cards.dat", bytes);
 
     const CliRun run = Cli({"--cards", (dir / "cards.dat").string(), "check"});
     EXPECT_EQ(run.code, 1);
@@ -369,15 +430,15 @@ TEST(CliCheck, ReportsEveryDamagedRecord) {
     };
     EXPECT_EQ(SplitLines(run.out), expected);
 
-    WriteAll(dir / "empty.dat", "");
+    mervick::testing::WriteBytes(dir / "empty.dat", "");
     EXPECT_EQ(Cli({"--cards", (dir / "empty.dat").string(), "check"}).code, 1);
 }
 
 TEST(CliNames, Latin1NamesBecomeUtf8) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string name = "Caf\xE9 \xFF\x80";
-    WriteAll(dir / "cards.dat", CardDataBytes({Asset(name), Asset("Plain")}));
-    WriteAll(dir / "list.txt", "2\t" + name + "\r\n1\tPlain\r\n");
+    mervick::testing::WriteBytes(dir / "cards.dat", CardDataBytes({Asset(name), Asset("Plain")}));
+    mervick::testing::WriteBytes(dir / "list.txt", "2\t" + name + "\r\n1\tPlain\r\n");
     const Lines args = {"--cards", (dir / "cards.dat").string(), "load",
                         (dir / "list.txt").string()};
     Lines jsonArgs = args;
@@ -385,9 +446,9 @@ TEST(CliNames, Latin1NamesBecomeUtf8) {
     const nlohmann::json json = Json(Cli(jsonArgs));
     EXPECT_EQ(json.at("cardList")[0], "2    Caf\u00E9 \u00FF\u0080");
     EXPECT_EQ(json.at("available").at("asset"), 3);
-    // The terminal sees no control character, even a C1 one.
+    // The terminal sees no control character, even a C1 one: it is escaped.
     const CliRun plain = Cli(args);
-    EXPECT_NE(plain.out.find("2    Caf\u00E9 \u00FF?"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("2    Caf\u00E9 \u00FF\\x80"), std::string::npos) << plain.out;
 }
 
 }  // namespace
