@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QString>
@@ -18,6 +17,7 @@
 #include <QTimer>
 
 #include <mervick/global.h>
+#include <mervick/program_paths.h>
 #include <mervick/refine_vars.h>
 #include <mervick/selection.h>
 #include <mervick/text_to_integer.h>
@@ -155,9 +155,14 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
-    const std::filesystem::path programDirectory(
-        QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/"))
-            .toStdString());
+    // As bytes from the system: a folder name that is no valid text in the
+    // locale's encoding would not survive a trip through QString.
+    std::filesystem::path programDirectory;
+    try {
+        programDirectory = mervick::ProgramDirectory();
+    } catch (const std::exception&) {
+        // No folder: the start-up check reports the card data file missing.
+    }
 
     mervick::Global global;
     mervick::Selection selection;

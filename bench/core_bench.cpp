@@ -122,7 +122,7 @@ const Data& TheData() {
 }
 
 void Load(const fs::path& list, mervick::Global& global, mervick::Selection& selection) {
-    std::ifstream in = mervick::OpenDeckListFile(list);
+    mervick::InputStream in = mervick::OpenDeckListFile(list);
     mervick::DeckListReader reader(in, list.string());
     std::vector<std::string> cardList;
     mervick::HqChoices hq;

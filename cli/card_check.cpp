@@ -1,5 +1,6 @@
 #include "card_check.h"
 
+#include <cstring>
 #include <span>
 
 #include <mervick/card_record.h>
@@ -50,46 +51,66 @@ std::vector<Statistic> NeededStatistics(char cardType) {
 
 }  // namespace
 
-CardCheck CheckCardData(std::string_view file) {
-    CardCheck result;
-    result.wholeRecords = file.size() / kRecordSize;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
-    for (std::size_t index = 0; index < result.wholeRecords; ++index) {
-        const CardRecord card = CardRecord::FromBytes(
-            std::span<const unsigned char>(bytes + index * kRecordSize, kRecordSize));
-        DamagedRecord report{index, card.Name(), {}};
-        for (const LengthField& field : kLengthFields) {
-            const std::uint8_t length = card.RawLength(field.offset);
-            if (length > field.capacity) {
-                report.problems.push_back(std::string(field.name) + " length " +
-                                          std::to_string(length) + " is over its capacity " +
-                                          std::to_string(field.capacity));
-            }
-        }
-        for (const Statistic& statistic : NeededStatistics(card.CardType())) {
-            const std::string text = (card.*statistic.read)();
-            if (!TryTextToInteger(text)) {
-                report.problems.push_back(std::string(statistic.name) + " '" + text +
-                                          "' is not a number");
-            }
-        }
-        if (!report.problems.empty()) {
-            result.damaged.push_back(std::move(report));
+void CardDataCheck::CheckRecord(std::span<const unsigned char, kRecordSize> bytes) {
+    const CardRecord card = CardRecord::FromBytes(bytes);
+    DamagedRecord report{m_wholeRecords++, card.Name(), {}};
+    for (const LengthField& field : kLengthFields) {
+        const std::uint8_t length = card.RawLength(field.offset);
+        if (length > field.capacity) {
+            report.problems.push_back(std::string(field.name) + " length " +
+                                      std::to_string(length) + " is over its capacity " +
+                                      std::to_string(field.capacity));
         }
     }
-    if (const std::size_t rest = file.size() % kRecordSize; rest != 0) {
-        DamagedRecord partial{result.wholeRecords, {}, {}};
-        if (rest > layout::kName) {
-            const std::size_t length =
-                std::min<std::size_t>(bytes[result.wholeRecords * kRecordSize], kNameCapacity);
-            const std::size_t available = std::min(length, rest - 1);
-            partial.name.assign(file.substr(result.wholeRecords * kRecordSize + 1, available));
+    for (const Statistic& statistic : NeededStatistics(card.CardType())) {
+        const std::string text = (card.*statistic.read)();
+        if (!TryTextToInteger(text)) {
+            report.problems.push_back(std::string(statistic.name) + " '" + text +
+                                      "' is not a number");
         }
-        partial.problems.push_back("partial record of " + std::to_string(rest) +
-                                   " bytes (a record is " + std::to_string(kRecordSize) + ")");
-        result.damaged.push_back(std::move(partial));
     }
-    return result;
+    if (!report.problems.empty()) {
+        ++m_damaged;
+        m_report(report);
+    }
+}
+
+void CardDataCheck::Feed(std::string_view chunk) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(chunk.data());
+    std::size_t at = 0;
+    if (m_partialSize > 0) {
+        const std::size_t taken = std::min(kRecordSize - m_partialSize, chunk.size());
+        std::memcpy(m_partial.data() + m_partialSize, bytes, taken);
+        m_partialSize += taken;
+        at = taken;
+        if (m_partialSize < kRecordSize) {
+            return;
+        }
+        CheckRecord(m_partial);
+        m_partialSize = 0;
+    }
+    for (; at + kRecordSize <= chunk.size(); at += kRecordSize) {
+        CheckRecord(std::span<const unsigned char, kRecordSize>(bytes + at, kRecordSize));
+    }
+    m_partialSize = chunk.size() - at;
+    std::memcpy(m_partial.data(), bytes + at, m_partialSize);
+}
+
+void CardDataCheck::Finish() {
+    if (m_partialSize == 0) {
+        return;
+    }
+    DamagedRecord partial{m_wholeRecords, {}, {}};
+    if (m_partialSize > layout::kName) {
+        const std::size_t length = std::min<std::size_t>(m_partial[layout::kName], kNameCapacity);
+        const std::size_t available = std::min(length, m_partialSize - 1);
+        partial.name.assign(reinterpret_cast<const char*>(m_partial.data()) + 1, available);
+    }
+    partial.problems.push_back("partial record of " + std::to_string(m_partialSize) +
+                               " bytes (a record is " + std::to_string(kRecordSize) + ")");
+    ++m_damaged;
+    m_report(partial);
+    m_partialSize = 0;
 }
 
 }  // namespace mervick::cli

@@ -4,10 +4,8 @@
 #include <CLI/CLI.hpp>
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -19,11 +17,14 @@
 #include <mervick/deck_build.h>
 #include <mervick/deck_save.h>
 #include <mervick/errors.h>
+#include <mervick/file_io.h>
 #include <mervick/global.h>
 #include <mervick/locations.h>
 #include <mervick/messages.h>
+#include <mervick/program_paths.h>
 #include <mervick/refine_vars.h>
 #include <mervick/selection.h>
+#include <mervick/system_error.h>
 
 #include "card_check.h"
 #include "display.h"
@@ -40,6 +41,7 @@ enum ExitCode : int {
     kInvalidDeck = 3,
     kNoCardData = 4,
     kSaveFailed = 5,
+    kUnreadableCardData = 6,  // the card data file is there but cannot be read
 };
 constexpr int kDamagedCardData = 1;
 
@@ -100,12 +102,12 @@ void WarnAboutRarity(const std::vector<std::pair<std::string, std::string>>& set
 void UseCardData(Global& global, const std::string& cards) {
     bool present = false;
     if (cards.empty()) {
-        std::error_code error;
-        const fs::path self = fs::read_symlink("/proc/self/exe", error);
-        if (!error) {
+        try {
             const Locations locations =
-                FindLocations(self.parent_path(), LocationEnvironment::FromProcess());
+                FindLocations(ProgramDirectory(), LocationEnvironment::FromProcess());
             present = global.StartupCheck(locations.programDirectory, locations.cardDataFile);
+        } catch (const IoError&) {
+            present = false;
         }
     } else {
         global.SetCardDataPath(cards);
@@ -236,7 +238,7 @@ int RunBuild(const Options& options) {
             throw Exit{kSaveFailed, error.what()};
         }
         std::cerr << ForTerminal("Saved " + std::to_string(deck.size()) + " lines to " +
-                                 Quoted(options.out))
+                                 Quoted(PathForMessage(options.out)))
                   << '\n';
     }
     return kOk;
@@ -246,16 +248,20 @@ int RunCheck(const Options& options) {
     Global global;
     UseCardData(global, options.cards);
     const fs::path& path = global.CardDataPath();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw Exit{kNoCardData, std::string(kMissingCardDataMessage)};
+    std::optional<InputFile> file;
+    try {
+        file.emplace(path);
+    } catch (const IoError& error) {
+        // There a moment ago, gone now: still the missing file.
+        FileIdentity ignored;
+        if (!PathIdentity(path, ignored)) {
+            throw Exit{kNoCardData, std::string(kMissingCardDataMessage)};
+        }
+        throw Exit{kUnreadableCardData, error.what()};
     }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        throw Exit{kDamagedCardData, "Read error in '" + path.string() + "'"};
-    }
-    const CardCheck check = CheckCardData(bytes);
-    for (const DamagedRecord& record : check.damaged) {
+    // Read a piece at a time: the check holds one record at most, whatever
+    // the file's size.
+    CardDataCheck check([](const DamagedRecord& record) {
         std::cout << "record " << record.index << " '" << ForTerminal(record.name) << "':";
         const char* separator = " ";
         for (const std::string& problem : record.problems) {
@@ -263,12 +269,21 @@ int RunCheck(const Options& options) {
             separator = "; ";
         }
         std::cout << '\n';
+    });
+    std::vector<char> buffer(256 * 1024);
+    try {
+        while (const std::size_t count = file->Read(buffer)) {
+            check.Feed(std::string_view(buffer.data(), count));
+        }
+    } catch (const IoError& error) {
+        throw Exit{kUnreadableCardData, error.what()};
     }
-    const bool empty = check.wholeRecords == 0;
-    std::cout << ForTerminal(Quoted(path.string())) << ": " << check.wholeRecords
-              << " whole records, " << check.damaged.size() << " damaged"
+    check.Finish();
+    const bool empty = check.WholeRecords() == 0;
+    std::cout << ForTerminal(Quoted(PathForMessage(path))) << ": " << check.WholeRecords()
+              << " whole records, " << check.Damaged() << " damaged"
               << (empty ? " (no whole record: every lookup fails)" : "") << '\n';
-    return check.damaged.empty() && !empty ? kOk : kDamagedCardData;
+    return check.Damaged() == 0 && !empty ? kOk : kDamagedCardData;
 }
 
 /// Every value an option takes must say something: an empty one is refused
@@ -319,7 +334,8 @@ constexpr const char* kCardDataHelp = R"(CARD DATA:
 
 EXIT STATUS:
   0 ok, 1 build failed (or damaged card data for check), 2 usage,
-  3 invalid deck file, 4 no card data file, 5 save failed.)";
+  3 invalid deck file, 4 no card data file, 5 save failed, 6 the card data
+  file is there but cannot be read (check).)";
 
 /// Help and usage errors as CLI11 writes them, through the terminal cleaning.
 int ReportParseError(const CLI::App& app, const CLI::ParseError& error) {

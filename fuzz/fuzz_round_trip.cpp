@@ -76,7 +76,7 @@ void FuzzSettings(FuzzedDataProvider& in, mervick::RefineSettings& settings) {
 
 bool Loads(const std::filesystem::path& path, mervick::Global& global,
            mervick::Selection& selection, std::vector<std::string>& cardList) {
-    std::ifstream file = mervick::OpenDeckListFile(path);
+    mervick::InputStream file = mervick::OpenDeckListFile(path);
     mervick::DeckListReader reader(file, path.string());
     mervick::HqChoices hq;
     try {

@@ -1,13 +1,10 @@
 #include "card_writer.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <system_error>
 
+#include <mervick/file_writer.h>
 #include <mervick/global.h>
 
 namespace mervick::tools {
@@ -196,30 +193,7 @@ std::vector<CardFields> ReadCardTable(std::istream& in, std::string_view source)
 }
 
 void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
-    std::filesystem::path temporary = path;
-    temporary += ".partial";
-    {
-        std::ofstream out(temporary, std::ios::out | std::ios::binary | std::ios::trunc);
-        if (!out.is_open()) {
-            const int error = errno;
-            throw IoError("Cannot create '" + temporary.string() +
-                          "': " + std::generic_category().message(error));
-        }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            throw IoError("Write error in '" + temporary.string() + "'");
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw IoError("Cannot replace '" + path.string() + "': " + error.message());
-    }
+    ReplaceFile(path, bytes);
 }
 
 }  // namespace mervick::tools

@@ -84,9 +84,10 @@ inline constexpr std::array<std::string_view, 15> kTableColumns = {"Name",
                                                                    "CovertProduced",
                                                                    "CyberopsProduced"};
 
-/// Replaces `path` with `bytes` through a temporary file and a rename, so a
-/// program that keeps the old file mapped never sees it cut short.
-/// Throws IoError.
+/// Writes the card data file through the program's one writer
+/// (ReplaceFile): the old file is replaced by a rename, never rewritten in
+/// place, so a program that keeps it mapped never sees it cut short; a
+/// link is followed to its target. Throws IoError.
 void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace mervick::tools

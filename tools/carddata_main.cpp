@@ -2,9 +2,10 @@
 
 #include <CLI/CLI.hpp>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <string>
+
+#include <mervick/file_io.h>
 
 #include "card_writer.h"
 
@@ -42,10 +43,7 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     try {
-        std::ifstream in(input, std::ios::in | std::ios::binary);
-        if (!in.is_open()) {
-            throw mervick::IoError("Cannot open '" + input + "'");
-        }
+        mervick::InputStream in(input);
         std::vector<mervick::tools::CardFields> cards = mervick::tools::ReadCardTable(in, input);
         mervick::tools::SortForLookup(cards);
         mervick::tools::WriteFileBytes(output, mervick::tools::CardDataBytes(cards));

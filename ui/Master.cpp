@@ -36,8 +36,10 @@
 #include <mervick/deck_save.h>
 #include <mervick/errors.h>
 #include <mervick/global.h>
+#include <mervick/ini_file.h>
 #include <mervick/locations.h>
 #include <mervick/messages.h>
+#include <mervick/system_error.h>
 
 #include "About.h"
 #include "accessible_names.h"
@@ -46,7 +48,6 @@
 #include "desktop.h"
 #include "display_text.h"
 #include "help_viewer.h"
-#include "ini_file.h"
 #include "list_hints.h"
 #include "push_button.h"
 #include "refine_dialog.h"

@@ -1,20 +1,21 @@
-#include <fstream>
 #include <utility>
 
 #include <mervick/commands.h>
 #include <mervick/deck_list.h>
 #include <mervick/errors.h>
+#include <mervick/file_io.h>
 #include <mervick/global.h>
+#include <mervick/system_error.h>
 
 namespace mervick {
 
 LoadedSelection LoadSelectionFile(const std::filesystem::path& path, RefineSettings& settings,
                                   Global& global,
                                   const std::function<void(RefineSettings&)>& adjust) {
-    const std::string shown = path.string();
+    const std::string shown = PathForMessage(path);
     LoadedSelection loaded;
     try {
-        std::ifstream file = OpenDeckListFile(path);
+        InputStream file = OpenDeckListFile(path);
         ResetRefineSettings(settings);
         DeckListReader reader(file, shown);
         try {

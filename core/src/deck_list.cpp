@@ -1,7 +1,3 @@
-#include <cerrno>
-#include <sys/stat.h>
-#include <system_error>
-
 #include <mervick/card_record.h>
 #include <mervick/deck_list.h>
 #include <mervick/errors.h>
@@ -88,28 +84,8 @@ std::string FormatDeckLine(std::int32_t count, std::string_view name) {
     return line;
 }
 
-std::ifstream OpenDeckListFile(const std::filesystem::path& path) {
-    const std::string shown = path.string();
-    // Checked before opening: opening a FIFO for reading would wait for a
-    // writer, and a directory "opens" on some systems only to fail later.
-    struct stat info {};
-    if (::stat(shown.c_str(), &info) != 0) {
-        const int error = errno;
-        throw IoError("Cannot open '" + shown + "': " + std::generic_category().message(error));
-    }
-    if (S_ISDIR(info.st_mode)) {
-        throw IoError("Cannot open '" + shown + "': " + std::generic_category().message(EISDIR));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        throw IoError("Cannot open '" + shown + "': not a regular file");
-    }
-    errno = 0;
-    std::ifstream in(path, std::ios::in | std::ios::binary);
-    if (!in.is_open()) {
-        const int error = errno != 0 ? errno : EIO;
-        throw IoError("Cannot open '" + shown + "': " + std::generic_category().message(error));
-    }
-    return in;
+InputStream OpenDeckListFile(const std::filesystem::path& path) {
+    return InputStream(path);
 }
 
 DeckListReader::DeckListReader(std::istream& in, std::string source)
@@ -124,6 +100,8 @@ DeckListReader::DeckListReader(std::istream& in, std::string source)
 int DeckListReader::Get() {
     try {
         return m_in.rdbuf()->sbumpc();
+    } catch (const IoError&) {
+        throw;  // names the file already
     } catch (const std::exception& e) {
         throw IoError("Read error in '" + m_source + "': " + e.what());
     }
@@ -131,6 +109,8 @@ int DeckListReader::Get() {
 int DeckListReader::Peek() {
     try {
         return m_in.rdbuf()->sgetc();
+    } catch (const IoError&) {
+        throw;
     } catch (const std::exception& e) {
         throw IoError("Read error in '" + m_source + "': " + e.what());
     }

@@ -1,3 +1,4 @@
+#include <as_nobody.h>
 #include <card_fixtures.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -9,6 +10,9 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -40,17 +44,18 @@ struct CliRun {
     int code = -1;
     std::string out;
     std::string err;
+    long peakKiB = 0;  ///< the program's peak resident memory
+};
+
+struct CliOptions {
+    bool asNobody = false;  ///< run as the user nobody (when the tests run as root)
 };
 
 /// Runs mervick-cli with `args`, its output and errors caught in files.
-CliRun Cli(const Lines& args) {
+CliRun Cli(const Lines& args, const CliOptions& options = {}) {
     ScratchDir dir;
     const std::string outPath = (dir / "out").string();
     const std::string errPath = (dir / "err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
     std::vector<std::string> owned = {MERVICK_CLI};
     owned.insert(owned.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -58,19 +63,31 @@ CliRun Cli(const Lines& args) {
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
-    pid_t pid = 0;
     CliRun run;
-    const int spawned = posix_spawn(&pid, MERVICK_CLI, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    const pid_t pid = ::fork();
+    if (pid < 0) {
         ADD_FAILURE() << "cannot start " << MERVICK_CLI;
         return run;
     }
+    if (pid == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) {
+            ::_exit(126);
+        }
+        if (options.asNobody && !mervick::testing::DropToNobody().empty()) {
+            ::_exit(126);
+        }
+        ::execv(MERVICK_CLI, argv.data());
+        ::_exit(127);
+    }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.out = mervick::testing::ReadFileBytes(outPath);
     run.err = mervick::testing::ReadFileBytes(errPath);
+    run.peakKiB = usage.ru_maxrss;
     return run;
 }
 
@@ -449,6 +466,119 @@ TEST(CliNames, Latin1NamesBecomeUtf8) {
     // The terminal sees no control character, even a C1 one: it is escaped.
     const CliRun plain = Cli(args);
     EXPECT_NE(plain.out.find("2    Caf\u00E9 \u00FF\\x80"), std::string::npos) << plain.out;
+}
+
+TEST(CliSave, OutNamesWhatEverKindOfFile) {
+    // --out on each kind of name: a device or FIFO is never replaced by a
+    // plain file, a link is followed, and any legal name saves.
+    ScratchDir dir;
+    const std::string null = (dir / "null").string();
+    const std::string full = (dir / "full").string();
+    ASSERT_EQ(::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    const std::string fifo = (dir / "pipe.txt").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    mervick::testing::WriteBytes(dir / "real.txt", "old");
+    fs::create_symlink("real.txt", dir / "link.txt");
+    fs::create_symlink("nowhere.txt", dir / "dangling.txt");
+    const std::string longName = (dir / std::string(250, 'd')).string();
+    struct Case {
+        const char* label;
+        std::string out;
+        int code;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"null device", null, 0, "Saved"},
+        {"full device", full, 5, "No space left on device"},
+        {"FIFO without reader", fifo, 5, "no program is reading"},
+        {"link", (dir / "link.txt").string(), 0, "Saved"},
+        {"dangling link", (dir / "dangling.txt").string(), 0, "Saved"},
+        {"250-byte name", longName, 0, "Saved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const CliRun run = Cli({"build", kStarter, "--bases", "2", "--seed", "9", "--out", c.out});
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    }
+    struct stat info {};
+    EXPECT_TRUE(::lstat(null.c_str(), &info) == 0 && S_ISCHR(info.st_mode));
+    EXPECT_TRUE(::lstat(full.c_str(), &info) == 0 && S_ISCHR(info.st_mode));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling.txt"));
+    const std::string saved = mervick::testing::ReadFileBytes(dir / "real.txt");
+    EXPECT_NE(saved.find("\t"), std::string::npos) << saved;
+    EXPECT_EQ(mervick::testing::ReadFileBytes(dir / "nowhere.txt"), saved);
+    EXPECT_EQ(mervick::testing::ReadFileBytes(longName), saved);
+
+    // Standard output is a device or FIFO too: the deck file follows the
+    // printed deck there.
+    const CliRun toStdout =
+        Cli({"build", kStarter, "--bases", "2", "--seed", "9", "--out", "/dev/stdout"});
+    EXPECT_EQ(toStdout.code, 0) << toStdout.err;
+    EXPECT_NE(toStdout.out.find(saved), std::string::npos) << toStdout.out;
+}
+
+TEST(CliSave, AFileTheUserMayNotWriteIsRefusedAndKept) {
+    ScratchDir dir;
+    fs::permissions(dir / "", fs::perms::owner_all | fs::perms::group_exec |
+                                  fs::perms::others_exec);  // nobody may pass
+    const fs::path folder = dir / "shared";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::all);
+    const fs::path deck = folder / "deck.txt";
+    mervick::testing::WriteBytes(deck, "root's\r\n");
+    fs::permissions(deck, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
+    const CliRun run =
+        Cli({"build", kStarter, "--bases", "2", "--seed", "9", "--out", deck}, {.asNobody = true});
+    EXPECT_EQ(run.code, 5) << run.err;
+    EXPECT_NE(run.err.find("Permission denied"), std::string::npos) << run.err;
+    EXPECT_EQ(mervick::testing::ReadFileBytes(deck), "root's\r\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(deck.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, ::geteuid());
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+TEST(CliCheck, AnUnreadableFileIsNotAMissingOne) {
+    ScratchDir dir;
+    fs::permissions(dir / "", fs::perms::owner_all | fs::perms::group_exec |
+                                  fs::perms::others_exec);  // nobody may pass
+    const fs::path cards = dir / "cards.dat";
+    mervick::testing::WriteBytes(cards, CardDataBytes({Asset("Alpha")}));
+    fs::permissions(cards, fs::perms::owner_read | fs::perms::owner_write);
+    const CliRun run = Cli({"--cards", cards.string(), "check"}, {.asNobody = true});
+    EXPECT_EQ(run.code, 6) << run.err;
+    EXPECT_EQ(run.err, "Cannot open '" + cards.string() + "': Permission denied\n");
+
+    const CliRun missing = Cli({"--cards", (dir / "none.dat").string(), "check"});
+    EXPECT_EQ(missing.code, 4);
+    EXPECT_NE(missing.err.find("You must have"), std::string::npos) << missing.err;
+}
+
+TEST(CliCheck, AGigabyteFileIsCheckedInSmallMemory) {
+    // A sparse file of 1 GiB of zero records: every record is whole and
+    // sound, and the check must not hold the file in memory.
+    ScratchDir dir;
+    const fs::path cards = dir / "huge.dat";
+    constexpr std::uintmax_t kSize = std::uintmax_t{1} << 30;
+    { std::ofstream(cards) << ""; }
+    fs::resize_file(cards, kSize - kSize % 112);
+    const CliRun run = Cli({"--cards", cards.string(), "check"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find(std::to_string(kSize / 112) + " whole records, 0 damaged"),
+              std::string::npos)
+        << run.out;
+    // Measured against the same program checking a one-record file, so the
+    // figure is the file's share alone (a sanitizer build starts larger).
+    mervick::testing::WriteBytes(dir / "small.dat", CardDataBytes({Asset("Alpha")}));
+    const CliRun small = Cli({"--cards", (dir / "small.dat").string(), "check"});
+    std::fprintf(stderr, "check: peak resident memory %ld KiB for 1 GiB, %ld KiB for 112 bytes\n",
+                 run.peakKiB, small.peakKiB);
+    EXPECT_LT(run.peakKiB - small.peakKiB, 16 * 1024);
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ TEST_F(CardLookupTest, MissingFileOrDirectoryFailsNamingThePath) {
     std::filesystem::create_directory(m_dir.Path() / "Folder.Dat");
     const Case cases[] = {
         {"missing", m_dir.Path() / "None.Dat", "No such file or directory"},
-        {"directory", m_dir.Path() / "Folder.Dat", "not a regular file"},
+        {"directory", m_dir.Path() / "Folder.Dat", "Is a directory"},
         {"never set", std::filesystem::path(), "No such file or directory"},
     };
     for (const auto& c : cases) {

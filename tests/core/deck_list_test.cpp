@@ -203,7 +203,7 @@ TEST_F(DeckListTest, HugeFieldsStayBounded) {
 TEST_F(DeckListTest, OpenDeckListFile) {
     const auto deck = m_dir.Write("deck.txt", "3\tAlpha\r\n1\tBeta\r\n");
     {
-        std::ifstream in = OpenDeckListFile(deck);
+        InputStream in = OpenDeckListFile(deck);
         DeckListReader reader(in, deck.string());
         EXPECT_EQ(reader.ReadDeckLine(m_global).name, "Alpha");
         EXPECT_EQ(reader.ReadDeckLine(m_global).name, "Beta");

@@ -10,6 +10,9 @@
 
 #include <mervick/deck_save.h>
 #include <mervick/errors.h>
+#include <mervick/file_writer.h>
+
+#include <as_nobody.h>
 
 namespace mervick {
 namespace {
@@ -115,19 +118,27 @@ protected:
     std::filesystem::path m_target = m_dir / "deck.txt";
 };
 
-TEST_F(FailedSave, AWriteErrorHalfwayKeepsTheOldFile) {
-    const detail::WriteAll fullDisk = [](int fd, std::string_view bytes) {
-        // Part of the deck reaches the temporary before the disk fills up.
-        detail::WriteAllToFd(fd, bytes.substr(0, bytes.size() / 2));
-        return ENOSPC;
+TEST_F(FailedSave, AFailureAtAnyStepKeepsTheOldFile) {
+    struct Case {
+        WriteStep step;
+        int code;
     };
-    try {
-        detail::SaveFileSafely(m_target, DeckFileBytes({"9    New", "8    Newer"}), fullDisk);
-        FAIL() << "no IoError";
-    } catch (const IoError& error) {
-        ExpectMessage(error, m_target, ENOSPC);
+    // A write fails after half of the deck has reached the temporary.
+    const Case cases[] = {{WriteStep::Create, EDQUOT},
+                          {WriteStep::Write, ENOSPC},
+                          {WriteStep::Flush, EIO},
+                          {WriteStep::Replace, EXDEV}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::strerror(c.code));
+        try {
+            ReplaceFile(m_target, DeckFileBytes({"9    New", "8    Newer"}),
+                        WriteFault{c.step, c.code});
+            ADD_FAILURE() << "no IoError";
+        } catch (const IoError& error) {
+            ExpectMessage(error, m_target, c.code);
+        }
+        ExpectUntouched();
     }
-    ExpectUntouched();
 }
 
 TEST_F(FailedSave, AMissingFolderIsReported) {
@@ -152,16 +163,23 @@ TEST_F(FailedSave, ADirectoryIsNotReplaced) {
 }
 
 TEST_F(FailedSave, AFolderWithoutWritePermission) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "running as root: folder permissions do not stop root from writing";
-    }
+    // The file itself may be written by anyone; its folder may not. Run as
+    // nobody when the tests run as root, whom permission bits do not stop.
+    ASSERT_EQ(::chmod(m_target.c_str(), 0666), 0);
     ASSERT_EQ(::chmod(m_dir.Path().c_str(), 0555), 0);
-    try {
-        SaveDeckFile(m_target, {"1    New"});
-        FAIL() << "no IoError";
-    } catch (const IoError& error) {
-        ExpectMessage(error, m_target, EACCES);
-    }
+    const std::string outcome = testing::AsNobody([&]() -> std::string {
+        try {
+            SaveDeckFile(m_target, {"1    New"});
+            return "saved";
+        } catch (const IoError& error) {
+            const std::string what = error.what();
+            return what.find(std::strerror(EACCES)) != std::string::npos &&
+                           what.find(m_target.string()) != std::string::npos
+                       ? ""
+                       : what;
+        }
+    });
+    EXPECT_EQ(outcome, "");
     ASSERT_EQ(::chmod(m_dir.Path().c_str(), 0755), 0);
     ExpectUntouched();
 }

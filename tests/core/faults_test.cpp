@@ -57,7 +57,7 @@ struct Loaded final {
 };
 
 Loaded Load(const fs::path& deckList, Global& global) {
-    std::ifstream in = OpenDeckListFile(deckList);
+    InputStream in = OpenDeckListFile(deckList);
     DeckListReader reader(in, deckList.string());
     Loaded loaded;
     LoadSelection(reader, global, loaded.selection, loaded.cardList, loaded.hq);
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                            fs::remove(p);
                            fs::create_directory(p);
                        },
-                       "not a regular file"}),
+                       "Is a directory"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // --- Saves that cannot complete ---------------------------------------------
@@ -258,7 +258,7 @@ TEST(DeckListFaults, AReadErrorIsAnIoFailureNamingTheFile) {
     // The kernel calls this a regular file, yet reading its first page fails
     // with EIO: a read error in the middle of a load, on demand.
     const fs::path path = "/proc/self/mem";
-    std::ifstream file = OpenDeckListFile(path);
+    InputStream file = OpenDeckListFile(path);
     DeckListReader reader(file, path.string());
     Global global;
     Selection selection;

@@ -189,7 +189,7 @@ TEST(SampleData, EverySelectionLineNamesASampleCard) {
         }
         ++files;
         SCOPED_TRACE(entry.path().string());
-        std::ifstream in = OpenDeckListFile(entry.path());
+        InputStream in = OpenDeckListFile(entry.path());
         std::stringstream whole;
         whole << in.rdbuf();
         const std::string text = whole.str();

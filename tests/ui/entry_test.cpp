@@ -31,7 +31,7 @@
 #include "card_writer.h"
 #include "fake_desktop.h"
 #include "help_viewer.h"
-#include "ini_file.h"
+#include <mervick/ini_file.h>
 #include "refine_forms.h"
 
 using mervick::ui::TMasterForm;
@@ -151,8 +151,8 @@ private slots:
 
         const fs::path settings = m_root / "config/mervick/KESTRIN.INI";
         QCOMPARE(m_form->SettingsFile(), settings);
-        QCOMPARE(mervick::ui::ReadIniString(settings, mervick::ui::kDirectoriesSection,
-                                            mervick::ui::kDeckDirectoryKey, ""),
+        QCOMPARE(mervick::ReadIniString(settings, mervick::kDirectoriesSection,
+                                            mervick::kDeckDirectoryKey, ""),
                  m_decks.string() + "/");
         QVERIFY(!fs::exists(m_program / "KESTRIN.INI"));
 

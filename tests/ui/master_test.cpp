@@ -38,7 +38,7 @@
 #include "card_fixtures.h"
 #include "display_text.h"
 #include "fake_desktop.h"
-#include "ini_file.h"
+#include <mervick/ini_file.h>
 #include "qt_desktop.h"
 #include "refine_dialog.h"
 #include "spin_edit.h"
@@ -281,7 +281,7 @@ private slots:
         // The window shows exactly what the core reads from the file.
         mervick::Global global;
         QVERIFY(global.StartupCheck(m_program.string() + "/"));
-        std::ifstream in = mervick::OpenDeckListFile(m_decks / "full.txt");
+        mervick::InputStream in = mervick::OpenDeckListFile(m_decks / "full.txt");
         mervick::DeckListReader reader(in, "full.txt");
         mervick::Selection selection;
         std::vector<std::string> cardList;
@@ -324,7 +324,7 @@ private slots:
 
         // The folder is remembered with its separator and offered next time.
         const std::string remembered = m_decks.string() + "/";
-        QCOMPARE(mervick::ui::ReadIniString(m_program / "KESTRIN.INI", "DIRECTORIES",
+        QCOMPARE(mervick::ReadIniString(m_program / "KESTRIN.INI", "DIRECTORIES",
                                             "Deck Directory", ""),
                  remembered);
         m_form->OpenButtonClick();  // cancelled

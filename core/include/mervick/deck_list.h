@@ -4,11 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <mervick/file_io.h>
 
 namespace mervick {
 
@@ -18,9 +19,11 @@ class Global;
 /// characters, the name. FormatDeckLine(3, "Alpha") == "3    Alpha".
 std::string FormatDeckLine(std::int32_t count, std::string_view name);
 
-/// Opens a deck list file for reading as plain bytes. Throws IoError when it
-/// does not exist, is a directory or cannot be opened.
-std::ifstream OpenDeckListFile(const std::filesystem::path& path);
+/// Opens a deck list file for reading as plain bytes, as outside input
+/// (file_io.h: without waiting, judged a regular file on the open handle).
+/// Throws IoError when it does not exist, is a directory, a FIFO or a
+/// device, or cannot be opened.
+InputStream OpenDeckListFile(const std::filesystem::path& path);
 
 /// One line's count and name as the text gives them, before any lookup.
 struct DeckLineText final {

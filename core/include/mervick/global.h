@@ -3,6 +3,15 @@
 // the current CardRecord and the lookup state that lets a sorted deck list be
 // looked up in one pass over the file. One Global exists per run; its owner
 // (the window or the command-line program) passes it to whatever needs cards.
+//
+// The card data file is mapped while a command reads it. Another program
+// may cut the file short meanwhile, and touching a page past its new end
+// raises SIGBUS; so the core installs a SIGBUS handler for the whole
+// process at the first lookup (mapped_file.h). It ends only a scan of ours
+// with a read error; a SIGBUS anywhere else goes on to the handler that was
+// installed before the core's, or, when there was none, ends the program
+// as it would have without it. A program that installs its own SIGBUS
+// handler after the first lookup takes over and should chain to ours.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +22,7 @@
 
 #include <mervick/card_record.h>
 #include <mervick/messages.h>  // kMissingCardDataMessage
+#include <mervick/mapped_file.h>
 
 namespace mervick {
 
@@ -25,7 +35,6 @@ struct LookupState final {
 };
 
 namespace detail {
-class MappedFile;
 
 /// CardLookup over the bytes of a card data file already in memory; `source`
 /// names the file in failure messages. Fills `current` and, on a find,
@@ -103,8 +112,9 @@ private:
     std::filesystem::path m_cardDataPath;
     CardRecord m_current;
     LookupState m_lookup;
-    std::unique_ptr<detail::MappedFile> m_file;  // kept open between lookups
-    std::string m_cardDataSource;                // the path as failure messages show it
+    MappedFile m_file;                   // kept mapped between lookups
+    std::filesystem::path m_mappedPath;  // the path m_file was mapped from
+    std::string m_cardDataSource;        // the path as failure messages show it
     int m_sessionDepth = 0;
     bool m_sessionChecked = false;  // the file's identity was asked for in this session
 };

@@ -1,0 +1,38 @@
+#pragma once
+// One way to turn a system error code into the program's IoError: the
+// message names the file and ends in the system's own text, as in
+// "Cannot open '/home/ann/deck.txt': Permission denied".
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <mervick/errors.h>
+
+namespace mervick {
+
+/// The system's own text for `code` (an errno value on POSIX, a
+/// GetLastError() value on Windows), e.g. "No space left on device".
+std::string SystemErrorText(int code);
+
+/// The last error code of the calling thread (errno, GetLastError()).
+int LastSystemError() noexcept;
+
+/// A path as the program's messages show it. Messages are single-byte
+/// text (shown as Latin-1, like card names), while paths are bytes in
+/// whatever encoding the folder was named in: UTF-8 sequences whose
+/// characters Latin-1 holds become that character, other characters are
+/// shown as "\u{65e5}", and bytes that are not UTF-8 or are control bytes
+/// as "\xe9". So no name turns into replacement characters, and none can
+/// break a message over lines.
+std::string PathForMessage(const std::filesystem::path& path);
+
+/// IoError "<what> '<path>': <system text of code>".
+IoError SystemError(std::string_view what, const std::filesystem::path& path, int code);
+
+/// IoError "<what> '<path>': <reason>" for a failure the system did not
+/// report itself (a FIFO where a file was expected).
+IoError FileError(std::string_view what, const std::filesystem::path& path,
+                  std::string_view reason);
+
+}  // namespace mervick

@@ -1,0 +1,37 @@
+#include <mervick/file_io.h>
+
+namespace mervick {
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+    InputFile file(path);
+    std::string bytes;
+    char buffer[16 * 1024];
+    for (;;) {
+        const std::size_t count = file.Read(buffer);
+        if (count == 0) {
+            return bytes;
+        }
+        bytes.append(buffer, count);
+    }
+}
+
+InputStream::InputStream(const std::filesystem::path& path)
+    : std::istream(nullptr), m_buffer(path) {
+    rdbuf(&m_buffer);
+}
+
+InputStream::~InputStream() = default;
+
+InputStream::Buffer::int_type InputStream::Buffer::underflow() {
+    if (gptr() < egptr()) {
+        return traits_type::to_int_type(*gptr());
+    }
+    const std::size_t count = m_file.Read(m_bytes);
+    if (count == 0) {
+        return traits_type::eof();
+    }
+    setg(m_bytes, m_bytes, m_bytes + count);
+    return traits_type::to_int_type(*gptr());
+}
+
+}  // namespace mervick

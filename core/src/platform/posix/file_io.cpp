@@ -1,0 +1,112 @@
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+#include <mervick/file_io.h>
+#include <mervick/system_error.h>
+
+namespace mervick {
+namespace {
+
+FileIdentity IdentityOf(const struct stat& info) noexcept {
+    FileIdentity identity;
+    identity.device = static_cast<std::uint64_t>(info.st_dev);
+    identity.file = static_cast<std::uint64_t>(info.st_ino);
+    identity.size = static_cast<std::uint64_t>(info.st_size);
+    identity.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
+                          static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    return identity;
+}
+
+struct stat StatHandle(std::intptr_t handle, const std::filesystem::path& path) {
+    struct stat info {};
+    if (::fstat(static_cast<int>(handle), &info) != 0) {
+        throw SystemError("Read error in", path, errno);
+    }
+    return info;
+}
+
+}  // namespace
+
+bool PathIdentity(const std::filesystem::path& path, FileIdentity& identity) noexcept {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return false;
+    }
+    identity = IdentityOf(info);
+    return true;
+}
+
+InputFile::InputFile(const std::filesystem::path& path) : m_path(path) {
+    // O_NONBLOCK: a FIFO without a writer (or a device) would otherwise hold
+    // the open for ever. The kind of file is judged below, on the handle.
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        throw SystemError("Cannot open", path, errno);
+    }
+    m_handle = fd;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        m_handle = -1;
+        throw SystemError("Cannot open", path, error);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        m_handle = -1;
+        if (S_ISDIR(info.st_mode)) {
+            throw SystemError("Cannot open", path, EISDIR);
+        }
+        throw FileError("Cannot open", path, "not a regular file");
+    }
+    // A regular file never blocks; plain reads from here on.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+}
+
+InputFile::~InputFile() {
+    if (m_handle >= 0) {
+        ::close(static_cast<int>(m_handle));
+    }
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : m_path(std::move(other.m_path)), m_handle(std::exchange(other.m_handle, -1)) {}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+    if (this != &other) {
+        if (m_handle >= 0) {
+            ::close(static_cast<int>(m_handle));
+        }
+        m_path = std::move(other.m_path);
+        m_handle = std::exchange(other.m_handle, -1);
+    }
+    return *this;
+}
+
+std::size_t InputFile::Read(std::span<char> buffer) {
+    for (;;) {
+        const ssize_t count = ::read(static_cast<int>(m_handle), buffer.data(), buffer.size());
+        if (count >= 0) {
+            return static_cast<std::size_t>(count);
+        }
+        if (errno != EINTR) {
+            throw SystemError("Read error in", m_path, errno);
+        }
+    }
+}
+
+std::uint64_t InputFile::Size() const {
+    return static_cast<std::uint64_t>(StatHandle(m_handle, m_path).st_size);
+}
+
+FileIdentity InputFile::Identity() const {
+    return IdentityOf(StatHandle(m_handle, m_path));
+}
+
+}  // namespace mervick

@@ -1,0 +1,86 @@
+#pragma once
+// Permission cases as an unprivileged user. The tests run as root on the
+// build machine, where permission bits stop nothing; so a case that is about
+// what a user may not do runs in a child process that has dropped to the
+// user `nobody` first. Run by another user, the child keeps that user.
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <grp.h>
+#include <pwd.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace mervick::testing {
+
+/// Turns the calling process into `nobody` (group `nogroup` or nobody's
+/// own, no other groups) when it runs as root. Returns "" or what failed.
+inline std::string DropToNobody() {
+    if (::geteuid() != 0) {
+        return "";
+    }
+    const passwd* user = ::getpwnam("nobody");
+    if (user == nullptr) {
+        return "no user nobody";
+    }
+    const uid_t uid = user->pw_uid;
+    const gid_t gid = user->pw_gid;
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+        ::setresuid(uid, uid, uid) != 0) {
+        return std::string("cannot become nobody: ") + std::strerror(errno);
+    }
+    return "";
+}
+
+/// Runs `check` in a child process as `nobody` (see DropToNobody). `check`
+/// returns "" when it passed and otherwise what went wrong; that text, or
+/// the child's own failure, is the result.
+inline std::string AsNobody(const std::function<std::string()>& check) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) {
+        return "pipe failed";
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        return "fork failed";
+    }
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        std::string outcome = DropToNobody();
+        if (outcome.empty()) {
+            try {
+                outcome = check();
+            } catch (const std::exception& error) {
+                outcome = std::string("exception: ") + error.what();
+            }
+        }
+        if (!outcome.empty() && ::write(pipeEnds[1], outcome.data(), outcome.size()) < 0) {
+            ::_exit(2);
+        }
+        ::_exit(outcome.empty() ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    std::string outcome;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            break;
+        }
+        outcome.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (outcome.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+        outcome = "the child process failed (status " + std::to_string(status) + ")";
+    }
+    return outcome;
+}
+
+}  // namespace mervick::testing
