@@ -1,5 +1,7 @@
 #include "display.h"
 
+#include <mervick/messages.h>
+
 namespace mervick::cli {
 namespace {
 
@@ -12,8 +14,9 @@ void AppendUtf8(std::string& out, unsigned char byte) {
     }
 }
 
-bool IsControl(unsigned char byte) {
-    return byte < 0x20 || (byte >= 0x7F && byte < 0xA0);
+/// The C1 controls, which are characters of their own in Latin-1.
+bool IsC1Control(unsigned char byte) {
+    return byte >= 0x80 && byte < 0xA0;
 }
 
 }  // namespace
@@ -28,12 +31,16 @@ std::string Latin1ToUtf8(std::string_view bytes) {
 }
 
 std::string ForTerminal(std::string_view bytes) {
+    constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(bytes.size());
-    for (const char c : bytes) {
+    for (const char c : EscapeControlBytes(bytes)) {
         const auto byte = static_cast<unsigned char>(c);
-        if (IsControl(byte)) {
-            out += '?';
+        if (IsC1Control(byte)) {
+            // Written in the same style as the core escapes the C0 controls.
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
         } else {
             AppendUtf8(out, byte);
         }

@@ -11,8 +11,9 @@ namespace mervick::cli {
 /// the 256 byte values round-trips.
 std::string Latin1ToUtf8(std::string_view bytes);
 
-/// Latin1ToUtf8 with control characters shown as "?", so a name cannot
-/// steer the terminal that shows it.
+/// Latin1ToUtf8 with every control character escaped as the core's
+/// EscapeControlBytes does ("\r", "\x1B"; the C1 controls of Latin-1 as
+/// "\x80" to "\x9F"), so a name cannot steer the terminal that shows it.
 std::string ForTerminal(std::string_view bytes);
 
 /// ForTerminal for a text of several lines: the line ends are kept.

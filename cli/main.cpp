@@ -14,14 +14,14 @@
 #include <vector>
 
 #include <mervick/command_line.h>
-#include <mervick/counts.h>
+#include <mervick/commands.h>
 #include <mervick/deck_build.h>
-#include <mervick/deck_list.h>
 #include <mervick/deck_save.h>
 #include <mervick/errors.h>
 #include <mervick/file_io.h>
 #include <mervick/global.h>
 #include <mervick/locations.h>
+#include <mervick/messages.h>
 #include <mervick/native_path.h>
 #include <mervick/program_paths.h>
 #include <mervick/refine_vars.h>
@@ -72,16 +72,33 @@ std::vector<std::pair<std::string, std::string>> ParseSets(const std::vector<std
     for (const std::string& set : sets) {
         const std::size_t equals = set.find('=');
         if (equals == std::string::npos) {
-            throw Exit{kUsage, "--set expects FIELD=VALUE, not '" + set + "'"};
+            throw Exit{kUsage, "--set expects FIELD=VALUE, not " + Quoted(set)};
         }
         std::string name = set.substr(0, equals);
         std::string value = set.substr(equals + 1);
-        if (const auto error = SetRefineField(scratch, name, value)) {
+        if (const auto error = ApplyRefineField(scratch, name, value)) {
             throw Exit{kUsage, "--set " + set + ": " + *error};
         }
         parsed.emplace_back(std::move(name), std::move(value));
     }
     return parsed;
+}
+
+/// A ceiling the window would also take, but under which no card passes.
+/// Only the last MaxRarity counts: it is the one the counts run under.
+void WarnAboutRarity(const std::vector<std::pair<std::string, std::string>>& sets) {
+    const std::string* rarity = nullptr;
+    for (const auto& [name, value] : sets) {
+        if (name == "MaxRarity") {
+            rarity = &value;
+        }
+    }
+    if (rarity != nullptr && !IsRarityCeiling(*rarity)) {
+        std::cerr << ForTerminal("warning: MaxRarity " + Quoted(*rarity) +
+                                 " is none of \"Common\", \"Uncommon\", \"Rare\", "
+                                 "\"Very Rare\": no card passes it")
+                  << '\n';
+    }
 }
 
 void UseCardData(Global& global, const std::string& cards) {
@@ -106,53 +123,37 @@ void UseCardData(Global& global, const std::string& cards) {
 }
 
 struct Loaded final {
-    Selection selection;
-    std::vector<std::string> cardList;
-    HqChoices hqChoices;
+    LoadedSelection loaded;
     RefineSettings settings;
-    std::array<std::int32_t, 5> available{};
 };
 
-/// The window's load flow: open, reset the settings, read every line, then
-/// count each type that has copies. Any failure is an invalid deck file.
+/// The load command's flow, with the --set assignments applied in their
+/// order after the reset, as the dialogs' Ok would apply them.
 Loaded Load(Global& global, const Options& options) {
     const auto sets = ParseSets(options.sets);
+    WarnAboutRarity(sets);
     std::error_code ignored;
-    const fs::path selection = PathFromBytes(options.selection);
-    const std::string shown = PathForMessage(fs::absolute(selection, ignored));
-    const auto invalid = [&shown](const std::string& cause) {
-        return Exit{kInvalidDeck, "File '" + shown + "' is not a valid deck file.\n" + cause};
-    };
+    const fs::path shown = fs::absolute(PathFromBytes(options.selection), ignored);
+    Loaded result;
+    try {
+        result.loaded =
+            LoadSelectionFile(shown, result.settings, global, [&sets](RefineSettings& settings) {
+                for (const auto& [name, value] : sets) {
+                    ApplyRefineField(settings, name, value);
+                }
+            });
+    } catch (const DeckFileError& error) {
+        throw Exit{kInvalidDeck, InvalidDeckFileMessage(error.path()) + "\n" + error.what()};
+    }
+    return result;
+}
 
-    Loaded loaded;
-    std::optional<InputStream> in;
-    try {
-        in.emplace(selection);  // as OpenDeckListFile opens it
-    } catch (const IoError& error) {
-        throw invalid(error.what());
-    }
-    ResetRefineSettings(loaded.settings);
-    DeckListReader reader(*in, shown);
-    try {
-        LoadSelection(reader, global, loaded.selection, loaded.cardList, loaded.hqChoices);
-    } catch (const ConversionError& error) {
-        throw invalid("line " + std::to_string(reader.LineNumber()) + ": " + error.what());
-    } catch (const Error& error) {
-        throw invalid(error.what());
-    }
-    for (const auto& [name, value] : sets) {
-        SetRefineField(loaded.settings, name, value);
-    }
+std::array<std::int32_t, 5> Available(const LoadedSelection& loaded) {
+    std::array<std::int32_t, 5> counts{};
     for (const DrawType type : kDrawTypes) {
-        try {
-            loaded.available[Index(type)] =
-                CountAvailable(type, loaded.selection, loaded.settings, global);
-        } catch (const Error& error) {
-            throw invalid("counting the " + std::string(TypeName(type)) +
-                          " cards: " + error.what());
-        }
+        counts[Index(type)] = loaded.available[Index(type)].value_or(0);
     }
-    return loaded;
+    return counts;
 }
 
 nlohmann::json TextList(const std::vector<std::string>& texts) {
@@ -171,7 +172,8 @@ nlohmann::json ByType(const std::array<std::int32_t, 5>& values) {
     return object;
 }
 
-void PrintLoaded(const Loaded& loaded, bool json) {
+void PrintLoaded(const LoadedSelection& loaded, bool json) {
+    const std::array<std::int32_t, 5> available = Available(loaded);
     if (json) {
         const nlohmann::json document = {
             {"cardList", TextList(loaded.cardList)},
@@ -179,7 +181,7 @@ void PrintLoaded(const Loaded& loaded, bool json) {
              {{"items", TextList(loaded.hqChoices.items)},
               {"text", Latin1ToUtf8(loaded.hqChoices.text)}}},
             {"totals", ByType(loaded.selection.totals)},
-            {"available", ByType(loaded.available)},
+            {"available", ByType(available)},
         };
         std::cout << document.dump(2) << '\n';
         return;
@@ -196,7 +198,7 @@ void PrintLoaded(const Loaded& loaded, bool json) {
               << std::setw(11) << "Available" << '\n';
     for (const DrawType type : kDrawTypes) {
         std::cout << std::left << std::setw(14) << TypeName(type) << std::right << std::setw(8)
-                  << loaded.selection.Total(type) << std::setw(11) << loaded.available[Index(type)]
+                  << loaded.selection.Total(type) << std::setw(11) << available[Index(type)]
                   << '\n';
     }
 }
@@ -204,7 +206,7 @@ void PrintLoaded(const Loaded& loaded, bool json) {
 int RunLoad(const Options& options) {
     Global global;
     UseCardData(global, options.cards);
-    PrintLoaded(Load(global, options), options.json);
+    PrintLoaded(Load(global, options).loaded, options.json);
     return kOk;
 }
 
@@ -213,19 +215,15 @@ int RunBuild(const Options& options) {
     UseCardData(global, options.cards);
     const Loaded loaded = Load(global, options);
 
-    BuildRequest request;
-    request.hqText = options.hq;
-    request.limits = options.limits;
-    request.seed = options.seed.value_or(DeckRandom::SeedFromClock());
+    const BuildRequest request = MakeBuildRequest(
+        options.hq, options.limits, options.seed.value_or(DeckRandom::SeedFromClock()));
     std::cerr << "Seed " << request.seed << " (repeat this build with --seed " << request.seed
               << ")\n";
     std::vector<std::string> deck;
     try {
-        deck = BuildDeck(loaded.selection, loaded.settings, global, request);
+        deck = BuildDeck(loaded.loaded.selection, loaded.settings, global, request);
     } catch (const std::exception& error) {  // exhausted memory fails a build too
-        throw Exit{kBuildFailed,
-                   "Problem generating deck. Please check that the settings do not conflict.\n" +
-                       std::string(error.what())};
+        throw Exit{kBuildFailed, std::string(kBuildProblemMessage) + "\n" + error.what()};
     }
 
     if (options.json) {
@@ -239,11 +237,12 @@ int RunBuild(const Options& options) {
     if (!options.out.empty()) {
         try {
             SaveDeckFile(PathFromBytes(options.out), deck);
-        } catch (const IoError& error) {
+        } catch (const Error& error) {
             throw Exit{kSaveFailed, error.what()};
         }
-        std::cerr << "Saved " << deck.size() << " lines to '"
-                  << ForTerminal(PathForMessage(PathFromBytes(options.out))) << "'\n";
+        std::cerr << ForTerminal("Saved " + std::to_string(deck.size()) + " lines to " +
+                                 Quoted(PathForMessage(PathFromBytes(options.out))))
+                  << '\n';
     }
     return kOk;
 }
@@ -284,17 +283,46 @@ int RunCheck(const Options& options) {
     }
     check.Finish();
     const bool empty = check.WholeRecords() == 0;
-    std::cout << "'" << ForTerminal(PathForMessage(path)) << "': " << check.WholeRecords()
+    std::cout << ForTerminal(Quoted(PathForMessage(path))) << ": " << check.WholeRecords()
               << " whole records, " << check.Damaged() << " damaged"
               << (empty ? " (no whole record: every lookup fails)" : "") << '\n';
     return check.Damaged() == 0 && !empty ? kOk : kDamagedCardData;
 }
 
+/// Every value an option takes must say something: an empty one is refused
+/// instead of quietly standing for the default.
+const CLI::Validator kNotEmpty(
+    [](std::string& value) { return value.empty() ? std::string("the value is empty") : ""; }, "",
+    "NOT EMPTY");
+
+/// A decimal whole number (an optional sign, then digits), judged before the
+/// conversion so that a word gets a message of its own.
+CLI::Validator WholeNumber(bool allowSign) {
+    return CLI::Validator(
+        [allowSign](std::string& value) {
+            std::string_view digits = value;
+            if (allowSign && !digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
+                digits.remove_prefix(1);
+            }
+            const bool whole =
+                !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+            return whole ? std::string() : Quoted(value) + " is not a whole number";
+        },
+        "", "WHOLE NUMBER");
+}
+
 void AddSelectionOptions(CLI::App& command, Options& options) {
-    command.add_option("SELECTION", options.selection, "Deck list file to draw from")->required();
-    command.add_option("--set", options.sets,
-                       "Set a refinement field after the load's reset, e.g. MaxRarity=Rare "
-                       "or AssetMil=false (repeatable)");
+    command.add_option("SELECTION", options.selection, "Deck list file to draw from")
+        ->required()
+        ->check(kNotEmpty);
+    command
+        .add_option("--set", options.sets,
+                    "Set a refinement field after the load's reset, e.g. MaxRarity=Rare or "
+                    "AssetMil=false (repeatable, applied in the order given). GlobalMil, "
+                    "GlobalCov and GlobalCyb act as the general dialog's Ok: the asset, base, "
+                    "enhancement and intervention fields of that resource follow, so "
+                    "--set GlobalMil=false --set AssetMil=true opens assets alone again")
+        ->check(kNotEmpty);
     command.add_flag("--json", options.json, "Write JSON instead of plain text");
 }
 
@@ -309,17 +337,33 @@ constexpr const char* kCardDataHelp = R"(CARD DATA:
 
 EXIT STATUS:
   0 ok, 1 build failed (or damaged card data for check), 2 usage,
-  3 invalid deck file, 4 no card data file, 5 save failed.)";
+  3 invalid deck file, 4 no card data file, 5 save failed, 6 the card data
+  file is there but cannot be read (check).)";
+
+/// Help and usage errors as CLI11 writes them, through the terminal cleaning.
+int ReportParseError(const CLI::App& app, const CLI::ParseError& error) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = app.exit(error, out, err);
+    std::cout << ForTerminalLines(out.str());
+    std::cerr << ForTerminalLines(err.str());
+    return code == 0 ? kOk : kUsage;
+}
 
 int Main(int argc, char** argv) {
     CLI::App app{"Zelvane Mervick: random deck builder, command line", "mervick-cli"};
-    app.set_version_flag("--version", std::string("Version 2.0"));
+    app.set_version_flag("--version", std::string(kVersionText));
     // Options are --name everywhere; on Windows "/x" stays a path (Wine
     // passes Unix paths so).
     app.allow_windows_style_options(false);
     app.require_subcommand(1);
+    // Options of the program as a whole (--cards) may follow the subcommand too.
+    app.fallthrough();
     Options options;
-    app.add_option("--cards", options.cards, "Card data file (default: see CARD DATA below)");
+    app.add_option("--cards", options.cards,
+                   "Card data file (default: see CARD DATA below); before or after the "
+                   "subcommand")
+        ->check(kNotEmpty);
     app.footer(kCardDataHelp);
 
     CLI::App* load = app.add_subcommand("load", "Load a selection and show what it offers");
@@ -335,20 +379,25 @@ int Main(int argc, char** argv) {
         build
             ->add_option(limitNames[Index(type)], options.limits[Index(type)],
                          "Copies of " + std::string(TypeName(type)) + " cards to draw")
+            ->check(WholeNumber(true))
             ->check(CLI::Range(-999, 9999));
     }
-    build->add_option("--hq", options.hq,
-                      "Headquarters: Normal HQ, Random, or a card name (default Normal HQ)");
-    build->add_option("--seed", options.seed, "Random seed (default: the UTC millisecond of day)");
-    build->add_option("--out", options.out, "Save the deck to this deck list file");
+    build
+        ->add_option("--hq", options.hq,
+                     "Headquarters: Normal HQ, Random, or a card name (default Normal HQ)")
+        ->check(kNotEmpty);
+    build->add_option("--seed", options.seed, "Random seed (default: the UTC millisecond of day)")
+        ->check(kNotEmpty)
+        ->check(WholeNumber(false));
+    build->add_option("--out", options.out, "Save the deck to this deck list file")
+        ->check(kNotEmpty);
 
     app.add_subcommand("check", "Report every damaged record of the card data file");
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        const int code = app.exit(error);
-        return code == 0 ? kOk : kUsage;
+        return ReportParseError(app, error);
     }
 
     try {
@@ -379,7 +428,7 @@ int main(int argc, char** argv) {
     try {
         return mervick::cli::Main(static_cast<int>(pointers.size()), pointers.data());
     } catch (const std::exception& error) {
-        std::cerr << "mervick-cli: " << error.what() << '\n';
+        std::cerr << mervick::cli::ForTerminal(std::string("mervick-cli: ") + error.what()) << '\n';
         return 1;
     }
 }

@@ -11,8 +11,7 @@ seconds=${1:-30}
 build=${MERVICK_FUZZ_BUILD_DIR:-build/fuzz}
 targets=(fuzz_text_to_integer fuzz_deck_list fuzz_card_data fuzz_round_trip)
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DMERVICK_WERROR=ON -DMERVICK_BUILD_FUZZ=ON -DMERVICK_BUILD_UI=OFF -DMERVICK_BUILD_TESTS=OFF >/dev/null
+cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target mervick_fuzz
 
 for target in "${targets[@]}"; do

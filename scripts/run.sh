@@ -8,8 +8,7 @@ scripts/install-deps.sh
 build=${MERVICK_BUILD_DIR:-build/release}
 # Run from the build tree, the help file is the one in the checkout; an
 # installed program names its installed copy instead.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMERVICK_BUILD_TESTS=OFF \
-    -DMERVICK_HELP_FILE="$PWD/help/Mervick.hlp"
+cmake --preset release -B "$build"
 cmake --build "$build" -j "$(nproc)"
 
 # Show a sample selection on the terminal, then open the window.

@@ -8,8 +8,7 @@ cd "$(dirname "$0")/.."
 build=${MERVICK_SANITIZE_BUILD_DIR:-build/asan}
 jobs=$(nproc)
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMERVICK_WERROR=ON \
-    -DMERVICK_SANITIZE=ON >/dev/null
+cmake --preset sanitizers -B "$build" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 # Leaks are checked everywhere; the suppressions file names only leaks that

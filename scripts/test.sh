@@ -9,7 +9,7 @@ scripts/install-deps.sh
 build=${MERVICK_BUILD_DIR:-build/ci}
 jobs=$(nproc)
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERVICK_WERROR=ON
+cmake --preset plain -B "$build"
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" | tee "$build/ctest.log"
 

@@ -5,8 +5,11 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <mervick/messages.h>
+
 #include "classic_font.h"
 #include "desktop.h"
+#include "display_text.h"
 #include "window_placement.h"
 
 #if !defined(MERVICK_TANDREL_URL) || !defined(MERVICK_ZELVANE_URL)
@@ -23,7 +26,7 @@ QUrl ZelvaneHomePage() {
     return QUrl(QString::fromUtf8(MERVICK_ZELVANE_URL));
 }
 
-namespace detail {
+namespace {
 
 QLabel* PlainLabel(QWidget* parent, const char* name, const QString& text, int left, int top) {
     auto* label = new QLabel(parent);
@@ -45,13 +48,12 @@ QFont SerifFont(int pixelSize, bool bold) {
     return font;
 }
 
-}  // namespace detail
+}  // namespace
 
 TAboutForm::TAboutForm(Desktop& desktop, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_desktop(desktop) {
-    using detail::PlainLabel;
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("About Mervick"));
     setFont(ClassicFont(font()));
@@ -59,11 +61,11 @@ TAboutForm::TAboutForm(Desktop& desktop, QWidget* parent)
     setModal(true);
 
     Label1 = PlainLabel(this, "Label1", QStringLiteral("Zelvane Mervick"), 6, 0);
-    Label1->setFont(detail::SerifFont(32, true));
+    Label1->setFont(SerifFont(32, true));
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setGeometry(6, 0, 337, 36);
 
-    VersionLabel = PlainLabel(this, "VersionLabel", QString::fromLatin1(kVersionText), 146, 39);
+    VersionLabel = PlainLabel(this, "VersionLabel", ToDisplay(kVersionText), 146, 39);
     Label4 = PlainLabel(this, "Label4",
                         QStringLiteral("by the Mervick developers <mervick@example.org>"), 77, 58);
     Label13 =
@@ -98,7 +100,7 @@ TAboutForm::TAboutForm(Desktop& desktop, QWidget* parent)
                                         "comments and questions to the Mervick developers at "
                                         "the e-mail address above, not to the game's maker."),
                          8, 168);
-    Label11->setFont(detail::SerifFont(9, false));
+    Label11->setFont(SerifFont(9, false));
     Label11->setWordWrap(true);
     Label11->setGeometry(8, 168, 199, 55);
     Label11->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -19,9 +19,6 @@ QUrl TandrelHomePage();
 /// Home page of the Zelvane card game.
 QUrl ZelvaneHomePage();
 
-/// Version text shown to the player.
-inline constexpr char kVersionText[] = "Version 2.0";
-
 class TAboutForm final : public QDialog {
     Q_OBJECT
 

@@ -17,8 +17,8 @@ public:
     TAssetRefineForm(RefineSettings& settings, Desktop& desktop, QWidget* parent = nullptr);
 
     void FormShow() override;
-    void Button1Click() override;
-    void Button3Click() override;
+    void Button1Click() override;  // Ok
+    void Button3Click() override;  // Defaults
 
     void MinHpChange();
     void MaxHpChange();

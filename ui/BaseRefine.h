@@ -14,8 +14,8 @@ public:
     TBaseRefineForm(RefineSettings& settings, Desktop& desktop, QWidget* parent = nullptr);
 
     void FormShow() override;
-    void Button1Click() override;
-    void Button3Click() override;
+    void Button1Click() override;  // Ok
+    void Button3Click() override;  // Defaults
 
     void MinHpChange();
     void MaxHPChange();

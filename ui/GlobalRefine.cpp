@@ -63,29 +63,9 @@ void TGlobalRefineForm::FormShow() {
 }
 
 void TGlobalRefineForm::Button1Click() {
-    RefineSettings& s = settings();
-    s.MaxRarity = FromDisplay(m_rarityMax->currentText());
-
-    const bool mil = m_mil->isChecked();
-    s.GlobalMil = mil;
-    s.AssetMil = mil;
-    s.BaseMil = mil;
-    s.EnhanceMil = mil;
-    s.IntervenMil = mil;
-
-    const bool cov = m_cov->isChecked();
-    s.GlobalCov = cov;
-    s.AssetCov = cov;
-    s.BaseCov = cov;
-    s.EnhanceCov = cov;
-    s.IntervenCov = cov;
-
-    const bool cyb = m_cyb->isChecked();
-    s.GlobalCyb = cyb;
-    s.AssetCyb = cyb;
-    s.BaseCyb = cyb;
-    s.EnhanceCyb = cyb;
-    s.IntervenCyb = cyb;
+    ApplyGeneralRefine(settings(),
+                       GeneralRefine{FromDisplay(m_rarityMax->currentText()), m_mil->isChecked(),
+                                     m_cov->isChecked(), m_cyb->isChecked()});
 }
 
 void TGlobalRefineForm::Button3Click() {

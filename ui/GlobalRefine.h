@@ -15,8 +15,8 @@ public:
     TGlobalRefineForm(RefineSettings& settings, Desktop& desktop, QWidget* parent = nullptr);
 
     void FormShow() override;
-    void Button1Click() override;
-    void Button3Click() override;
+    void Button1Click() override;  // Ok
+    void Button3Click() override;  // Defaults
 
 private:
     QComboBox* m_rarityMax;

@@ -31,19 +31,20 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <mervick/commands.h>
 #include <mervick/deck_build.h>
-#include <mervick/deck_list.h>
 #include <mervick/deck_save.h>
 #include <mervick/errors.h>
 #include <mervick/global.h>
 #include <mervick/ini_file.h>
 #include <mervick/locations.h>
+#include <mervick/messages.h>
 #include <mervick/native_path.h>
 #include <mervick/system_error.h>
-#include <mervick/text_to_integer.h>
 
 #include "About.h"
 #include "accessible_names.h"
+#include "busy_cursor.h"
 #include "classic_font.h"
 #include "desktop.h"
 #include "display_text.h"
@@ -71,6 +72,10 @@ protected:
         painter.drawLine(0, 1, width() - 1, 1);
     }
 };
+
+}  // namespace detail
+
+namespace {
 
 /// Paths are bytes on disk; the dialogs hand them over as text. Windows
 /// names are UTF-16 already: they go to the path as they are (Qt's encodeName
@@ -119,10 +124,17 @@ void FitPopupToItems(QComboBox& box) {
     view->setMinimumWidth(std::max(width, box.width()));
 }
 
-}  // namespace detail
+/// A cause from the core as a message box's detail: its control bytes
+/// escaped, so no quoted text breaks the detail over lines or cuts it short.
+QString Detail(std::string_view cause) {
+    return ToDisplay(EscapeControlBytes(cause));
+}
+
+}  // namespace
 
 QString InvalidDeckFileMessage(const QString& path) {
-    return QStringLiteral("File '") + path + QStringLiteral("' is not a valid deck file.");
+    return QFile::decodeName(QByteArray::fromStdString(
+        mervick::InvalidDeckFileMessage(QFile::encodeName(path).toStdString())));
 }
 
 TMasterForm::TMasterForm(Global& global, Selection& selection, RefineSettings& settings,
@@ -157,7 +169,8 @@ TMasterForm::TMasterForm(Global& global, Selection& selection, RefineSettings& s
 }
 
 TMasterForm::~TMasterForm() {
-    // The limits outlive nothing, but their callbacks point at widgets.
+    // The limits go before the spin edits that show them (children die with
+    // the base class), and their callbacks point at those edits.
     for (LimitState& limit : m_limits) {
         limit.onChange = nullptr;
         limit.onEnabledChange = nullptr;
@@ -252,8 +265,8 @@ void TMasterForm::CreateControls() {
     HQBox->setEditText(ToDisplay(kNormalHq));
     HQBox->setEnabled(false);
 
-    for (std::size_t i = 0; i < detail::kLimitRows.size(); ++i) {
-        const detail::LimitRow& row = detail::kLimitRows[i];
+    for (std::size_t i = 0; i < kLimitRows.size(); ++i) {
+        const LimitRow& row = kLimitRows[i];
         m_limitLabels[i] = label(row.labelName, QString::fromLatin1(row.caption), 168, row.top);
         auto* edit = new SpinEdit(client);
         edit->setObjectName(QString::fromLatin1(row.limitName));
@@ -322,27 +335,9 @@ void TMasterForm::CreateControls() {
 }
 
 void TMasterForm::BindLimit(std::size_t index) {
-    // The limit is the one truth; the spin edit only shows it and hands the
-    // player's typing to it. Texts are compared before every set, so a
-    // change travels once around and stops.
-    SpinEdit* edit = m_limitEdits[index];
-    LimitState& limit = m_limits[index];
-    connect(edit, &SpinEdit::changed, this,
-            [edit, &limit] { limit.SetText(FromDisplay(edit->text())); });
-    limit.onChange = [this, index] {
-        ShowLimit(index);
-        AssetLimitChange();
-    };
-    limit.onEnabledChange = [this, index] { ShowLimit(index); };
-    ShowLimit(index);
-}
-
-void TMasterForm::ShowLimit(std::size_t index) {
-    const LimitState& limit = m_limits[index];
-    SpinEdit* edit = m_limitEdits[index];
-    edit->setRange(limit.Minimum(), limit.Maximum());
-    edit->setEnabled(limit.Enabled());
-    edit->setText(ToDisplay(limit.Text()));
+    // The limit is the one truth; the spin edit is a view over it.
+    m_limitEdits[index]->setModel(m_limits[index]);
+    connect(m_limitEdits[index], &SpinEdit::changed, this, &TMasterForm::AssetLimitChange);
 }
 
 void TMasterForm::FormCreate(const std::filesystem::path& programDirectory) {
@@ -373,8 +368,7 @@ void TMasterForm::OpenButtonClick() {
     const std::string folder =
         ReadIniString(SettingsFile(), kDirectoriesSection, kDeckDirectoryKey, "");
     m_deckFileName.clear();
-    const QString chosen =
-        m_desktop.openFileName(this, detail::FromPath(folder), QStringLiteral("*.txt"));
+    const QString chosen = m_desktop.openFileName(this, FromPath(folder), QStringLiteral("*.txt"));
     if (chosen.isEmpty()) {
         return;
     }
@@ -418,81 +412,56 @@ void TMasterForm::dropEvent(QDropEvent* event) {
 
 void TMasterForm::LoadSelectionFile(const QString& path) {
     m_deckFileName = path;
-    bool reading = false;
-    std::optional<InputStream> file;
-    std::optional<DeckListReader> reader;
     QString failure;
     try {
-        m_desktop.setBusyCursor(true);
-        file.emplace(detail::ToPath(path));
-        ResetRefineSettings(m_settings);
-
-        m_selection = Selection{};
-        std::vector<std::string> cardList;
-        HqChoices hqChoices;
-        reader.emplace(*file, PathForMessage(detail::ToPath(path)));
-        reading = true;
-        LoadSelection(*reader, m_global, m_selection, cardList, hqChoices);
-        reading = false;
-        CardList->clear();
-        for (const std::string& line : cardList) {
-            CardList->addItem(ToDisplay(line));
-        }
-
-        HQBox->clear();
-        for (const std::string& item : hqChoices.items) {
-            HQBox->addItem(ToDisplay(item));
-        }
-        HQBox->setEditText(ToDisplay(hqChoices.text));
-        detail::FitPopupToItems(*HQBox);
-        HQBox->setEnabled(true);
-        GlobalRefine->setEnabled(true);
-        for (const DrawType type : kDrawTypes) {
-            const std::size_t i = Index(type);
-            if (m_selection.Total(type) > 0) {
-                m_refineButtons[i]->setEnabled(true);
-                CountType(type);
-            } else {
-                m_limits[i].SetEnabled(false);
-                m_refineButtons[i]->setEnabled(false);
+        {
+            const BusyCursor busy(m_desktop);
+            LoadedSelection loaded = mervick::LoadSelectionFile(ToPath(path), m_settings, m_global);
+            m_selection = std::move(loaded.selection);
+            CardList->clear();
+            for (const std::string& line : loaded.cardList) {
+                CardList->addItem(ToDisplay(line));
             }
+            HQBox->clear();
+            for (const std::string& item : loaded.hqChoices.items) {
+                HQBox->addItem(ToDisplay(item));
+            }
+            HQBox->setEditText(ToDisplay(loaded.hqChoices.text));
+            FitPopupToItems(*HQBox);
+            HQBox->setEnabled(true);
+            GlobalRefine->setEnabled(true);
+            for (const DrawType type : kDrawTypes) {
+                m_refineButtons[Index(type)]->setEnabled(loaded.available[Index(type)].has_value());
+            }
+            ApplyLoadAvailability(loaded.available, m_limits);
+            RememberDeckDirectory(path);
         }
-
-        // Remembering the folder is a convenience: a settings file that
-        // cannot be written (a read-only program folder) must not turn a
-        // good deck list into a failed load.
-        try {
-            // Appending an empty element gives the folder its trailing separator.
-            const std::string directory =
-                PathBytes(std::filesystem::absolute(detail::ToPath(path)).parent_path() / "");
-            CreateFolderFor(SettingsFile());
-            WriteIniString(SettingsFile(), kDirectoriesSection, kDeckDirectoryKey, directory);
-        } catch (const std::exception&) {
-        }
-
-        m_desktop.setBusyCursor(false);
-        file.reset();
-        BuildButton->setEnabled(LimitSum() > 0);
+        BuildButton->setEnabled(LimitTotal(m_limits) > 0);
         SaveButton->setEnabled(false);
         return;
-    } catch (const ConversionError& e) {
-        failure = ToDisplay(e.what());
-        if (reading && reader) {
-            failure = QStringLiteral("line %1: ").arg(reader->LineNumber()) + failure;
-        }
-    } catch (const std::exception& e) {
-        failure = ToDisplay(e.what());
+    } catch (const std::exception& e) {  // a DeckFileError, or exhausted memory
+        failure = Detail(e.what());
     } catch (...) {
         failure = QStringLiteral("unknown failure");
     }
-    // The file is closed before the message shows.
-    reader.reset();
-    file.reset();
     LoadFailed(path, failure);
 }
 
+void TMasterForm::RememberDeckDirectory(const QString& path) {
+    // Remembering the folder is a convenience: a settings file that cannot be
+    // written (a read-only program folder) must not turn a good deck list
+    // into a failed load.
+    try {
+        // Appending an empty element gives the folder its trailing separator.
+        const std::string directory =
+            PathBytes(std::filesystem::absolute(ToPath(path)).parent_path() / "");
+        CreateFolderFor(SettingsFile());
+        WriteIniString(SettingsFile(), kDirectoriesSection, kDeckDirectoryKey, directory);
+    } catch (const std::exception&) {
+    }
+}
+
 void TMasterForm::LoadFailed(const QString& path, const QString& detail) {
-    m_desktop.setBusyCursor(false);
     // The window is reset before the message shows, so that behind it the
     // player already sees what the failed load left.
     CardList->clear();
@@ -508,24 +477,9 @@ void TMasterForm::LoadFailed(const QString& path, const QString& detail) {
     m_desktop.showMessage(this, InvalidDeckFileMessage(path), detail);
 }
 
-void TMasterForm::CountType(DrawType type) {
-    Count(type, m_selection, m_settings, m_global, m_limits[Index(type)]);
-    // The maximum changes without a notification of its own.
-    ShowLimit(Index(type));
-}
-
-std::int64_t TMasterForm::LimitSum() const {
-    // Summed wide, so five large limits cannot wrap into a negative total.
-    std::int64_t sum = 0;
-    for (const SpinEdit* edit : m_limitEdits) {
-        sum += edit->value();
-    }
-    return sum;
-}
-
 void TMasterForm::AssetLimitChange() {
     try {
-        const std::int64_t sum = LimitSum();
+        const std::int64_t sum = LimitTotal(m_limits);
         TotalBox->setText(QString::number(sum));
         BuildButton->setEnabled(sum > 0);
     } catch (const std::exception&) {
@@ -536,13 +490,9 @@ void TMasterForm::AssetLimitChange() {
 void TMasterForm::BuildButtonClick() {
     try {
         ResultList->clear();
-        BuildRequest request;
-        request.hqText = FromDisplay(HQBox->currentText());
-        for (const DrawType type : kDrawTypes) {
-            request.limits[Index(type)] = m_limits[Index(type)].Value();
-        }
-        request.seed = DeckRandom::SeedFromClock();
-        request.order = LocaleNameOrder(QLocale());
+        const BuildRequest request =
+            MakeBuildRequest(FromDisplay(HQBox->currentText()), LimitValues(m_limits),
+                             DeckRandom::SeedFromClock(), LocaleNameOrder(QLocale()));
         const std::vector<std::string> lines =
             BuildDeck(m_selection, m_settings, m_global, request);
         for (const std::string& line : lines) {
@@ -551,7 +501,7 @@ void TMasterForm::BuildButtonClick() {
         SaveButton->setEnabled(true);
     } catch (const std::exception& e) {
         ResultList->clear();
-        m_desktop.showMessage(this, QString::fromLatin1(kBuildProblemMessage), ToDisplay(e.what()));
+        m_desktop.showMessage(this, ToDisplay(kBuildProblemMessage), Detail(e.what()));
         SaveButton->setEnabled(false);
     }
 }
@@ -568,9 +518,9 @@ void TMasterForm::SaveButtonClick() {
         lines.push_back(FromDisplay(ResultList->item(i)->text()));
     }
     try {
-        SaveDeckFile(detail::ToPath(chosen), lines);
+        SaveDeckFile(ToPath(chosen), lines);
     } catch (const std::exception& e) {
-        m_desktop.showMessage(this, ToDisplay(e.what()));
+        m_desktop.showMessage(this, Detail(e.what()));
     }
 }
 
@@ -582,54 +532,46 @@ void TMasterForm::Exit1Click() {
     close();
 }
 
-void TMasterForm::RunRefine(RefineDialog* dialog, std::initializer_list<DrawType> types,
-                            bool general) {
+void TMasterForm::RunRefine(RefineDialog* dialog, std::span<const DrawType> types, bool general) {
     if (dialog == nullptr) {
         return;
     }
-    m_desktop.setBusyCursor(true);
     try {
+        const BusyCursor busy(m_desktop);
         dialog->FormShow();
         if (m_desktop.execDialog(*dialog) == QDialog::Accepted) {
-            for (const DrawType type : types) {
-                CountType(type);
-            }
+            Recount(types, m_selection, m_settings, m_global, m_limits);
             if (general) {
                 m_refineButtons[Index(DrawType::Program)]->setEnabled(m_settings.GlobalCyb);
             }
         }
-        m_desktop.setBusyCursor(false);
     } catch (const std::exception& e) {
-        m_desktop.setBusyCursor(false);
-        m_desktop.showMessage(this, ToDisplay(e.what()));
+        m_desktop.showMessage(this, Detail(e.what()));
     }
 }
 
 void TMasterForm::AssetRefineClick() {
-    RunRefine(m_dialogs.asset, {DrawType::Asset}, false);
+    RunRefine(m_dialogs.asset, std::array{DrawType::Asset}, false);
 }
 
 void TMasterForm::BaseRefineClick() {
-    RunRefine(m_dialogs.base, {DrawType::Base}, false);
+    RunRefine(m_dialogs.base, std::array{DrawType::Base}, false);
 }
 
 void TMasterForm::EnhanceRefineClick() {
-    RunRefine(m_dialogs.enhancement, {DrawType::Enhancement}, false);
+    RunRefine(m_dialogs.enhancement, std::array{DrawType::Enhancement}, false);
 }
 
 void TMasterForm::IntervenRefineClick() {
-    RunRefine(m_dialogs.intervention, {DrawType::Intervention}, false);
+    RunRefine(m_dialogs.intervention, std::array{DrawType::Intervention}, false);
 }
 
 void TMasterForm::ProgramRefineClick() {
-    RunRefine(m_dialogs.program, {DrawType::Program}, false);
+    RunRefine(m_dialogs.program, std::array{DrawType::Program}, false);
 }
 
 void TMasterForm::GlobalRefineClick() {
-    RunRefine(m_dialogs.general,
-              {DrawType::Asset, DrawType::Base, DrawType::Enhancement, DrawType::Intervention,
-               DrawType::Program},
-              true);
+    RunRefine(m_dialogs.general, kDrawTypes, true);
 }
 
 void TMasterForm::SetHelpFile(const QString& helpFile) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 
 #include <QMainWindow>
 #include <QPoint>
@@ -41,6 +42,9 @@ namespace detail {
 class TopLine;
 }
 
+/// The load failure's message for a path as the window shows it.
+QString InvalidDeckFileMessage(const QString& path);
+
 /// The six refinement dialogs, in the order the program creates them. A
 /// null pointer leaves its Refine action without effect.
 struct RefineDialogs final {
@@ -51,11 +55,6 @@ struct RefineDialogs final {
     RefineDialog* intervention = nullptr;
     RefineDialog* program = nullptr;
 };
-
-/// The load failure message for `path`.
-QString InvalidDeckFileMessage(const QString& path);
-inline constexpr const char* kBuildProblemMessage =
-    "Problem generating deck. Please check that the settings do not conflict.";
 
 /// A QMainWindow: its menu bar and the client area below it are exactly the
 /// window's layout, and closing it ends the program as the main window.
@@ -97,6 +96,7 @@ public:
 public slots:
     void FormResize();
     void OpenButtonClick();
+    /// The change handler of all five limits: the total and Build Deck's state.
     void AssetLimitChange();
     void BuildButtonClick();
     void SaveButtonClick();
@@ -125,10 +125,8 @@ private:
     void CreateControls();
     void CreateMenu();
     void BindLimit(std::size_t index);
-    void ShowLimit(std::size_t index);
-    void CountType(DrawType type);
-    std::int64_t LimitSum() const;
-    void RunRefine(RefineDialog* dialog, std::initializer_list<DrawType> types, bool general);
+    void RunRefine(RefineDialog* dialog, std::span<const DrawType> types, bool general);
+    void RememberDeckDirectory(const QString& path);
     void LoadFailed(const QString& path, const QString& detail);
     void CreateListHints();
 
@@ -137,7 +135,7 @@ private:
     RefineSettings& m_settings;
     Desktop& m_desktop;
     RefineDialogs m_dialogs;
-    std::array<LimitState, 5> m_limits;
+    Limits m_limits;
     std::filesystem::path m_settingsDirectory;
     QString m_deckFileName;  // the chosen deck file; empty when none
     QString m_lastSaveName;

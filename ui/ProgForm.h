@@ -15,8 +15,8 @@ public:
     TProgRefineForm(RefineSettings& settings, Desktop& desktop, QWidget* parent = nullptr);
 
     void FormShow() override;
-    void Button1Click() override;
-    void Button3Click() override;
+    void Button1Click() override;  // Ok
+    void Button3Click() override;  // Defaults
 
     void MinCAChange();
     void MaxCAChange();

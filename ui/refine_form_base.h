@@ -65,8 +65,8 @@ public:
                    const QString& title, const QString& noun, Permissions permissions, QSize size);
 
     void FormShow() override;
-    void Button1Click() override;
-    void Button3Click() override;
+    void Button1Click() override;  // Ok
+    void Button3Click() override;  // Defaults
 
 private:
     Permissions m_permissions;

@@ -9,21 +9,21 @@
 #include <QLineEdit>
 #include <QLocale>
 
-#include <mervick/text_to_integer.h>
+#include "display_text.h"
 
 namespace mervick::ui {
 
 SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
-    // The plain base class keeps no value of its own: the line edit's text
-    // is the only state, so nothing can drift apart.
-    lineEdit()->setText(QStringLiteral("0"));
-    m_shownText = lineEdit()->text();
+    // The plain base class keeps no value of its own: the line edit shows
+    // the model's text, and what the player types goes straight back to it.
+    m_ownModel.SetEnabled(true);
     connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
         m_shownText = text;
-        emit changed();
+        m_model->SetText(FromDisplay(text));
     });
     // A refused paste or drop is answered like a refused key.
     connect(lineEdit(), &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
+    setModel(m_ownModel);
 }
 
 namespace {
@@ -56,33 +56,39 @@ QValidator::State SpinEdit::validate(QString& input, int& /*pos*/) const {
     return QValidator::Acceptable;
 }
 
-int SpinEdit::value() const {
-    const auto parsed = TryTextToInteger(lineEdit()->text().toLatin1().toStdString());
-    return parsed ? *parsed : m_minimum;
+void SpinEdit::setModel(LimitState& model) {
+    m_model = &model;
+    model.onChange = [this] {
+        showModelText();
+        emit changed();
+    };
+    model.onEnabledChange = [this] { setEnabled(m_model->Enabled()); };
+    showModelText();
+    setEnabled(model.Enabled());
 }
 
-void SpinEdit::setValue(int value) {
-    // The same order of tests as the limit's model, so that the two agree
-    // even for a maximum below the minimum (a negative count).
-    if (bounded()) {
-        if (value < m_minimum) {
-            value = m_minimum;
-        } else if (value > m_maximum) {
-            value = m_maximum;
-        }
-    }
-    setText(QString::number(value));
-}
-
-void SpinEdit::setText(const QString& text) {
+void SpinEdit::showModelText() {
+    const QString text = ToDisplay(m_model->Text());
     if (lineEdit()->text() != text) {
         lineEdit()->setText(text);
     }
 }
 
+int SpinEdit::value() const {
+    return m_model->Value();
+}
+
+void SpinEdit::setValue(int value) {
+    m_model->SetValue(value);
+}
+
+void SpinEdit::setText(const QString& text) {
+    m_model->SetText(FromDisplay(text));
+}
+
 void SpinEdit::setRange(int minimum, int maximum) {
-    m_minimum = minimum;
-    m_maximum = maximum;
+    m_model->SetMinimum(minimum);
+    m_model->SetMaximum(maximum);
 }
 
 void SpinEdit::stepBy(int steps) {
@@ -105,10 +111,10 @@ QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const {
     // above the maximum even the up arrow brings it back to the maximum.
     const int current = value();
     StepEnabled enabled = StepNone;
-    if (current != m_maximum) {
+    if (current != maximum()) {
         enabled |= StepUpEnabled;
     }
-    if (current != m_minimum) {
+    if (current != minimum()) {
         enabled |= StepDownEnabled;
     }
     return enabled;
@@ -167,7 +173,7 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
 
 void SpinEdit::focusOutEvent(QFocusEvent* event) {
     if (bounded()) {
-        setValue(value());
+        m_model->Clamp();
     }
     QAbstractSpinBox::focusOutEvent(event);
 }

@@ -3,10 +3,16 @@
 // QSpinBox it keeps whatever the player typed (even "-" or a number out of
 // range while it has the focus), and its bounds can be switched off by
 // making them equal, which a disabled limit relies on.
+//
+// The edit is a view over a LimitState (core): text, bounds and enabled
+// state live there and nowhere else. Until setModel it shows a model of its
+// own, enabled, with the text "0" and both bounds 0.
 
 #include <QAbstractSpinBox>
 #include <QString>
 #include <QValidator>
+
+#include <mervick/counts.h>
 
 namespace mervick::ui {
 
@@ -21,6 +27,10 @@ class SpinEdit final : public QAbstractSpinBox {
 public:
     explicit SpinEdit(QWidget* parent = nullptr);
 
+    /// Shows `model` from now on and takes its change callbacks. The owner
+    /// of a model that dies first clears those callbacks before it goes.
+    void setModel(LimitState& model);
+
     /// The text read as a whole number, or minimum() when it is not one.
     int value() const;
     /// Brought into [minimum, maximum] while the two differ, taken as it is
@@ -29,11 +39,11 @@ public:
     /// Sets the text as it is (the model of the limit decides what it holds).
     void setText(const QString& text);
 
-    int minimum() const { return m_minimum; }
-    int maximum() const { return m_maximum; }
+    int minimum() const { return m_model->Minimum(); }
+    int maximum() const { return m_model->Maximum(); }
     /// Changing a bound never changes the value.
-    void setMinimum(int minimum) { m_minimum = minimum; }
-    void setMaximum(int maximum) { m_maximum = maximum; }
+    void setMinimum(int minimum) { m_model->SetMinimum(minimum); }
+    void setMaximum(int maximum) { m_model->SetMaximum(maximum); }
     void setRange(int minimum, int maximum);
 
     /// The most characters the player may type; 0 means no limit. Text set
@@ -56,11 +66,12 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    bool bounded() const { return m_minimum != m_maximum; }
+    bool bounded() const { return minimum() != maximum(); }
     bool acceptsTypedText(const QString& typed) const;
+    void showModelText();
 
-    int m_minimum = 0;
-    int m_maximum = 0;
+    LimitState m_ownModel;
+    LimitState* m_model = &m_ownModel;
     int m_maxLength = 0;
     QString m_shownText;  // the text before the edit being validated
 };

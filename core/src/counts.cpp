@@ -1,28 +1,31 @@
 #include <utility>
 
 #include <mervick/counts.h>
+#include <mervick/errors.h>
 #include <mervick/filters.h>
 #include <mervick/global.h>
 #include <mervick/text_to_integer.h>
 
 namespace mervick {
 
+std::int32_t ClampLimit(std::int32_t value, std::int32_t minimum, std::int32_t maximum) {
+    if (minimum != maximum) {
+        if (value < minimum) {
+            return minimum;
+        }
+        if (value > maximum) {
+            return maximum;
+        }
+    }
+    return value;
+}
+
 std::int32_t LimitState::Value() const {
     return TryTextToInteger(m_text).value_or(m_minimum);
 }
 
 void LimitState::SetValue(std::int32_t value) {
-    // The minimum is tested first, then the maximum. With a maximum below the
-    // minimum (a negative count) a value above the maximum therefore becomes
-    // that negative maximum, which draws nothing, as the window's spin edit does.
-    if (m_minimum != m_maximum) {
-        if (value < m_minimum) {
-            value = m_minimum;
-        } else if (value > m_maximum) {
-            value = m_maximum;
-        }
-    }
-    SetText(IntegerToText(value));
+    SetText(IntegerToText(ClampLimit(value, m_minimum, m_maximum)));
 }
 
 void LimitState::SetText(std::string text) {
@@ -79,6 +82,55 @@ std::int32_t Count(DrawType type, const Selection& selection, const RefineSettin
     const std::int32_t count = CountAvailable(type, selection, settings, global);
     ApplyAvailability(limit, count);
     return count;
+}
+
+std::array<std::int32_t, 5> LimitValues(const Limits& limits) {
+    std::array<std::int32_t, 5> values{};
+    for (std::size_t i = 0; i < limits.size(); ++i) {
+        values[i] = limits[i].Value();
+    }
+    return values;
+}
+
+std::int64_t LimitTotal(const Limits& limits) {
+    std::int64_t sum = 0;
+    for (const LimitState& limit : limits) {
+        sum += limit.Value();
+    }
+    return sum;
+}
+
+void Recount(std::span<const DrawType> types, const Selection& selection,
+             const RefineSettings& settings, Global& global, Limits& limits) {
+    for (const DrawType type : types) {
+        Count(type, selection, settings, global, limits[Index(type)]);
+    }
+}
+
+Availability CountTypesWithCopies(const Selection& selection, const RefineSettings& settings,
+                                  Global& global) {
+    Availability available;
+    for (const DrawType type : kDrawTypes) {
+        if (selection.Total(type) <= 0) {
+            continue;
+        }
+        try {
+            available[Index(type)] = CountAvailable(type, selection, settings, global);
+        } catch (const Error& error) {
+            throw Error("counting the " + std::string(TypeName(type)) + " cards: " + error.what());
+        }
+    }
+    return available;
+}
+
+void ApplyLoadAvailability(const Availability& available, Limits& limits) {
+    for (std::size_t i = 0; i < limits.size(); ++i) {
+        if (available[i]) {
+            ApplyAvailability(limits[i], *available[i]);
+        } else {
+            limits[i].SetEnabled(false);
+        }
+    }
 }
 
 }  // namespace mervick

@@ -44,14 +44,8 @@ bool DefaultNameOrder(std::string_view a, std::string_view b) {
     return detail::CompareNames(a, b) < 0;
 }
 
-namespace {
-
-/// The Pools as runs: one entry per passing selection entry, its count the
-/// number of copies, so a count of millions costs no more than a count of 1.
-std::array<std::vector<CardEntry>, 5> BuildPoolRuns(const Selection& selection,
-                                                    const RefineSettings& settings,
-                                                    Global& global) {
-    std::array<std::vector<CardEntry>, 5> runs;
+PoolRuns BuildPoolRuns(const Selection& selection, const RefineSettings& settings, Global& global) {
+    PoolRuns runs;
     const Global::Session session(global);
     for (const DrawType type : kDrawTypes) {
         if (selection.Total(type) <= 0) {
@@ -68,8 +62,6 @@ std::array<std::vector<CardEntry>, 5> BuildPoolRuns(const Selection& selection,
     }
     return runs;
 }
-
-}  // namespace
 
 Pools BuildPools(const Selection& selection, const RefineSettings& settings, Global& global) {
     Pools pools;
@@ -101,18 +93,21 @@ std::vector<std::string> CompactResult(const std::vector<std::string>& sortedNam
     return lines;
 }
 
-std::vector<std::string> BuildDeck(const Selection& selection, const RefineSettings& settings,
-                                   Global& global, const BuildRequest& request) {
+std::vector<std::string> DrawDeck(PoolRuns pools, const std::vector<CardEntry>& hqList,
+                                  const BuildRequest& request) {
     std::vector<std::string> names;
     DeckRandom random(request.seed);
-    auto pools = BuildPoolRuns(selection, settings, global);
+    // A run of no copies offers nothing to draw.
+    for (std::vector<CardEntry>& pool : pools) {
+        std::erase_if(pool, [](const CardEntry& run) { return run.count <= 0; });
+    }
 
     if (request.hqText == kRandomHq) {
         // Entry 0 is the placeholder for the normal headquarters and adds nothing.
-        const auto choices = static_cast<std::uint32_t>(selection.hqList.size());
+        const auto choices = static_cast<std::uint32_t>(hqList.size());
         const std::uint32_t index = DrawIndex(random.NextUniform(), choices);
-        if (index < choices && !selection.hqList[index].name.empty()) {
-            names.push_back(selection.hqList[index].name);
+        if (index < choices && !hqList[index].name.empty()) {
+            names.push_back(hqList[index].name);
         }
     } else if (request.hqText != kNormalHq) {
         names.push_back(request.hqText);
@@ -157,6 +152,11 @@ std::vector<std::string> BuildDeck(const Selection& selection, const RefineSetti
     std::stable_sort(names.begin(), names.end(),
                      [&order](const std::string& a, const std::string& b) { return order(a, b); });
     return CompactResult(names);
+}
+
+std::vector<std::string> BuildDeck(const Selection& selection, const RefineSettings& settings,
+                                   Global& global, const BuildRequest& request) {
+    return DrawDeck(BuildPoolRuns(selection, settings, global), selection.hqList, request);
 }
 
 }  // namespace mervick

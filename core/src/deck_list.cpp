@@ -5,6 +5,75 @@
 #include <mervick/text_to_integer.h>
 
 namespace mervick {
+namespace {
+
+constexpr int kEof = std::char_traits<char>::eof();
+
+/// The one reading of the line format, over any source of bytes with Get()
+/// and Peek() that answer kEof at the end.
+template <class Source>
+DeckLineText ParseLine(Source& in) {
+    // The count is judged as it streams past, so a count field of any
+    // length (a blank line runs on to the next TAB) costs no memory.
+    detail::IntegerParser count;
+    for (int byte = in.Get(); byte != kEof && byte != '\t'; byte = in.Get()) {
+        count.Feed(static_cast<char>(byte));
+    }
+    const std::optional<std::int32_t> value = count.Finish();
+    if (!value) {
+        throw ConversionError(count.Shown());
+    }
+
+    DeckLineText line;
+    line.count = *value;
+    // One byte past the capacity is enough: a longer name can equal no
+    // `Name`, and it orders against any stored name as its whole would.
+    constexpr std::size_t kKept = kNameCapacity + 1;
+    for (int byte = in.Get(); byte != kEof; byte = in.Get()) {
+        if (byte == '\r') {
+            if (in.Peek() == '\n') {
+                in.Get();
+            }
+            break;
+        }
+        if (byte == '\n') {
+            break;
+        }
+        if (line.name.size() < kKept) {
+            line.name.push_back(static_cast<char>(byte));
+        }
+    }
+    return line;
+}
+
+struct BytesSource final {
+    std::string_view bytes;
+    std::size_t& position;
+    int Peek() const {
+        return position < bytes.size() ? static_cast<unsigned char>(bytes[position]) : kEof;
+    }
+    int Get() {
+        const int byte = Peek();
+        if (byte != kEof) {
+            ++position;
+        }
+        return byte;
+    }
+};
+
+}  // namespace
+
+/// The reader's stream as a source for ParseLine.
+struct DeckListReader::StreamSource final {
+    DeckListReader& reader;
+    int Get() { return reader.Get(); }
+    int Peek() { return reader.Peek(); }
+};
+
+DeckLineText ParseDeckLine(std::string_view bytes, std::size_t& position) {
+    BytesSource source{bytes, position};
+    return ParseLine(source);
+}
 
 std::string FormatDeckLine(std::int32_t count, std::string_view name) {
     std::string line = IntegerToText(count);
@@ -51,42 +120,16 @@ bool DeckListReader::AtEnd() {
     return Peek() == std::char_traits<char>::eof();
 }
 
-DeckLineRead DeckListReader::ReadDeckLine(Global& global) {
-    constexpr int kEof = std::char_traits<char>::eof();
+DeckLineText DeckListReader::ReadDeckLineText() {
     ++m_lineNumber;
+    StreamSource source{*this};
+    return ParseLine(source);
+}
 
-    // The count is judged as it streams past, so a count field of any
-    // length (a blank line runs on to the next TAB) costs no memory.
-    detail::IntegerParser count;
-    for (int byte = Get(); byte != kEof && byte != '\t'; byte = Get()) {
-        count.Feed(static_cast<char>(byte));
-    }
-    const std::optional<std::int32_t> value = count.Finish();
-    if (!value) {
-        throw ConversionError(count.Shown());
-    }
-
-    DeckLineRead line;
-    line.count = *value;
-    // One byte past the capacity is enough: a longer name can equal no
-    // `Name`, and it orders against any stored name as its whole would.
-    constexpr std::size_t kKept = kNameCapacity + 1;
-    for (int byte = Get(); byte != kEof; byte = Get()) {
-        if (byte == '\r') {
-            if (Peek() == '\n') {
-                Get();
-            }
-            break;
-        }
-        if (byte == '\n') {
-            break;
-        }
-        if (line.name.size() < kKept) {
-            line.name.push_back(static_cast<char>(byte));
-        }
-    }
-    line.found = global.CardLookup(line.name);
-    return line;
+DeckLineRead DeckListReader::ReadDeckLine(Global& global) {
+    DeckLineText text = ReadDeckLineText();
+    const bool found = global.CardLookup(text.name);
+    return DeckLineRead{text.count, std::move(text.name), found};
 }
 
 }  // namespace mervick

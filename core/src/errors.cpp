@@ -1,8 +1,12 @@
 #include <mervick/errors.h>
+#include <mervick/messages.h>
 
 namespace mervick {
 
 ConversionError::ConversionError(const std::string& text)
-    : Error("'" + text + "' is not a valid integer value"), m_text(text) {}
+    : Error(Quoted(text) + " is not a valid integer value"), m_text(text) {}
+
+ConversionError::ConversionError(const std::string& text, const std::string& context)
+    : Error(context + ": " + Quoted(text) + " is not a valid integer value"), m_text(text) {}
 
 }  // namespace mervick

@@ -1,4 +1,6 @@
+#include <mervick/errors.h>
 #include <mervick/filters.h>
+#include <mervick/messages.h>
 #include <mervick/text_to_integer.h>
 
 namespace mervick {
@@ -22,13 +24,26 @@ bool RarityCeilingTest(const CardRecord& card, const RefineSettings& settings) {
 
 namespace {
 
-bool InRange(const std::string& statistic, std::int32_t minimum, std::int32_t maximum) {
+/// A statistic read as a whole number; a failure names the card and the
+/// field, so the player knows which record to mend.
+std::int32_t Statistic(const CardRecord& card, std::string_view field,
+                       const std::string& statistic) {
+    const std::optional<std::int32_t> value = TryTextToInteger(statistic);
+    if (!value) {
+        throw ConversionError(statistic,
+                              "card " + Quoted(card.NameView()) + ", field " + std::string(field));
+    }
+    return *value;
+}
+
+bool InRange(const CardRecord& card, std::string_view field, const std::string& statistic,
+             std::int32_t minimum, std::int32_t maximum) {
     // Two conversions, as two separate tests: a value below the minimum ends
     // the filter before the maximum is compared.
-    if (TextToInteger(statistic) < minimum) {
+    if (Statistic(card, field, statistic) < minimum) {
         return false;
     }
-    return TextToInteger(statistic) <= maximum;
+    return Statistic(card, field, statistic) <= maximum;
 }
 
 bool Produces(char mark) {
@@ -41,12 +56,15 @@ bool AssetFilter(const CardRecord& card, const RefineSettings& settings) {
     return CostTest(card.MilitaryCostIsZero(), settings.AssetMil) &&
            CostTest(card.CovertCostIsZero(), settings.AssetCov) &&
            CostTest(card.CyberopsCostIsZero(), settings.AssetCyb) &&
-           InRange(card.Hp(), settings.AssetMinHp, settings.AssetMaxHp) &&
-           InRange(card.Firepower(), settings.AssetMinFp, settings.AssetMaxFp) &&
-           InRange(card.Armor(), settings.AssetMinArmor, settings.AssetMaxArmor) &&
-           InRange(card.Stealth(), settings.AssetMinStealth, settings.AssetMaxStealth) &&
-           InRange(card.Perception(), settings.AssetMinPerc, settings.AssetMaxPerc) &&
-           InRange(card.CyberAffinity(), settings.AssetMinCa, settings.AssetMaxCa) &&
+           InRange(card, "Hp", card.Hp(), settings.AssetMinHp, settings.AssetMaxHp) &&
+           InRange(card, "Firepower", card.Firepower(), settings.AssetMinFp, settings.AssetMaxFp) &&
+           InRange(card, "Armor", card.Armor(), settings.AssetMinArmor, settings.AssetMaxArmor) &&
+           InRange(card, "Stealth", card.Stealth(), settings.AssetMinStealth,
+                   settings.AssetMaxStealth) &&
+           InRange(card, "Perception", card.Perception(), settings.AssetMinPerc,
+                   settings.AssetMaxPerc) &&
+           InRange(card, "CyberAffinity", card.CyberAffinity(), settings.AssetMinCa,
+                   settings.AssetMaxCa) &&
            RarityCeilingTest(card, settings);
 }
 
@@ -59,7 +77,7 @@ bool BaseFilter(const CardRecord& card, const RefineSettings& settings) {
     }
     return (!military || settings.BaseMil) && (!covert || settings.BaseCov) &&
            (!cyberops || settings.BaseCyb) &&
-           InRange(card.Hp(), settings.BaseMinHp, settings.BaseMaxHp) &&
+           InRange(card, "Hp", card.Hp(), settings.BaseMinHp, settings.BaseMaxHp) &&
            RarityCeilingTest(card, settings);
 }
 
@@ -81,7 +99,8 @@ bool ProgramFilter(const CardRecord& card, const RefineSettings& settings) {
     // Without the general cyberops permission no program passes, and its
     // cyber affinity is never read.
     return settings.GlobalCyb &&
-           InRange(card.CyberAffinity(), settings.ProgramMinCa, settings.ProgramMaxCa) &&
+           InRange(card, "CyberAffinity", card.CyberAffinity(), settings.ProgramMinCa,
+                   settings.ProgramMaxCa) &&
            RarityCeilingTest(card, settings);
 }
 

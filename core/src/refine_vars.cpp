@@ -1,5 +1,6 @@
 #include <array>
 
+#include <mervick/messages.h>
 #include <mervick/refine_vars.h>
 #include <mervick/text_to_integer.h>
 
@@ -30,9 +31,25 @@ void ResetRefineSettings(RefineSettings& settings) {
     settings.MaxRarity = std::string(kVeryRare);
 }
 
+bool IsRarityCeiling(std::string_view text) {
+    return text == kCommon || text == kUncommon || text == kRare || text == kVeryRare;
+}
+
 namespace {
 
 using RS = RefineSettings;
+
+/// Per resource: the general permission, then the four per-type ones.
+struct ResourceFlags final {
+    bool RS::*general;
+    std::array<bool RS::*, 4> perType;
+};
+
+constexpr std::array<ResourceFlags, 3> kResourceFlags = {{
+    {&RS::GlobalMil, {&RS::AssetMil, &RS::BaseMil, &RS::EnhanceMil, &RS::IntervenMil}},
+    {&RS::GlobalCov, {&RS::AssetCov, &RS::BaseCov, &RS::EnhanceCov, &RS::IntervenCov}},
+    {&RS::GlobalCyb, {&RS::AssetCyb, &RS::BaseCyb, &RS::EnhanceCyb, &RS::IntervenCyb}},
+}};
 
 constexpr RefineField Flag(std::string_view name, bool RS::*member) {
     return RefineField{name, member, nullptr, false};
@@ -79,32 +96,58 @@ constexpr std::array<RefineField, 33> kFields = {
 
 }  // namespace
 
+void SetGeneralPermission(RefineSettings& settings, Resource resource, bool allowed) {
+    const ResourceFlags& flags = kResourceFlags[static_cast<std::size_t>(resource)];
+    settings.*flags.general = allowed;
+    for (bool RS::*flag : flags.perType) {
+        settings.*flag = allowed;
+    }
+}
+
+void ApplyGeneralRefine(RefineSettings& settings, const GeneralRefine& general) {
+    settings.MaxRarity = general.maxRarity;
+    SetGeneralPermission(settings, Resource::Military, general.mil);
+    SetGeneralPermission(settings, Resource::Covert, general.cov);
+    SetGeneralPermission(settings, Resource::Cyberops, general.cyb);
+}
+
 std::span<const RefineField> RefineFields() {
     return kFields;
 }
 
+namespace {
+
+const RefineField* FieldNamed(std::string_view name) {
+    for (const RefineField& field : kFields) {
+        if (field.name == name) {
+            return &field;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 std::optional<std::string> SetRefineField(RefineSettings& settings, std::string_view name,
                                           std::string_view value) {
-    for (const RefineField& field : kFields) {
-        if (field.name != name) {
-            continue;
-        }
+    if (const RefineField* found = FieldNamed(name)) {
+        const RefineField& field = *found;
         if (field.flag != nullptr) {
             if (value == "true" || value == "1") {
                 settings.*field.flag = true;
             } else if (value == "false" || value == "0") {
                 settings.*field.flag = false;
             } else {
-                return "field " + std::string(name) + " takes true, false, 1 or 0, not '" +
-                       std::string(value) + "'";
+                return "field " + std::string(name) + " takes true, false, 1 or 0, not " +
+                       Quoted(value);
             }
             return std::nullopt;
         }
         if (field.bound != nullptr) {
             const std::optional<std::int32_t> number = TryTextToInteger(value);
             if (!number) {
-                return "field " + std::string(name) + " takes a whole number, not '" +
-                       std::string(value) + "'";
+                return "field " + std::string(name) + ": " + Quoted(value) +
+                       " is not a whole number";
             }
             settings.*field.bound = *number;
             return std::nullopt;
@@ -112,7 +155,22 @@ std::optional<std::string> SetRefineField(RefineSettings& settings, std::string_
         settings.MaxRarity = std::string(value);
         return std::nullopt;
     }
-    return "unknown refinement field '" + std::string(name) + "'";
+    return "unknown refinement field " + Quoted(name);
+}
+
+std::optional<std::string> ApplyRefineField(RefineSettings& settings, std::string_view name,
+                                            std::string_view value) {
+    if (auto error = SetRefineField(settings, name, value)) {
+        return error;
+    }
+    const RefineField* field = FieldNamed(name);
+    for (std::size_t i = 0; i < kResourceFlags.size(); ++i) {
+        bool RS::*general = kResourceFlags[i].general;
+        if (field->flag == general) {
+            SetGeneralPermission(settings, static_cast<Resource>(i), settings.*general);
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace mervick

@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <mervick/messages.h>
 #include <mervick/native_path.h>
 #include <mervick/system_error.h>
 
@@ -58,10 +59,16 @@ std::string PathForMessage(const std::filesystem::path& path) {
             ++at;
             continue;
         }
+        if (byte < 0x80) {
+            // Control bytes look as in every other message.
+            shown += EscapeControlBytes(std::string_view(&bytes[at], 1));
+            ++at;
+            continue;
+        }
         std::uint32_t codePoint = 0;
-        const std::size_t length = byte >= 0x80 ? DecodeUtf8(bytes, at, codePoint) : 0;
+        const std::size_t length = DecodeUtf8(bytes, at, codePoint);
         if (length == 0) {
-            AppendEscaped(shown, "\\x%02x", byte);
+            AppendEscaped(shown, "\\x%02X", byte);
             ++at;
         } else if (codePoint >= 0xA0 && codePoint <= 0xFF) {
             shown += static_cast<char>(codePoint);

@@ -1,10 +1,13 @@
-#include <card_writer.h>
+#include <as_nobody.h>
+#include <card_fixtures.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <scratch_dir.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <string>
 #include <sys/resource.h>
@@ -14,24 +17,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../core/as_nobody.h"
-
 namespace {
 
 namespace fs = std::filesystem;
+using mervick::testing::ScratchDir;
 using Lines = std::vector<std::string>;
 
 const fs::path kSelections = fs::path(MERVICK_SAMPLE_DATA_DIR) / "selections";
 const std::string kStarter = (kSelections / "starter.txt").string();
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 Lines SplitLines(const std::string& text) {
     Lines lines;
@@ -47,27 +40,6 @@ Lines SplitLines(const std::string& text) {
     return lines;
 }
 
-class TempDir final {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "mervick-cli-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        m_path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    fs::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    fs::path m_path;
-};
-
 struct CliRun {
     int code = -1;
     std::string out;
@@ -81,7 +53,7 @@ struct CliOptions {
 
 /// Runs mervick-cli with `args`, its output and errors caught in files.
 CliRun Cli(const Lines& args, const CliOptions& options = {}) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string outPath = (dir / "out").string();
     const std::string errPath = (dir / "err").string();
     std::vector<std::string> owned = {MERVICK_CLI};
@@ -113,8 +85,8 @@ CliRun Cli(const Lines& args, const CliOptions& options = {}) {
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadAll(outPath);
-    run.err = ReadAll(errPath);
+    run.out = mervick::testing::ReadFileBytes(outPath);
+    run.err = mervick::testing::ReadFileBytes(errPath);
     run.peakKiB = usage.ru_maxrss;
     return run;
 }
@@ -177,13 +149,105 @@ TEST(CliLoad, SetNarrowsTheAvailableCopies) {
     for (const char* type : kTypes) {
         EXPECT_EQ(none.at("available").at(type), 0) << type;
     }
-    const nlohmann::json plain = Json(Cli({"load", kStarter, "--json"}));
-    const nlohmann::json noCyb = Json(
-        Cli({"load", kStarter, "--json", "--set", "GlobalCyb=false", "--set", "AssetMinHp=1"}));
-    EXPECT_EQ(noCyb.at("available").at("program"), 0);
-    EXPECT_GT(plain.at("available").at("program"), 0);
-    EXPECT_EQ(noCyb.at("available").at("base"), plain.at("available").at("base"));
-    EXPECT_EQ(noCyb.at("totals"), plain.at("totals"));
+    EXPECT_NE(Cli({"load", kStarter, "--set", "MaxRarity=very rare"})
+                  .err.find("warning: MaxRarity 'very rare' is none of"),
+              std::string::npos);
+    EXPECT_EQ(Cli({"load", kStarter, "--set", "MaxRarity=Rare"}).err, "");
+    EXPECT_EQ(Cli({"load", kStarter, "--set", "MaxRarity=", "--set", "MaxRarity=Common"}).err, "")
+        << "a later ceiling replaces the one warned about";
+    EXPECT_NE(Cli({"load", kStarter, "--set", "MaxRarity="}).err.find("MaxRarity '' is none of"),
+              std::string::npos);
+}
+
+// A general permission set on the command line does what the general
+// dialog's Ok does: the four per-type fields of its resource follow, in the
+// order of the --set options, so a later per-type field opens one type again.
+TEST(CliLoad, GeneralPermissionsApplyTheGeneralDialogsRule) {
+    const auto available = [](Lines sets) {
+        Lines args = {"load", kStarter, "--json"};
+        for (const std::string& set : sets) {
+            args.push_back("--set");
+            args.push_back(set);
+        }
+        return Json(Cli(args)).at("available");
+    };
+    const nlohmann::json plain = available({});
+    struct Case {
+        const char* general;
+        const char* resource;
+    };
+    const Case cases[] = {{"Global", "Mil"}, {"Global", "Cov"}, {"Global", "Cyb"}};
+    for (const Case& c : cases) {
+        const std::string r = c.resource;
+        SCOPED_TRACE(r);
+        const nlohmann::json closed = available({"Global" + r + "=false"});
+        const nlohmann::json byHand =
+            available({"Global" + r + "=false", "Asset" + r + "=false", "Base" + r + "=false",
+                       "Enhance" + r + "=false", "Interven" + r + "=false"});
+        EXPECT_EQ(closed, byHand);
+        EXPECT_NE(closed, plain) << "the starter selection has costs of every resource";
+        // A later per-type field wins; an earlier one is overruled.
+        const nlohmann::json assetsAgain =
+            available({"Global" + r + "=false", "Asset" + r + "=true"});
+        EXPECT_EQ(assetsAgain.at("asset"), plain.at("asset"));
+        EXPECT_EQ(assetsAgain.at("base"), closed.at("base"));
+        EXPECT_EQ(available({"Asset" + r + "=true", "Global" + r + "=false"}), closed);
+    }
+}
+
+TEST(CliArguments, EmptyValuesWordsAndPlacesOfCards) {
+    struct Case {
+        const char* what;
+        Lines args;
+        std::string err;  // the start of stderr
+    };
+    const std::string cards = (fs::path(MERVICK_CLI).parent_path() / "CardStat.Dat").string();
+    const Case cases[] = {
+        {"empty seed", {"build", kStarter, "--seed", ""}, "--seed: the value is empty"},
+        {"empty out", {"build", kStarter, "--out", ""}, "--out: the value is empty"},
+        {"empty cards", {"--cards", "", "load", kStarter}, "--cards: the value is empty"},
+        {"empty selection", {"load", ""}, "SELECTION: the value is empty"},
+        {"empty hq", {"build", kStarter, "--hq", ""}, "--hq: the value is empty"},
+        {"a word as a limit",
+         {"build", kStarter, "--assets", "abc"},
+         "--assets: 'abc' is not a whole number"},
+        {"a word as a seed",
+         {"build", kStarter, "--seed", "12x"},
+         "--seed: '12x' is not a whole number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun run = Cli(c.args);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
+    }
+    // --cards may follow the subcommand as well as precede it.
+    const CliRun after = Cli({"load", kStarter, "--cards", cards, "--json"});
+    EXPECT_EQ(after.code, 0) << after.err;
+    EXPECT_EQ(Json(after), Json(Cli({"--cards", cards, "load", kStarter, "--json"})));
+    const CliRun check = Cli({"check", "--cards", cards});
+    EXPECT_EQ(check.code, 0) << check.err;
+}
+
+TEST(CliArguments, EveryPrintedLineShowsControlBytesEscaped) {
+    ScratchDir dir;
+    const fs::path out = dir / "deck\x1b[31m\r.txt";
+    const CliRun run =
+        Cli({"build", kStarter, "--bases", "1", "--seed", "3", "--out", out.string()});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.err.find("Saved 1 lines to '" + (dir / "deck\\x1B[31m\\r.txt").string() + "'"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(fs::exists(out));
+
+    fs::copy_file(fs::path(MERVICK_CLI).parent_path() / "CardStat.Dat", dir / "cards\t.dat");
+    const CliRun check = Cli({"check", "--cards", (dir / "cards\t.dat").string()});
+    EXPECT_NE(check.out.find("'" + (dir / "cards\\t.dat").string() + "': "), std::string::npos)
+        << check.out;
+
+    const CliRun bad = Cli({"load", kStarter, "--set", std::string("AssetMil=\x07", 10)});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("not '\\x07'"), std::string::npos) << bad.err;
 }
 
 TEST(CliBuild, AFixedSeedRepeatsTheDeck) {
@@ -220,7 +284,7 @@ TEST(CliBuild, WithoutASeedTheClockSeedIsReported) {
 }
 
 TEST(CliBuild, ASavedDeckLoadsBackAsTheDrawnCards) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string saved = (dir / "deck.txt").string();
     const CliRun built =
         Cli({"build", kStarter, "--bases", "4", "--enhancements", "3", "--interventions", "2",
@@ -233,7 +297,7 @@ TEST(CliBuild, ASavedDeckLoadsBackAsTheDrawnCards) {
         const std::string count = line.substr(0, line.find(' '));
         expected += count + "\t" + line.substr(5) + "\r\n";
     }
-    EXPECT_EQ(ReadAll(saved), expected);
+    EXPECT_EQ(mervick::testing::ReadFileBytes(saved), expected);
 
     const nlohmann::json loaded = Json(Cli({"load", saved, "--json"}));
     EXPECT_EQ(loaded.at("cardList").get<Lines>(), deck);
@@ -247,8 +311,9 @@ std::string Abs(const fs::path& path) {
 }
 
 TEST(CliFailures, MessagesAndExitCodes) {
-    TempDir dir;
-    WriteAll(dir / "bad.txt", "1\tBrightmoor Depot\r\n2\tHoneypot\r\n7x\tHoneypot\r\n");
+    ScratchDir dir;
+    mervick::testing::WriteBytes(dir / "bad.txt",
+                                 "1\tBrightmoor Depot\r\n2\tHoneypot\r\n7x\tHoneypot\r\n");
     const std::string bad = (dir / "bad.txt").string();
     const std::string missingFolderOut = (dir / "no-folder" / "deck.txt").string();
     const std::string invalidBad = "File '" + Abs(bad) + "' is not a valid deck file.\n";
@@ -341,11 +406,7 @@ using mervick::tools::JoinRecords;
 using mervick::tools::PutRawShortText;
 
 CardFields Asset(std::string name) {
-    CardFields card;
-    card.name = std::move(name);
-    card.hp = card.firepower = card.armor = card.cyberAffinity = "1";
-    card.stealth = card.perception = '1';
-    return card;
+    return mervick::testing::CardWithStatistics(std::move(name), 'A', '1');
 }
 
 TEST(CliCheck, SampleDataIsWhole) {
@@ -355,7 +416,7 @@ TEST(CliCheck, SampleDataIsWhole) {
 }
 
 TEST(CliCheck, ReportsEveryDamagedRecord) {
-    TempDir dir;
+    ScratchDir dir;
     CardFields blankHp = Asset("Blank Hp");
     blankHp.hp = "";
     CardFields program = Asset("Prog");
@@ -372,7 +433,7 @@ TEST(CliCheck, ReportsEveryDamagedRecord) {
     std::string bytes = JoinRecords({EncodeRecord(Asset("Alpha")), EncodeRecord(blankHp),
                                      EncodeRecord(program), EncodeRecord(base), longName, wideHp});
     bytes += JoinRecords({EncodeRecord(Asset("Tail"))}).substr(0, 60);
-    WriteAll(dir / "cards.dat", bytes);
+    mervick::testing::WriteBytes(dir / "cards.dat", bytes);
 
     const CliRun run = Cli({"--cards", (dir / "cards.dat").string(), "check"});
     EXPECT_EQ(run.code, 1);
@@ -386,15 +447,15 @@ TEST(CliCheck, ReportsEveryDamagedRecord) {
     };
     EXPECT_EQ(SplitLines(run.out), expected);
 
-    WriteAll(dir / "empty.dat", "");
+    mervick::testing::WriteBytes(dir / "empty.dat", "");
     EXPECT_EQ(Cli({"--cards", (dir / "empty.dat").string(), "check"}).code, 1);
 }
 
 TEST(CliNames, Latin1NamesBecomeUtf8) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string name = "Caf\xE9 \xFF\x80";
-    WriteAll(dir / "cards.dat", CardDataBytes({Asset(name), Asset("Plain")}));
-    WriteAll(dir / "list.txt", "2\t" + name + "\r\n1\tPlain\r\n");
+    mervick::testing::WriteBytes(dir / "cards.dat", CardDataBytes({Asset(name), Asset("Plain")}));
+    mervick::testing::WriteBytes(dir / "list.txt", "2\t" + name + "\r\n1\tPlain\r\n");
     const Lines args = {"--cards", (dir / "cards.dat").string(), "load",
                         (dir / "list.txt").string()};
     Lines jsonArgs = args;
@@ -402,22 +463,22 @@ TEST(CliNames, Latin1NamesBecomeUtf8) {
     const nlohmann::json json = Json(Cli(jsonArgs));
     EXPECT_EQ(json.at("cardList")[0], "2    Caf\u00E9 \u00FF\u0080");
     EXPECT_EQ(json.at("available").at("asset"), 3);
-    // The terminal sees no control character, even a C1 one.
+    // The terminal sees no control character, even a C1 one: it is escaped.
     const CliRun plain = Cli(args);
-    EXPECT_NE(plain.out.find("2    Caf\u00E9 \u00FF?"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("2    Caf\u00E9 \u00FF\\x80"), std::string::npos) << plain.out;
 }
 
 TEST(CliSave, OutNamesWhatEverKindOfFile) {
     // --out on each kind of name: a device or FIFO is never replaced by a
     // plain file, a link is followed, and any legal name saves.
-    TempDir dir;
+    ScratchDir dir;
     const std::string null = (dir / "null").string();
     const std::string full = (dir / "full").string();
     ASSERT_EQ(::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
     ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
     const std::string fifo = (dir / "pipe.txt").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
-    WriteAll(dir / "real.txt", "old");
+    mervick::testing::WriteBytes(dir / "real.txt", "old");
     fs::create_symlink("real.txt", dir / "link.txt");
     fs::create_symlink("nowhere.txt", dir / "dangling.txt");
     const std::string longName = (dir / std::string(250, 'd')).string();
@@ -447,10 +508,10 @@ TEST(CliSave, OutNamesWhatEverKindOfFile) {
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
     EXPECT_TRUE(fs::is_symlink(dir / "dangling.txt"));
-    const std::string saved = ReadAll(dir / "real.txt");
+    const std::string saved = mervick::testing::ReadFileBytes(dir / "real.txt");
     EXPECT_NE(saved.find("\t"), std::string::npos) << saved;
-    EXPECT_EQ(ReadAll(dir / "nowhere.txt"), saved);
-    EXPECT_EQ(ReadAll(longName), saved);
+    EXPECT_EQ(mervick::testing::ReadFileBytes(dir / "nowhere.txt"), saved);
+    EXPECT_EQ(mervick::testing::ReadFileBytes(longName), saved);
 
     // Standard output is a device or FIFO too: the deck file follows the
     // printed deck there.
@@ -461,21 +522,21 @@ TEST(CliSave, OutNamesWhatEverKindOfFile) {
 }
 
 TEST(CliSave, AFileTheUserMayNotWriteIsRefusedAndKept) {
-    TempDir dir;
+    ScratchDir dir;
     fs::permissions(dir / "", fs::perms::owner_all | fs::perms::group_exec |
                                   fs::perms::others_exec);  // nobody may pass
     const fs::path folder = dir / "shared";
     fs::create_directory(folder);
     fs::permissions(folder, fs::perms::all);
     const fs::path deck = folder / "deck.txt";
-    WriteAll(deck, "root's\r\n");
+    mervick::testing::WriteBytes(deck, "root's\r\n");
     fs::permissions(deck, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                               fs::perms::others_read);
     const CliRun run =
         Cli({"build", kStarter, "--bases", "2", "--seed", "9", "--out", deck}, {.asNobody = true});
     EXPECT_EQ(run.code, 5) << run.err;
     EXPECT_NE(run.err.find("Permission denied"), std::string::npos) << run.err;
-    EXPECT_EQ(ReadAll(deck), "root's\r\n");
+    EXPECT_EQ(mervick::testing::ReadFileBytes(deck), "root's\r\n");
     struct stat info {};
     ASSERT_EQ(::stat(deck.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, ::geteuid());
@@ -483,11 +544,11 @@ TEST(CliSave, AFileTheUserMayNotWriteIsRefusedAndKept) {
 }
 
 TEST(CliCheck, AnUnreadableFileIsNotAMissingOne) {
-    TempDir dir;
+    ScratchDir dir;
     fs::permissions(dir / "", fs::perms::owner_all | fs::perms::group_exec |
                                   fs::perms::others_exec);  // nobody may pass
     const fs::path cards = dir / "cards.dat";
-    WriteAll(cards, CardDataBytes({Asset("Alpha")}));
+    mervick::testing::WriteBytes(cards, CardDataBytes({Asset("Alpha")}));
     fs::permissions(cards, fs::perms::owner_read | fs::perms::owner_write);
     const CliRun run = Cli({"--cards", cards.string(), "check"}, {.asNobody = true});
     EXPECT_EQ(run.code, 6) << run.err;
@@ -501,7 +562,7 @@ TEST(CliCheck, AnUnreadableFileIsNotAMissingOne) {
 TEST(CliCheck, AGigabyteFileIsCheckedInSmallMemory) {
     // A sparse file of 1 GiB of zero records: every record is whole and
     // sound, and the check must not hold the file in memory.
-    TempDir dir;
+    ScratchDir dir;
     const fs::path cards = dir / "huge.dat";
     constexpr std::uintmax_t kSize = std::uintmax_t{1} << 30;
     { std::ofstream(cards) << ""; }
@@ -513,7 +574,7 @@ TEST(CliCheck, AGigabyteFileIsCheckedInSmallMemory) {
         << run.out;
     // Measured against the same program checking a one-record file, so the
     // figure is the file's share alone (a sanitizer build starts larger).
-    WriteAll(dir / "small.dat", CardDataBytes({Asset("Alpha")}));
+    mervick::testing::WriteBytes(dir / "small.dat", CardDataBytes({Asset("Alpha")}));
     const CliRun small = Cli({"--cards", (dir / "small.dat").string(), "check"});
     std::fprintf(stderr, "check: peak resident memory %ld KiB for 1 GiB, %ld KiB for 112 bytes\n",
                  run.peakKiB, small.peakKiB);

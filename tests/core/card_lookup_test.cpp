@@ -1,13 +1,12 @@
 #include <card_writer.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <scratch_dir.h>
 #include <string>
 #include <vector>
 
 #include <mervick/errors.h>
 #include <mervick/global.h>
-
-#include "scratch_dir.h"
 
 namespace mervick {
 namespace {

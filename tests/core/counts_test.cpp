@@ -1,16 +1,17 @@
+#include <card_fixtures.h>
 #include <climits>
 #include <gtest/gtest.h>
+#include <scratch_dir.h>
 
 #include <mervick/counts.h>
 #include <mervick/errors.h>
-
-#include "deck_test_support.h"
+#include <mervick/global.h>
 
 namespace mervick {
 namespace {
 
-using testing::Passing;
-using testing::TempDir;
+using testing::PassingCard;
+using testing::ScratchDir;
 using testing::UseCards;
 
 LimitState Limit(std::int32_t maximum, const std::string& text, int* changes = nullptr) {
@@ -112,14 +113,14 @@ TEST(ApplyAvailability, BoundsTheLimitByTheCount) {
 class CountTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        tools::CardFields blankFirepower = Passing("Blank", card_type::kAsset);
+        tools::CardFields blankFirepower = PassingCard("Blank", card_type::kAsset);
         blankFirepower.firepower = "";
-        tools::CardFields rare = Passing("Rarest", card_type::kAsset);
+        tools::CardFields rare = PassingCard("Rarest", card_type::kAsset);
         rare.rarity = 'V';
         UseCards(m_dir, m_global,
-                 {Passing("Alpha", card_type::kAsset), Passing("Beta", card_type::kAsset),
-                  Passing("Gamma", card_type::kAsset), blankFirepower, rare,
-                  Passing("Depot", card_type::kBase)});
+                 {PassingCard("Alpha", card_type::kAsset), PassingCard("Beta", card_type::kAsset),
+                  PassingCard("Gamma", card_type::kAsset), blankFirepower, rare,
+                  PassingCard("Depot", card_type::kBase)});
         ResetRefineSettings(m_settings);
     }
 
@@ -128,7 +129,7 @@ protected:
         m_selection.totals[Index(DrawType::Asset)] = total;
     }
 
-    TempDir m_dir;
+    ScratchDir m_dir;
     Global m_global;
     Selection m_selection;
     RefineSettings m_settings;

@@ -1,18 +1,19 @@
 #include <algorithm>
 #include <array>
+#include <card_fixtures.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <scratch_dir.h>
 
 #include <mervick/deck_build.h>
 #include <mervick/errors.h>
-
-#include "deck_test_support.h"
+#include <mervick/global.h>
 
 namespace mervick {
 namespace {
 
-using testing::Passing;
-using testing::TempDir;
+using testing::PassingCard;
+using testing::ScratchDir;
 using testing::UseCards;
 using Lines = std::vector<std::string>;
 
@@ -62,15 +63,17 @@ TEST(CompactResult, MergesByteEqualNeighboursOnly) {
 class BuildTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        tools::CardFields blank = Passing("Blank", card_type::kAsset);
+        tools::CardFields blank = PassingCard("Blank", card_type::kAsset);
         blank.firepower = "";
-        UseCards(m_dir, m_global,
-                 {Passing("Alpha", card_type::kAsset), Passing("Beta", card_type::kAsset),
-                  Passing("Gamma", card_type::kAsset), Passing("Depot", card_type::kBase),
-                  Passing("Citadel", card_type::kBase), Passing("Edge", card_type::kEnhancement),
-                  Passing("Iris", card_type::kIntervention), Passing("Pulse", card_type::kProgram),
-                  Passing("Zap", card_type::kProgram), Passing("Keep", card_type::kHeadquarters),
-                  Passing("Tower", card_type::kHeadquarters), blank});
+        UseCards(
+            m_dir, m_global,
+            {PassingCard("Alpha", card_type::kAsset), PassingCard("Beta", card_type::kAsset),
+             PassingCard("Gamma", card_type::kAsset), PassingCard("Depot", card_type::kBase),
+             PassingCard("Citadel", card_type::kBase), PassingCard("Edge", card_type::kEnhancement),
+             PassingCard("Iris", card_type::kIntervention),
+             PassingCard("Pulse", card_type::kProgram), PassingCard("Zap", card_type::kProgram),
+             PassingCard("Keep", card_type::kHeadquarters),
+             PassingCard("Tower", card_type::kHeadquarters), blank});
         Set(DrawType::Asset, {{2, "Alpha"}, {1, "Beta"}, {3, "Gamma"}});
         Set(DrawType::Base, {{2, "Depot"}, {1, "Citadel"}});
         Set(DrawType::Enhancement, {{1, "Edge"}});
@@ -98,7 +101,7 @@ protected:
         return BuildDeck(m_selection, m_settings, m_global, request);
     }
 
-    TempDir m_dir;
+    ScratchDir m_dir;
     Global m_global;
     Selection m_selection;
     RefineSettings m_settings;
@@ -144,18 +147,55 @@ TEST_F(BuildTest, GoldenDecks) {
     }
 }
 
-TEST_F(BuildTest, DrawsWithoutReplacementInTheKnownOrder) {
+/// The draw alone, over Pools given as runs: no card file.
+Lines Draw(PoolRuns pools, std::uint32_t seed, std::array<std::int32_t, 5> limits,
+           std::string hq = std::string(kNormalHq),
+           const std::vector<CardEntry>& hqList = {CardEntry{}}) {
+    return DrawDeck(std::move(pools), hqList,
+                    BuildRequest{.hqText = std::move(hq), .limits = limits, .seed = seed});
+}
+
+const PoolRuns kFiveAssets = {{{{1, "A0"}, {1, "A1"}, {1, "A2"}, {1, "A3"}, {1, "A4"}}}};
+
+TEST(DrawDeck, DrawsWithoutReplacementInTheKnownOrder) {
+    // Seed 45,296,789 takes copy 2 of five, then copy 1 of the four left.
+    EXPECT_EQ(Draw(kFiveAssets, 45'296'789, {2, 0, 0, 0, 0}), (Lines{"1    A1", "1    A2"}));
+    // From state 0 the first draw takes the first copy.
+    EXPECT_EQ(Draw(kFiveAssets, 0, {1, 0, 0, 0, 0}), (Lines{"1    A0"}));
+    // Drawing everything yields every copy once.
+    EXPECT_EQ(Draw(kFiveAssets, 77, {5, 0, 0, 0, 0}),
+              (Lines{"1    A0", "1    A1", "1    A2", "1    A3", "1    A4"}));
+    // Runs of several copies draw as the copies spelled out would; runs of no
+    // copies offer nothing.
+    const PoolRuns runs = {{{{0, "A0"}, {2, "A1"}, {-3, "A2"}, {1, "A3"}}}};
+    const PoolRuns spelled = {{{{1, "A1"}, {1, "A1"}, {1, "A3"}}}};
+    for (const std::uint32_t seed : {0u, 45'296'789u, 991u}) {
+        EXPECT_EQ(Draw(runs, seed, {2, 0, 0, 0, 0}), Draw(spelled, seed, {2, 0, 0, 0, 0}));
+    }
+    EXPECT_THROW(Draw(runs, 1, {4, 0, 0, 0, 0}), BuildError);
+}
+
+TEST_F(BuildTest, BuildDrawsFromThePoolsOfTheCardFile) {
     Set(DrawType::Asset, {{1, "A0"}, {1, "A1"}, {1, "A2"}, {1, "A3"}, {1, "A4"}});
     UseCards(m_dir, m_global,
-             {Passing("A0", 'A'), Passing("A1", 'A'), Passing("A2", 'A'), Passing("A3", 'A'),
-              Passing("A4", 'A')});
-    // Seed 45,296,789 takes copy 2 of five, then copy 1 of the four left.
-    EXPECT_EQ(Build(45'296'789, {2, 0, 0, 0, 0}), (Lines{"1    A1", "1    A2"}));
-    // From state 0 the first draw takes the first copy.
-    EXPECT_EQ(Build(0, {1, 0, 0, 0, 0}), (Lines{"1    A0"}));
-    // Drawing everything yields every copy once.
-    EXPECT_EQ(Build(77, {5, 0, 0, 0, 0}),
-              (Lines{"1    A0", "1    A1", "1    A2", "1    A3", "1    A4"}));
+             {PassingCard("A0", 'A'), PassingCard("A1", 'A'), PassingCard("A2", 'A'),
+              PassingCard("A3", 'A'), PassingCard("A4", 'A')});
+    // The composed build and the draw over the same Pools agree.
+    for (const std::uint32_t seed : {0u, 45'296'789u, 77u}) {
+        EXPECT_EQ(Build(seed, {2, 0, 0, 0, 0}), Draw(kFiveAssets, seed, {2, 0, 0, 0, 0}));
+    }
+}
+
+TEST(DrawDeck, EveryCopyIsTakenAboutEqually) {
+    constexpr int kSeeds = 5'000;
+    std::map<std::string, int> hits;
+    for (std::uint32_t seed = 0; seed < kSeeds; ++seed) {
+        ++hits[Draw(kFiveAssets, seed, {1, 0, 0, 0, 0}).at(0)];
+    }
+    ASSERT_EQ(hits.size(), 5u);
+    for (const auto& [line, count] : hits) {
+        EXPECT_NEAR(count, kSeeds / 5, kSeeds / 5 * 0.05) << line;
+    }
 }
 
 TEST(DrawIndex, EveryCopyOfAPoolOfFiveIsEquallyLikely) {
@@ -179,23 +219,7 @@ TEST(DrawIndex, EveryCopyOfAPoolOfFiveIsEquallyLikely) {
     }
 }
 
-TEST_F(BuildTest, BuiltDecksTakeEveryCopyAboutEqually) {
-    Set(DrawType::Asset, {{1, "A0"}, {1, "A1"}, {1, "A2"}, {1, "A3"}, {1, "A4"}});
-    UseCards(m_dir, m_global,
-             {Passing("A0", 'A'), Passing("A1", 'A'), Passing("A2", 'A'), Passing("A3", 'A'),
-              Passing("A4", 'A')});
-    constexpr int kSeeds = 5'000;
-    std::map<std::string, int> hits;
-    for (std::uint32_t seed = 0; seed < kSeeds; ++seed) {
-        ++hits[Build(seed, {1, 0, 0, 0, 0}).at(0)];
-    }
-    ASSERT_EQ(hits.size(), 5u);
-    for (const auto& [line, count] : hits) {
-        EXPECT_NEAR(count, kSeeds / 5, kSeeds / 5 * 0.05) << line;
-    }
-}
-
-TEST_F(BuildTest, HeadquartersByExactText) {
+TEST(DrawDeck, HeadquartersByExactText) {
     struct Case {
         const char* text;
         Lines deck;
@@ -212,17 +236,17 @@ TEST_F(BuildTest, HeadquartersByExactText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("HQ text '") + c.text + "'");
-        EXPECT_EQ(Build(5, {0, 0, 1, 0, 0}, c.text), c.deck);
+        EXPECT_EQ(Draw({{{}, {}, {{1, "Edge"}}, {}, {}}}, 5, {0, 0, 1, 0, 0}, c.text), c.deck);
     }
 }
 
-TEST_F(BuildTest, RandomHeadquartersUsesOneNumberEvenWithoutCards) {
-    m_selection.hqList = {{}};
+TEST(DrawDeck, RandomHeadquartersUsesOneNumberEvenWithoutCards) {
     // The asset draw after "Random" must be the draw of the next state.
     for (const std::uint32_t seed : {123u, 9u, 86'000'000u}) {
         DeckRandom stepped(seed);
         stepped.NextUniform();
-        EXPECT_EQ(Build(seed, {1, 0, 0, 0, 0}, "Random"), Build(stepped.State(), {1, 0, 0, 0, 0}));
+        EXPECT_EQ(Draw(kFiveAssets, seed, {1, 0, 0, 0, 0}, "Random"),
+                  Draw(kFiveAssets, stepped.State(), {1, 0, 0, 0, 0}));
     }
 }
 
@@ -278,9 +302,9 @@ TEST_F(BuildTest, FilterAndLookupFailuresPassOn) {
     EXPECT_THROW(BuildDeck(m_selection, m_settings, missing, request), IoError);
 }
 
-TEST_F(BuildTest, HugeCopyCountsCostNoMemory) {
-    Set(DrawType::Asset, {{2'000'000'000, "Alpha"}, {100'000'000, "Beta"}});
-    const Lines deck = Build(4, {4, 0, 0, 0, 0});
+TEST(DrawDeck, HugeCopyCountsCostNoMemory) {
+    const Lines deck =
+        Draw({{{{2'000'000'000, "Alpha"}, {100'000'000, "Beta"}}}}, 4, {4, 0, 0, 0, 0});
     std::int32_t drawn = 0;
     for (const std::string& line : deck) {
         drawn += std::stoi(line.substr(0, 5));

@@ -1,6 +1,7 @@
 #include <card_writer.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <scratch_dir.h>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -11,29 +12,106 @@
 #include <mervick/errors.h>
 #include <mervick/global.h>
 
-#include "scratch_dir.h"
-
 namespace mervick {
 namespace {
 
 using ::testing::HasSubstr;
 using testing::ScratchDir;
 
-struct Line {
-    std::int32_t count;
-    std::string name;
-    bool found;
-    friend bool operator==(const Line&, const Line&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const Line& line) {
-        return out << "{" << line.count << ", '" << line.name << "', " << line.found << "}";
-    }
-};
-
-/// What a deck list reads as: its lines, or the line where it failed.
+/// What a deck list's text reads as: its lines, or the line where it failed.
 struct Outcome {
-    std::vector<Line> lines;
+    std::vector<DeckLineText> lines;
     std::int64_t failedLine = 0;  // 0: read to the end
 };
+
+Outcome Parse(const std::string& bytes) {
+    Outcome outcome;
+    std::size_t position = 0;
+    try {
+        while (position < bytes.size()) {
+            ++outcome.failedLine;
+            outcome.lines.push_back(ParseDeckLine(bytes, position));
+        }
+        outcome.failedLine = 0;
+    } catch (const ConversionError&) {
+    }
+    return outcome;
+}
+
+void TestText(const std::string& input, const std::vector<DeckLineText>& expected,
+              std::int64_t failedLine = 0) {
+    SCOPED_TRACE(::testing::PrintToString(input));
+    const Outcome outcome = Parse(input);
+    EXPECT_EQ(outcome.lines, expected);
+    EXPECT_EQ(outcome.failedLine, failedLine);
+}
+
+TEST(ParseDeckLine, LineEnds) {
+    TestText("", {});
+    TestText("3\tAlpha\r\n1\tBeta\r\n", {{3, "Alpha"}, {1, "Beta"}});
+    // A name also ends at a lone LF or a lone CR; only an LF after a CR goes with it.
+    TestText("3\tAlpha\n1\tBeta\n", {{3, "Alpha"}, {1, "Beta"}});
+    TestText("3\tAlpha\r1\tBeta\r", {{3, "Alpha"}, {1, "Beta"}});
+    TestText("3\tAlpha\r\n\n1\tBeta", {{3, "Alpha"}}, 2);
+    TestText("2\tGamma", {{2, "Gamma"}});
+    TestText("2\tGamma\r", {{2, "Gamma"}});
+    TestText("2\tAlpha\r\n2\tAlpha\r\n", {{2, "Alpha"}, {2, "Alpha"}});
+}
+
+TEST(ParseDeckLine, CountField) {
+    TestText(" 3\tAlpha", {{3, "Alpha"}});
+    TestText("0\tAlpha\r\n-2\tBeta\r\n+5\tGamma\r\n$10\tAlpha\r\n0x10\tBeta",
+             {{0, "Alpha"}, {-2, "Beta"}, {5, "Gamma"}, {16, "Alpha"}, {16, "Beta"}});
+    // Failures stop at once: the lines before stay read, the failing one is counted.
+    TestText("1\tAlpha\r\n\r\n2\tBeta\r\n", {{1, "Alpha"}}, 2);         // blank line
+    TestText("1\tAlpha\r\n3 Beta\r\n1\tGamma\r\n", {{1, "Alpha"}}, 2);  // no TAB
+    TestText("3 Beta\r\n", {}, 1);  // no TAB before the end of the file
+    TestText(
+        "\xEF\xBB\xBF"
+        "1\tAlpha\r\n",
+        {}, 1);
+    TestText("3 \tAlpha", {}, 1);
+    TestText("\tAlpha", {}, 1);
+    TestText("1\tAlpha\r\n12abc\tBeta", {{1, "Alpha"}}, 2);
+    TestText("2147483648\tAlpha", {}, 1);
+}
+
+TEST(ParseDeckLine, NameField) {
+    TestText("3\t Alpha\r\n1\tAlpha \r\n", {{3, " Alpha"}, {1, "Alpha "}});
+    TestText("1\tAl\tpha\r\n", {{1, "Al\tpha"}});
+    TestText("1\t\r\n1\tBeta\r\n", {{1, ""}, {1, "Beta"}});
+    // A name past any card's length is kept to 46 bytes and matches nothing;
+    // the next line still reads cleanly.
+    TestText("1\t" + std::string(5000, 'N') + "\r\n2\tBeta",
+             {{1, std::string(46, 'N')}, {2, "Beta"}});
+}
+
+TEST(ParseDeckLine, MessagesShowTheWholeCountText) {
+    // The count text keeps every byte; the message shows control bytes
+    // escaped, so a NUL cannot cut it short nor a CR break it over lines.
+    struct Case {
+        std::string input;
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"\r\n2\tBeta", "\r\n2", "'\\r\\n2' is not a valid integer value"},
+        {std::string("1\0\tAlpha", 8), std::string("1\0", 2),
+         "'1\\0' is not a valid integer value"},
+        {"1\x1b[2J\tAlpha", "1\x1b[2J", "'1\\x1B[2J' is not a valid integer value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.input));
+        std::size_t position = 0;
+        try {
+            ParseDeckLine(c.input, position);
+            ADD_FAILURE() << "no failure";
+        } catch (const ConversionError& error) {
+            EXPECT_EQ(error.text(), c.text);
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+}
 
 class DeckListTest : public ::testing::Test {
 protected:
@@ -43,88 +121,32 @@ protected:
             tools::CardDataBytes({{.name = "Alpha"}, {.name = "Beta"}, {.name = "Gamma"}})));
     }
 
-    Outcome Read(const std::string& bytes) {
-        std::istringstream in(bytes);
-        DeckListReader reader(in, "deck.txt");
-        Outcome outcome;
-        try {
-            while (!reader.AtEnd()) {
-                const DeckLineRead line = reader.ReadDeckLine(m_global);
-                outcome.lines.push_back({line.count, line.name, line.found});
-            }
-        } catch (const ConversionError&) {
-            outcome.failedLine = reader.LineNumber();
-        }
-        return outcome;
-    }
-
-    void TestDeck(const std::string& input, const std::vector<Line>& expected,
-                  std::int64_t failedLine = 0) {
-        SCOPED_TRACE(::testing::PrintToString(input));
-        const Outcome outcome = Read(input);
-        EXPECT_EQ(outcome.lines, expected);
-        EXPECT_EQ(outcome.failedLine, failedLine);
-    }
-
     ScratchDir m_dir;
     Global m_global;
 };
 
-TEST_F(DeckListTest, LineEnds) {
-    TestDeck("", {});
-    TestDeck("3\tAlpha\r\n1\tBeta\r\n", {{3, "Alpha", true}, {1, "Beta", true}});
-    // A name also ends at a lone LF or a lone CR; only an LF after a CR goes with it.
-    TestDeck("3\tAlpha\n1\tBeta\n", {{3, "Alpha", true}, {1, "Beta", true}});
-    TestDeck("3\tAlpha\r1\tBeta\r", {{3, "Alpha", true}, {1, "Beta", true}});
-    TestDeck("3\tAlpha\r\n\n1\tBeta", {{3, "Alpha", true}}, 2);
-    TestDeck("2\tGamma", {{2, "Gamma", true}});
-    TestDeck("2\tGamma\r", {{2, "Gamma", true}});
-    TestDeck("2\tAlpha\r\n2\tAlpha\r\n", {{2, "Alpha", true}, {2, "Alpha", true}});
+TEST_F(DeckListTest, ReaderLooksEveryNameUpExactly) {
+    std::istringstream in("3\tAlpha\r\n1\t Beta\n2\talpha\r2\tGamma\r\n1\tAlpha");
+    DeckListReader reader(in, "deck.txt");
+    std::vector<std::pair<DeckLineText, bool>> read;
+    while (!reader.AtEnd()) {
+        DeckLineRead line = reader.ReadDeckLine(m_global);
+        read.push_back({{line.count, line.name}, line.found});
+    }
+    const std::vector<std::pair<DeckLineText, bool>> expected = {
+        {{3, "Alpha"}, true}, {{1, " Beta"}, false}, {{2, "alpha"}, false},
+        {{2, "Gamma"}, true}, {{1, "Alpha"}, true},
+    };
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(reader.LineNumber(), 5);
 }
 
-TEST_F(DeckListTest, CountField) {
-    TestDeck(" 3\tAlpha", {{3, "Alpha", true}});
-    TestDeck("0\tAlpha\r\n-2\tBeta\r\n+5\tGamma\r\n$10\tAlpha\r\n0x10\tBeta", {{0, "Alpha", true},
-                                                                               {-2, "Beta", true},
-                                                                               {5, "Gamma", true},
-                                                                               {16, "Alpha", true},
-                                                                               {16, "Beta", true}});
-    // Failures stop at once: the lines before stay read, the failing one is counted.
-    TestDeck("1\tAlpha\r\n\r\n2\tBeta\r\n", {{1, "Alpha", true}}, 2);         // blank line
-    TestDeck("1\tAlpha\r\n3 Beta\r\n1\tGamma\r\n", {{1, "Alpha", true}}, 2);  // no TAB
-    TestDeck("3 Beta\r\n", {}, 1);  // no TAB before the end of the file
-    TestDeck(
-        "\xEF\xBB\xBF"
-        "1\tAlpha\r\n",
-        {}, 1);
-    TestDeck("3 \tAlpha", {}, 1);
-    TestDeck("\tAlpha", {}, 1);
-    TestDeck("1\tAlpha\r\n12abc\tBeta", {{1, "Alpha", true}}, 2);
-    TestDeck("2147483648\tAlpha", {}, 1);
-}
-
-TEST_F(DeckListTest, NameField) {
-    TestDeck("3\t Alpha\r\n1\tAlpha \r\n", {{3, " Alpha", false}, {1, "Alpha ", false}});
-    TestDeck("1\tAl\tpha\r\n", {{1, "Al\tpha", false}});
-    TestDeck("1\t\r\n1\tBeta\r\n", {{1, "", false}, {1, "Beta", true}});
-    TestDeck("1\talpha\r\n", {{1, "alpha", false}});
-    // A name past any card's length is kept to 46 bytes and matches nothing;
-    // the next line still reads cleanly.
-    TestDeck("1\t" + std::string(5000, 'N') + "\r\n2\tBeta",
-             {{1, std::string(46, 'N'), false}, {2, "Beta", true}});
-}
-
-TEST_F(DeckListTest, ConversionMessageCarriesTheCountText) {
+TEST_F(DeckListTest, ReaderCountsTheFailingLine) {
     std::istringstream in("1\tAlpha\r\n\r\n2\tBeta");
     DeckListReader reader(in, "deck.txt");
     reader.ReadDeckLine(m_global);
-    try {
-        reader.ReadDeckLine(m_global);
-        FAIL() << "no failure";
-    } catch (const ConversionError& error) {
-        EXPECT_EQ(error.text(), "\r\n2");
-        EXPECT_EQ(reader.LineNumber(), 2);
-    }
+    EXPECT_THROW(reader.ReadDeckLine(m_global), ConversionError);
+    EXPECT_EQ(reader.LineNumber(), 2);
 }
 
 /// A stream of `prefix` and then `size` copies of one byte that holds only a

@@ -1,8 +1,10 @@
+#include <card_fixtures.h>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <scratch_dir.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,22 +12,14 @@
 #include <mervick/errors.h>
 #include <mervick/file_writer.h>
 
-#include "as_nobody.h"
-#include "deck_test_support.h"
+#include <as_nobody.h>
 
 namespace mervick {
 namespace {
 
-using testing::TempDir;
-
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing::ReadFileBytes;
+using testing::ScratchDir;
+using testing::WriteBytes;
 
 std::vector<std::string> Entries(const std::filesystem::path& folder) {
     std::vector<std::string> names;
@@ -67,10 +61,10 @@ TEST(DeckFileLine, SplitsTheCountFieldFromTheName) {
 }
 
 TEST(SaveDeckFile, WritesANewFileWithTheUsualPermissions) {
-    TempDir dir;
+    ScratchDir dir;
     const auto target = dir / "deck.txt";
     SaveDeckFile(target, {"2    Alpha", "1    "});
-    EXPECT_EQ(ReadAll(target), "2\tAlpha\r\n1\t\r\n");
+    EXPECT_EQ(ReadFileBytes(target), "2\tAlpha\r\n1\t\r\n");
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"deck.txt"});
 
     const mode_t mask = ::umask(022);
@@ -81,12 +75,12 @@ TEST(SaveDeckFile, WritesANewFileWithTheUsualPermissions) {
 }
 
 TEST(SaveDeckFile, ReplacesAnExistingFileKeepingItsPermissions) {
-    TempDir dir;
+    ScratchDir dir;
     const auto target = dir / "deck.txt";
-    WriteAll(target, "a much longer old content that must not survive in any part\r\n");
+    WriteBytes(target, "a much longer old content that must not survive in any part\r\n");
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
     SaveDeckFile(target, {"1    Beta"});
-    EXPECT_EQ(ReadAll(target), "1\tBeta\r\n");
+    EXPECT_EQ(ReadFileBytes(target), "1\tBeta\r\n");
     struct stat info {};
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
@@ -94,21 +88,21 @@ TEST(SaveDeckFile, ReplacesAnExistingFileKeepingItsPermissions) {
 }
 
 TEST(SaveDeckFile, RelativeTargetLandsInTheWorkingFolder) {
-    TempDir dir;
+    ScratchDir dir;
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
     SaveDeckFile("plain.txt", {"3    Gamma"});
     std::filesystem::current_path(previous);
-    EXPECT_EQ(ReadAll(dir / "plain.txt"), "3\tGamma\r\n");
+    EXPECT_EQ(ReadFileBytes(dir / "plain.txt"), "3\tGamma\r\n");
 }
 
 /// Every failure must leave the old file byte for byte and no temporary.
 class FailedSave : public ::testing::Test {
 protected:
-    void SetUp() override { WriteAll(m_target, kOld); }
+    void SetUp() override { WriteBytes(m_target, kOld); }
 
     void ExpectUntouched() {
-        EXPECT_EQ(ReadAll(m_target), kOld);
+        EXPECT_EQ(ReadFileBytes(m_target), kOld);
         EXPECT_EQ(Entries(m_dir.Path()), std::vector<std::string>{"deck.txt"});
     }
 
@@ -120,7 +114,7 @@ protected:
     }
 
     static constexpr const char* kOld = "4\tOld Card\r\n";
-    TempDir m_dir;
+    ScratchDir m_dir;
     std::filesystem::path m_target = m_dir / "deck.txt";
 };
 
@@ -161,9 +155,9 @@ TEST_F(FailedSave, AMissingFolderIsReported) {
 TEST_F(FailedSave, ADirectoryIsNotReplaced) {
     const auto folder = m_dir / "deck.txt.d";
     std::filesystem::create_directory(folder);
-    WriteAll(folder / "inside", "kept");
+    WriteBytes(folder / "inside", "kept");
     EXPECT_THROW(SaveDeckFile(folder, {"1    New"}), IoError);
-    EXPECT_EQ(ReadAll(folder / "inside"), "kept");
+    EXPECT_EQ(ReadFileBytes(folder / "inside"), "kept");
     std::filesystem::remove_all(folder);
     ExpectUntouched();
 }

@@ -4,6 +4,7 @@
 // case the failure is clean and nothing the player had is lost.
 
 #include <algorithm>
+#include <card_fixtures.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <scratch_dir.h>
 #include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -28,27 +30,16 @@
 #include <mervick/refine_vars.h>
 #include <mervick/selection.h>
 
-#include "deck_test_support.h"
-
 namespace mervick {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Passing;
-using testing::TempDir;
+using testing::PassingCard;
+using testing::ReadFileBytes;
+using testing::ScratchDir;
 using testing::UseCards;
+using testing::WriteBytes;
 using Lines = std::vector<std::string>;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    ASSERT_TRUE(out.good()) << path;
-}
 
 std::vector<std::string> FolderEntries(const fs::path& folder) {
     std::vector<std::string> names;
@@ -84,16 +75,16 @@ struct CardDataDamage final {
 class CardDataDamaged : public ::testing::TestWithParam<CardDataDamage> {};
 
 TEST_P(CardDataDamaged, BuildFailsCleanlyAndTheSelectionSurvives) {
-    TempDir dir;
+    ScratchDir dir;
     Global global;
     // Sorted: Alpha is record 0, Zeta record 3, so a lookup of Zeta must read
     // past record 1.
-    UseCards(
-        dir, global,
-        {Passing("Alpha", 'A'), Passing("Beta", 'A'), Passing("Gamma", 'B'), Passing("Zeta", 'E')});
+    UseCards(dir, global,
+             {PassingCard("Alpha", 'A'), PassingCard("Beta", 'A'), PassingCard("Gamma", 'B'),
+              PassingCard("Zeta", 'E')});
     const fs::path cards = global.CardDataPath();
-    const std::string goodBytes = ReadAll(cards);
-    WriteAll(dir / "selection.txt", "2\tAlpha\r\n3\tZeta\r\n");
+    const std::string goodBytes = ReadFileBytes(cards);
+    WriteBytes(dir / "selection.txt", "2\tAlpha\r\n3\tZeta\r\n");
     const Loaded loaded = Load(dir / "selection.txt", global);
     ASSERT_EQ(loaded.selection.Total(DrawType::Enhancement), 3);
 
@@ -124,7 +115,7 @@ TEST_P(CardDataDamaged, BuildFailsCleanlyAndTheSelectionSurvives) {
 
     // Once the file is whole again, the same selection builds the same deck.
     fs::remove_all(cards);
-    WriteAll(cards, goodBytes);
+    WriteBytes(cards, goodBytes);
     EXPECT_EQ(BuildDeck(loaded.selection, settings, global, request), before);
 }
 
@@ -181,7 +172,7 @@ private:
 };
 
 TEST(SaveFaults, AFullDiskKeepsTheOldFileAndLeavesNoTemporary) {
-    TempDir dir;
+    ScratchDir dir;
     SmallDisk disk(dir / "disk");
     if (!disk.Mounted()) {
         GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.Error()
@@ -190,7 +181,7 @@ TEST(SaveFaults, AFullDiskKeepsTheOldFileAndLeavesNoTemporary) {
     const fs::path target = dir / "disk" / "deck.txt";
     const Lines oldDeck = {"3    Old Card", "1    Other"};
     SaveDeckFile(target, oldDeck);
-    const std::string oldBytes = ReadAll(target);
+    const std::string oldBytes = ReadFileBytes(target);
 
     const Lines big = BigDeck(2000);  // about 100 KB, more than the disk holds
     ASSERT_GT(DeckFileBytes(big).size(), 64u * 1024u);
@@ -201,22 +192,22 @@ TEST(SaveFaults, AFullDiskKeepsTheOldFileAndLeavesNoTemporary) {
         EXPECT_NE(std::string(error.what()).find(std::strerror(ENOSPC)), std::string::npos)
             << error.what();
     }
-    EXPECT_EQ(ReadAll(target), oldBytes);
+    EXPECT_EQ(ReadFileBytes(target), oldBytes);
     EXPECT_EQ(FolderEntries(dir / "disk"), std::vector<std::string>{"deck.txt"});
 
     // The space the failed temporary took is free again: a normal save fits.
     const Lines small = BigDeck(300);
     SaveDeckFile(target, small);
-    EXPECT_EQ(ReadAll(target), DeckFileBytes(small));
+    EXPECT_EQ(ReadFileBytes(target), DeckFileBytes(small));
 }
 
 TEST(SaveFaults, AReadOnlyFolderKeepsTheOldFile) {
-    TempDir dir;
+    ScratchDir dir;
     const fs::path folder = dir / "locked";
     fs::create_directory(folder);
     const fs::path target = folder / "deck.txt";
     SaveDeckFile(target, {"2    Kept"});
-    const std::string oldBytes = ReadAll(target);
+    const std::string oldBytes = ReadFileBytes(target);
 
     bool immutable = false;
     if (::geteuid() == 0) {
@@ -232,7 +223,7 @@ TEST(SaveFaults, AReadOnlyFolderKeepsTheOldFile) {
     }
 
     EXPECT_THROW(SaveDeckFile(target, {"9    Lost"}), IoError);
-    EXPECT_EQ(ReadAll(target), oldBytes);
+    EXPECT_EQ(ReadFileBytes(target), oldBytes);
     EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"deck.txt"});
 
     if (immutable) {
@@ -244,7 +235,7 @@ TEST(SaveFaults, AReadOnlyFolderKeepsTheOldFile) {
 // --- Deck lists that are not plain files, or are huge -------------------------
 
 TEST(DeckListFaults, NonFilesAreRefusedWithoutWaiting) {
-    TempDir dir;
+    ScratchDir dir;
     const fs::path folder = dir / "folder.txt";
     fs::create_directory(folder);
     const fs::path fifo = dir / "fifo.txt";
@@ -326,9 +317,9 @@ struct HugeDeckList final {
 class HugeDeckLists : public ::testing::TestWithParam<HugeDeckList> {};
 
 TEST_P(HugeDeckLists, FailOrLoadInBoundedMemory) {
-    TempDir dir;
+    ScratchDir dir;
     Global global;
-    UseCards(dir, global, {Passing("Alpha", 'A')});
+    UseCards(dir, global, {PassingCard("Alpha", 'A')});
     const fs::path path = dir / "huge.txt";
     {
         std::ofstream out(path, std::ios::binary);
@@ -382,19 +373,19 @@ TEST(HostileNames, BuildSaveAndReloadByteForByte) {
     };
     const std::string hqName = "<HQ> & \"Co\" \xe9";
 
-    TempDir dir;
+    ScratchDir dir;
     Global global;
     std::vector<tools::CardFields> cards;
     for (const std::string& name : names)
-        cards.push_back(Passing(name, 'A'));
-    cards.push_back(Passing(hqName, 'H'));
+        cards.push_back(PassingCard(name, 'A'));
+    cards.push_back(PassingCard(hqName, 'H'));
     UseCards(dir, global, cards);
 
     std::string deckList;
     for (const std::string& name : names)
         deckList += "2\t" + name + "\r\n";
     deckList += "1\t" + hqName + "\r\n";
-    WriteAll(dir / "hostile.txt", deckList);
+    WriteBytes(dir / "hostile.txt", deckList);
 
     const Loaded loaded = Load(dir / "hostile.txt", global);
     ASSERT_EQ(loaded.cardList.size(), names.size() + 1);
@@ -414,7 +405,7 @@ TEST(HostileNames, BuildSaveAndReloadByteForByte) {
 
     const fs::path saved = dir / "saved.txt";
     SaveDeckFile(saved, deck);
-    const std::string bytes = ReadAll(saved);
+    const std::string bytes = ReadFileBytes(saved);
     std::size_t expectedSize = 0;
     for (const std::string& name : names) {
         const std::string line = "2\t" + name + "\r\n";

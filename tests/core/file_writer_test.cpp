@@ -2,6 +2,7 @@
 // stand for, and that nothing but the chosen file ever changes.
 
 #include <algorithm>
+#include <as_nobody.h>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <scratch_dir.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -25,9 +27,7 @@
 #include <mervick/file_writer.h>
 #include <mervick/ini_file.h>
 
-#include "as_nobody.h"
 #include "card_writer.h"
-#include "scratch_dir.h"
 
 namespace mervick {
 namespace {
@@ -35,10 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::ReadFileBytes;
 
 /// Every name in the folder with its kind, owner, link target and
 /// contents (but those in `skip`), so a test sees anything the writer
@@ -59,7 +56,7 @@ std::vector<std::string> Snapshot(const fs::path& folder,
         if (S_ISLNK(info.st_mode)) {
             line += " -> " + fs::read_symlink(path).string();
         } else if (S_ISREG(info.st_mode)) {
-            line += " = " + ReadAll(path);
+            line += " = " + ReadFileBytes(path);
         }
         entries.push_back(line);
     }
@@ -108,7 +105,7 @@ const std::vector<TargetCase>& TargetCases() {
          [](const fs::path& f) {
              EXPECT_TRUE(fs::is_symlink(f / "target"));
              EXPECT_EQ(fs::read_symlink(f / "target"), "real.txt");
-             EXPECT_EQ(ReadAll(f / "real.txt"), kNew);
+             EXPECT_EQ(ReadFileBytes(f / "real.txt"), kNew);
          },
          {"real.txt"}},
         {"chain of relative links through another folder",
@@ -123,7 +120,7 @@ const std::vector<TargetCase>& TargetCases() {
          [](const fs::path& f) {
              EXPECT_TRUE(fs::is_symlink(f / "target"));
              EXPECT_TRUE(fs::is_symlink(f / "sub" / "hop"));
-             EXPECT_EQ(ReadAll(f / "real.txt"), kNew);
+             EXPECT_EQ(ReadFileBytes(f / "real.txt"), kNew);
          },
          {"real.txt"}},
         {"dangling link: its target is created, the link stays",
@@ -134,7 +131,7 @@ const std::vector<TargetCase>& TargetCases() {
          "",
          [](const fs::path& f) {
              EXPECT_TRUE(fs::is_symlink(f / "target"));
-             EXPECT_EQ(ReadAll(f / "made.txt"), kNew);
+             EXPECT_EQ(ReadFileBytes(f / "made.txt"), kNew);
          },
          {"made.txt"}},
         {"second hard link: refused, both names keep their bytes",
@@ -258,7 +255,7 @@ TEST(ReplaceFile, AReplacedFileKeepsItsPermissionsOwnerAndGroup) {
     ReplaceFile(target, kNew);
     struct stat after {};
     ASSERT_EQ(::stat(target.c_str(), &after), 0);
-    EXPECT_EQ(ReadAll(target), kNew);
+    EXPECT_EQ(ReadFileBytes(target), kNew);
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_gid, before.st_gid);
@@ -310,7 +307,7 @@ TEST(ReplaceFile, AnyLegalFileNameSaves) {
         const std::string name(length, 'n');
         ReplaceFile(dir.Path() / name, kOld);
         ReplaceFile(dir.Path() / name, kNew);  // over an existing file too
-        EXPECT_EQ(ReadAll(dir.Path() / name), kNew);
+        EXPECT_EQ(ReadFileBytes(dir.Path() / name), kNew);
     }
     EXPECT_EQ(Snapshot(dir.Path()).size(), 2u);
 }
@@ -324,7 +321,7 @@ TEST(CardDataWriter, NamesBesideTheTargetAreNeverWritten) {
     const std::vector<std::string> before = Snapshot(dir.Path(), {"cards.dat"});
     const std::string bytes = tools::CardDataBytes({tools::CardFields{.name = "Alpha"}});
     tools::WriteFileBytes(dir.Path() / "cards.dat", bytes);
-    EXPECT_EQ(ReadAll(dir.Path() / "cards.dat"), bytes);
+    EXPECT_EQ(ReadFileBytes(dir.Path() / "cards.dat"), bytes);
     EXPECT_FALSE(fs::is_symlink(dir.Path() / "cards.dat"));
     EXPECT_EQ(Snapshot(dir.Path(), {"cards.dat"}), before);
 }

@@ -10,7 +10,7 @@
 #include <mervick/errors.h>
 #include <mervick/ini_file.h>
 
-#include "scratch_dir.h"
+#include <scratch_dir.h>
 
 namespace mervick {
 namespace {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <scratch_dir.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,7 +23,6 @@
 #include <mervick/system_error.h>
 
 #include "card_writer.h"
-#include "scratch_dir.h"
 
 namespace mervick {
 namespace {
@@ -38,12 +38,12 @@ TEST(PathForMessage, ShowsEveryNameReadably) {
     const Case cases[] = {
         {"/home/ann/decks/starter.txt", "/home/ann/decks/starter.txt"},
         {"/home/ann/caf\xc3\xa9/deck.txt", "/home/ann/caf\xe9/deck.txt"},  // UTF-8 é as Latin-1
-        {"/home/ann/caf\xe9/deck.txt", "/home/ann/caf\\xe9/deck.txt"},     // not UTF-8
+        {"/home/ann/caf\xe9/deck.txt", "/home/ann/caf\\xE9/deck.txt"},     // not UTF-8
         {"/tmp/\xe6\x97\xa5\xe6\x9c\xac", "/tmp/\\u{65e5}\\u{672c}"},      // beyond Latin-1
-        {"/tmp/a\nb\rc\x7f", "/tmp/a\\x0ab\\x0dc\\x7f"},                   // control bytes
-        {"/tmp/\xc3", "/tmp/\\xc3"},                                       // cut sequence
-        {"/tmp/\xed\xa0\x80", "/tmp/\\xed\\xa0\\x80"},                     // a surrogate
-        {"/tmp/\xc0\xaf", "/tmp/\\xc0\\xaf"},                              // overlong '/'
+        {"/tmp/a\nb\rc\x7f", "/tmp/a\\nb\\rc\\x7F"},                       // control bytes
+        {"/tmp/\xc3", "/tmp/\\xC3"},                                       // cut sequence
+        {"/tmp/\xed\xa0\x80", "/tmp/\\xED\\xA0\\x80"},                     // a surrogate
+        {"/tmp/\xc0\xaf", "/tmp/\\xC0\\xAF"},                              // overlong '/'
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -55,7 +55,7 @@ TEST(PathForMessage, ShowsEveryNameReadably) {
         ADD_FAILURE() << "opened a missing file";
     } catch (const IoError& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "Cannot open '/nonexistent/caf\\xe9/deck.txt': No such file or directory");
+                  "Cannot open '/nonexistent/caf\\xE9/deck.txt': No such file or directory");
     }
 }
 

@@ -11,7 +11,7 @@
 #include <mervick/errors.h>
 #include <mervick/locations.h>
 
-#include "scratch_dir.h"
+#include <scratch_dir.h>
 
 namespace mervick {
 namespace {

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <scratch_dir.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,8 +11,6 @@
 #include <mervick/errors.h>
 #include <mervick/global.h>
 #include <mervick/selection.h>
-
-#include "scratch_dir.h"
 
 namespace mervick {
 namespace {

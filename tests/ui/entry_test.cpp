@@ -2,6 +2,7 @@
 // folders), a selection handed over from outside the open dialog (the
 // command line, a drop), and the accessible names of every form.
 
+#include <card_fixtures.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -29,7 +30,6 @@
 #include "About.h"
 #include "Master.h"
 #include "accessible_names.h"
-#include "card_writer.h"
 #include "fake_desktop.h"
 #include "help_viewer.h"
 #include "refine_forms.h"
@@ -37,30 +37,9 @@
 using mervick::ui::TMasterForm;
 using mervick::ui::test::FakeDesktop;
 namespace fs = std::filesystem;
+using mervick::testing::WriteBytes;
 
 namespace {
-
-mervick::tools::CardFields Asset(std::string name) {
-    mervick::tools::CardFields fields;
-    fields.name = std::move(name);
-    fields.cardType = 'A';
-    fields.hp = "1";
-    fields.firepower = "1";
-    fields.armor = "1";
-    fields.stealth = '1';
-    fields.perception = '1';
-    fields.cyberAffinity = "1";
-    return fields;
-}
-
-void WriteCards(const fs::path& path, std::vector<mervick::tools::CardFields> cards) {
-    mervick::tools::SortForLookup(cards);
-    mervick::tools::WriteFileBytes(path, mervick::tools::CardDataBytes(cards));
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 QStringList Items(const QListWidget* list) {
     QStringList items;
@@ -113,7 +92,8 @@ private slots:
         m_decks = m_root / "decks";
         fs::create_directories(m_program);
         fs::create_directories(m_decks);
-        WriteCards(m_program / "CardStat.Dat", {Asset("Sample Agent")});
+        mervick::testing::WriteCardData(m_program / "CardStat.Dat",
+                                        {mervick::testing::PassingCard("Sample Agent")});
         WriteBytes(m_decks / "both.txt", "2\tSample Agent\r\n3\tOwn Agent\r\n");
         WriteBytes(m_decks / "bad.txt", "xx\tSample Agent\r\n");
         qputenv("HOME", QFile::encodeName(Text(m_root / "home")));
@@ -128,7 +108,8 @@ private slots:
 
     void portableIgnoresThePlayersFolders() {
         fs::create_directories(m_root / "data/mervick");
-        WriteCards(m_root / "data/mervick/CardStat.Dat", {Asset("Own Agent")});
+        mervick::testing::WriteCardData(m_root / "data/mervick/CardStat.Dat",
+                                        {mervick::testing::PassingCard("Own Agent")});
         CreateForm();
         QVERIFY(m_form->OpenSelectionFile(Text(m_decks / "both.txt")));
         QCOMPARE(CardList(), QStringList{QStringLiteral("2    Sample Agent")});
@@ -140,7 +121,8 @@ private slots:
     void installedUsesThePlayersFolders() {
         MarkInstalled();
         fs::create_directories(m_root / "data/mervick");
-        WriteCards(m_root / "data/mervick/CardStat.Dat", {Asset("Own Agent")});
+        mervick::testing::WriteCardData(m_root / "data/mervick/CardStat.Dat",
+                                        {mervick::testing::PassingCard("Own Agent")});
         CreateForm();
         QVERIFY(m_desktop.messages.empty());
 

@@ -26,7 +26,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -36,7 +35,7 @@
 #include <mervick/refine_vars.h>
 #include <mervick/selection.h>
 
-#include "card_writer.h"
+#include "card_fixtures.h"
 #include "display_text.h"
 #include "fake_desktop.h"
 #include <mervick/ini_file.h>
@@ -46,6 +45,9 @@
 #include "window_placement.h"
 
 using mervick::DrawType;
+using mervick::testing::CardWithStatistics;
+using mervick::testing::ScratchDir;
+using mervick::testing::WriteBytes;
 using mervick::ui::SpinEdit;
 using mervick::ui::TMasterForm;
 using mervick::ui::test::FakeDesktop;
@@ -55,15 +57,8 @@ namespace {
 
 std::vector<mervick::tools::CardFields> FixtureCards(const std::string& alphaHp = "1") {
     const auto card = [](std::string name, char type, std::string hp = "1") {
-        mervick::tools::CardFields fields;
-        fields.name = std::move(name);
-        fields.cardType = type;
+        mervick::tools::CardFields fields = CardWithStatistics(std::move(name), type, '1');
         fields.hp = std::move(hp);
-        fields.firepower = "1";
-        fields.armor = "1";
-        fields.stealth = '1';
-        fields.perception = '1';
-        fields.cyberAffinity = "1";
         return fields;
     };
     std::vector<mervick::tools::CardFields> cards = {card("Alpha Agent", 'A', alphaHp),
@@ -76,15 +71,6 @@ std::vector<mervick::tools::CardFields> FixtureCards(const std::string& alphaHp 
                                                      card("North Tower", 'H')};
     mervick::tools::SortForLookup(cards);
     return cards;
-}
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 /// A refinement dialog whose Ok runs `accept` on the settings.
@@ -119,7 +105,7 @@ class MasterTest final : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScratchDir> m_dir;
     fs::path m_program;  // the program directory, with CardStat.Dat
     fs::path m_decks;    // another folder, with the deck lists
     mervick::Global m_global;
@@ -157,9 +143,9 @@ private slots:
     }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_program = fs::path(m_dir->path().toStdString()) / "program";
-        m_decks = fs::path(m_dir->path().toStdString()) / "decks";
+        m_dir = std::make_unique<ScratchDir>();
+        m_program = m_dir->Path() / "program";
+        m_decks = m_dir->Path() / "decks";
         fs::create_directories(m_program);
         fs::create_directories(m_decks);
         mervick::tools::WriteFileBytes(m_program / "CardStat.Dat",
@@ -172,6 +158,7 @@ private slots:
                    "3\tAlpha Agent\r\n1\tEdge Kit\r\n1\tSudden Strike\r\n1\tWorm Program\r\n");
         WriteBytes(m_decks / "noprograms.txt", "3\tAlpha Agent\r\n");
         WriteBytes(m_decks / "bad.txt", "1\tAlpha Agent\r\nxx\tbeta Bot\r\n");
+        WriteBytes(m_decks / "blank.txt", "1\tAlpha Agent\r\n\r\n2\tbeta Bot\r\n");
         m_desktop = FakeDesktop{};
         m_settings = mervick::RefineSettings{};
         m_selection = mervick::Selection{};
@@ -365,6 +352,10 @@ private slots:
         QTest::newRow("missing file") << "<b>missing</b>.txt" << QString();
         QTest::newRow("bad count") << "bad.txt"
                                    << "line 2: 'xx' is not a valid integer value";
+        // Control bytes in the detail are escaped: the CR LF of a blank line
+        // must not break the quoted count text over lines.
+        QTest::newRow("blank line") << "blank.txt"
+                                    << "line 2: '\\r\\n2' is not a valid integer value";
     }
     void failedLoad() {
         QFETCH(QString, deck);
@@ -374,11 +365,11 @@ private slots:
         m_form->BuildButtonClick();
         const QStringList result = Items(Control<QListWidget>("ResultList"));
         QVERIFY(!result.isEmpty());
-        const std::string iniBefore = ReadBytes(m_program / "KESTRIN.INI");
+        const std::string iniBefore = mervick::testing::ReadFileBytes(m_program / "KESTRIN.INI");
         fs::create_directories(m_decks / "other");
         const QString path = QString::fromStdString((m_decks / "other").string()) + "/" + deck;
-        if (deck == QStringLiteral("bad.txt")) {
-            fs::copy_file(m_decks / "bad.txt", m_decks / "other" / "bad.txt");
+        if (fs::exists(m_decks / deck.toStdString())) {
+            fs::copy_file(m_decks / deck.toStdString(), m_decks / "other" / deck.toStdString());
         }
 
         // Behind the message the window already shows the failed load.
@@ -416,7 +407,7 @@ private slots:
             QVERIFY2(!Enabled(name), name);
         }
         QVERIFY(Enabled("OpenButton"));
-        QCOMPARE(ReadBytes(m_program / "KESTRIN.INI"), iniBefore);
+        QCOMPARE(mervick::testing::ReadFileBytes(m_program / "KESTRIN.INI"), iniBefore);
     }
 
     void totalRule() {
@@ -442,6 +433,13 @@ private slots:
         m_form->Limit(DrawType::Enhancement).SetValue(2);
         QCOMPARE(LimitEdit("EnhanceLimit")->text(), QStringLiteral("2"));
         QCOMPARE(total(), QStringLiteral("6"));
+        // The bounds and the enabled state are the model's, not copies.
+        m_form->Limit(DrawType::Asset).SetMaximum(2);
+        QCOMPARE(LimitEdit("AssetLimit")->maximum(), 2);
+        LimitEdit("AssetLimit")->setValue(9);
+        QCOMPARE(m_form->Limit(DrawType::Asset).Value(), 2);
+        m_form->Limit(DrawType::Asset).SetEnabled(false);
+        QVERIFY(!Enabled("AssetLimit"));
     }
 
     void buildAndSave() {
@@ -469,7 +467,8 @@ private slots:
         for (const QString& line : lines) {
             bytes.push_back(mervick::ui::FromDisplay(line));
         }
-        QCOMPARE(ReadBytes(m_decks / "built.txt"), mervick::DeckFileBytes(bytes));
+        QCOMPARE(mervick::testing::ReadFileBytes(m_decks / "built.txt"),
+                 mervick::DeckFileBytes(bytes));
         QVERIFY(m_desktop.messages.empty());
 
         // A failing save reaches the general report and leaves the window as it was.
@@ -498,8 +497,7 @@ private slots:
 
         m_form->BuildButtonClick();
         QCOMPARE(m_desktop.messages.size(), std::size_t{1});
-        QCOMPARE(m_desktop.messages[0].text,
-                 QString::fromLatin1(mervick::ui::kBuildProblemMessage));
+        QCOMPARE(m_desktop.messages[0].text, mervick::ui::ToDisplay(mervick::kBuildProblemMessage));
         QVERIFY(!m_desktop.messages[0].detail.isEmpty());
         QVERIFY(Items(Control<QListWidget>("ResultList")).isEmpty());
         QVERIFY(!Enabled("SaveButton"));
@@ -568,7 +566,8 @@ private slots:
         m_desktop.dialogResults.push_back(QDialog::Accepted);
         m_form->AssetRefineClick();
         QCOMPARE(m_desktop.messages.size(), std::size_t{1});
-        QCOMPARE(m_desktop.messages[0].text, QStringLiteral("'x' is not a valid integer value"));
+        QCOMPARE(m_desktop.messages[0].text,
+                 QStringLiteral("card 'Alpha Agent', field Hp: 'x' is not a valid integer value"));
         QCOMPARE(LimitEdit("AssetLimit")->text(), QStringLiteral("4"));
         QCOMPARE(LimitEdit("AssetLimit")->maximum(), 6);
         QVERIFY(Enabled("BuildButton"));
@@ -586,7 +585,7 @@ private slots:
         const std::string before = "[Window]\r\nLeft = 10 \r\n\r\n[directories]\r\nOther=1\r\n";
         WriteBytes(m_program / "KESTRIN.INI", before);
         Load("full.txt");
-        QCOMPARE(ReadBytes(m_program / "KESTRIN.INI"),
+        QCOMPARE(mervick::testing::ReadFileBytes(m_program / "KESTRIN.INI"),
                  "[Window]\r\nLeft = 10 \r\n\r\n[directories]\r\nOther=1\r\nDeck Directory=" +
                      m_decks.string() + "/\r\n");
     }

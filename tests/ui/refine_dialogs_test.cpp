@@ -29,6 +29,7 @@
 #include "ProgForm.h"
 #include "desktop.h"
 #include "fake_desktop.h"
+#include "widget_lookup.h"
 #include "refine_forms.h"
 #include "spin_edit.h"
 #include "window_placement.h"
@@ -153,14 +154,7 @@ RefineSettings Pattern() {
     return s;
 }
 
-template <typename W>
-W& Child(QWidget& dialog, const char* name) {
-    W* widget = dialog.findChild<W*>(QString::fromLatin1(name));
-    if (widget == nullptr) {
-        qFatal("no control %s", name);
-    }
-    return *widget;
-}
+using mervick::ui::test::Child;
 
 QPushButton& Button(QWidget& dialog, const char* name) {
     return Child<QPushButton>(dialog, name);

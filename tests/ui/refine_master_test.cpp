@@ -15,7 +15,6 @@
 #include <QFont>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <mervick/global.h>
@@ -23,8 +22,9 @@
 #include <mervick/selection.h>
 
 #include "Master.h"
-#include "card_writer.h"
+#include "card_fixtures.h"
 #include "fake_desktop.h"
+#include "widget_lookup.h"
 #include "refine_dialog.h"
 #include "refine_forms.h"
 #include "spin_edit.h"
@@ -41,16 +41,7 @@ namespace {
 /// every statistic 5 so the default ranges admit them all.
 std::string CardData(const std::string& assetHp = "5") {
     const auto card = [](std::string name, char type) {
-        mervick::tools::CardFields fields;
-        fields.name = std::move(name);
-        fields.cardType = type;
-        fields.hp = "5";
-        fields.firepower = "5";
-        fields.armor = "5";
-        fields.stealth = '5';
-        fields.perception = '5';
-        fields.cyberAffinity = "5";
-        return fields;
+        return mervick::testing::CardWithStatistics(std::move(name), type, '5');
     };
     std::vector<mervick::tools::CardFields> cards = {card("Alpha", 'A'), card("Home", 'B'),
                                                      card("Kit", 'E'), card("Strike", 'I'),
@@ -63,14 +54,7 @@ std::string CardData(const std::string& assetHp = "5") {
 const DrawType kAllTypes[] = {DrawType::Asset, DrawType::Base, DrawType::Enhancement,
                               DrawType::Intervention, DrawType::Program};
 
-template <typename W>
-W& Child(QWidget& parent, const char* name) {
-    W* widget = parent.findChild<W*>(QString::fromLatin1(name));
-    if (widget == nullptr) {
-        qFatal("no control %s", name);
-    }
-    return *widget;
-}
+using mervick::ui::test::Child;
 
 void Click(QWidget& dialog, const char* button) {
     Child<QPushButton>(dialog, button).click();
@@ -82,7 +66,7 @@ class RefineMasterTest final : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<mervick::testing::ScratchDir> m_dir;
     fs::path m_program;
     mervick::Global m_global;
     mervick::Selection m_selection;
@@ -95,7 +79,7 @@ private:
     int m_busyWhileOpen = 0;
 
     void Load(const std::string& deckList) {
-        const fs::path deck = fs::path(m_dir->path().toStdString()) / "deck.txt";
+        const fs::path deck = m_dir->Path() / "deck.txt";
         std::ofstream(deck, std::ios::binary) << deckList;
         m_desktop.openAnswers.push_back(QString::fromStdString(deck.string()));
         m_form->OpenButtonClick();
@@ -112,8 +96,8 @@ private slots:
     void initTestCase() { QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8)); }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_program = fs::path(m_dir->path().toStdString()) / "program";
+        m_dir = std::make_unique<mervick::testing::ScratchDir>();
+        m_program = m_dir->Path() / "program";
         fs::create_directories(m_program);
         mervick::tools::WriteFileBytes(m_program / "CardStat.Dat", CardData());
         m_desktop = FakeDesktop{};
@@ -252,7 +236,8 @@ private slots:
             Click(dialog, "Button1");
         });
         QCOMPARE(m_desktop.messages.size(), std::size_t{1});
-        QCOMPARE(m_desktop.messages[0].text, QStringLiteral("'x' is not a valid integer value"));
+        QCOMPARE(m_desktop.messages[0].text,
+                 QStringLiteral("card 'Alpha', field Hp: 'x' is not a valid integer value"));
         QCOMPARE(m_desktop.busyDepth, 0);
         QCOMPARE(m_settings.AssetMinHp, 3);
 

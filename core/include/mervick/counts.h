@@ -1,8 +1,11 @@
 #pragma once
 // Availability counts and the limits they bound.
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,6 +15,12 @@
 namespace mervick {
 
 class Global;
+
+/// The one clamp of a limit: into [minimum, maximum] while the two differ,
+/// the minimum tested first; the value as it is while they are equal. With a
+/// maximum below the minimum (a negative count) a value above the maximum
+/// therefore becomes that maximum, which draws nothing.
+std::int32_t ClampLimit(std::int32_t value, std::int32_t minimum, std::int32_t maximum);
 
 /// A limit as plain data, the model behind a limit spin edit. Its text is the
 /// truth (a player may type "-" or "12"); its value is that text read as a
@@ -47,6 +56,16 @@ private:
     bool m_enabled = false;
 };
 
+/// The five limits, by DrawType.
+using Limits = std::array<LimitState, 5>;
+
+/// The limits' values, by DrawType.
+std::array<std::int32_t, 5> LimitValues(const Limits& limits);
+
+/// The running total of the five limits, summed wide so that five large
+/// limits cannot wrap into a negative total.
+std::int64_t LimitTotal(const Limits& limits);
+
 /// The number of copies of `type` in the selection that pass its filter
 /// (a wrapping signed 32-bit sum). 0 without a lookup when the type's total
 /// is not above 0. Throws ConversionError or IoError.
@@ -62,5 +81,24 @@ void ApplyAvailability(LimitState& limit, std::int32_t count);
 /// CountAssets ... CountPrograms is this function with the type fixed.
 std::int32_t Count(DrawType type, const Selection& selection, const RefineSettings& settings,
                    Global& global, LimitState& limit);
+
+/// Count for each of `types`: the recount after a refinement dialog's Ok.
+void Recount(std::span<const DrawType> types, const Selection& selection,
+             const RefineSettings& settings, Global& global, Limits& limits);
+
+/// Per type, its availability count when the selection holds copies of it
+/// (its total is above 0), std::nullopt otherwise.
+using Availability = std::array<std::optional<std::int32_t>, 5>;
+
+/// The counts a load runs: CountAvailable for each type with copies. A
+/// failure is an Error whose message names the type first ("counting the
+/// asset cards: card 'Drone', field Hp: 'x' is not a valid integer value").
+Availability CountTypesWithCopies(const Selection& selection, const RefineSettings& settings,
+                                  Global& global);
+
+/// A load's counts onto the limits: ApplyAvailability for each type with
+/// copies; the limit of a type without copies is only disabled (its value
+/// stays as it was).
+void ApplyLoadAvailability(const Availability& available, Limits& limits);
 
 }  // namespace mervick

@@ -49,8 +49,16 @@ bool DefaultNameOrder(std::string_view a, std::string_view b);
 
 using Pools = std::array<std::vector<std::string>, 5>;
 
-/// The copies each type may draw: per entry of a type whose total is above 0,
-/// found and passing its filter, `count` copies of its name, in selection order.
+/// The Pools as runs: one entry per passing selection entry, its count the
+/// number of copies, so a count of millions costs no more than a count of 1.
+using PoolRuns = std::array<std::vector<CardEntry>, 5>;
+
+/// The copies each type may draw, as runs: per entry of a type whose total is
+/// above 0, found and passing its filter and of a count above 0, in selection
+/// order. Throws ConversionError or IoError from the lookups and filters.
+PoolRuns BuildPoolRuns(const Selection& selection, const RefineSettings& settings, Global& global);
+
+/// BuildPoolRuns with every copy spelled out.
 Pools BuildPools(const Selection& selection, const RefineSettings& settings, Global& global);
 
 /// Counts equal neighbours of the sorted names into DeckLines.
@@ -63,8 +71,15 @@ struct BuildRequest final {
     NameOrder order = DefaultNameOrder;
 };
 
-/// The whole build. Throws BuildError when a Pool runs out, ConversionError
-/// or IoError from the filters and lookups.
+/// The draw alone, with no card file: the headquarters of `request.hqText`
+/// (Random draws one entry of `hqList`), then each type's limit drawn from its
+/// Pool without replacement, the names sorted by `request.order` and
+/// compacted into DeckLines. Throws BuildError when a Pool runs out.
+std::vector<std::string> DrawDeck(PoolRuns pools, const std::vector<CardEntry>& hqList,
+                                  const BuildRequest& request);
+
+/// The whole build: BuildPoolRuns, then DrawDeck. Throws BuildError when a
+/// Pool runs out, ConversionError or IoError from the filters and lookups.
 std::vector<std::string> BuildDeck(const Selection& selection, const RefineSettings& settings,
                                    Global& global, const BuildRequest& request);
 

@@ -25,10 +25,25 @@ std::string FormatDeckLine(std::int32_t count, std::string_view name);
 /// device, or cannot be opened.
 InputStream OpenDeckListFile(const std::filesystem::path& path);
 
+/// One line's count and name as the text gives them, before any lookup.
+struct DeckLineText final {
+    std::int32_t count = 0;
+    std::string name;  ///< at most kNameCapacity + 1 bytes: a longer name can match no card
+    friend bool operator==(const DeckLineText&, const DeckLineText&) = default;
+};
+
+/// The text format alone, over bytes already in memory: reads the line that
+/// starts at `position` and moves `position` past it. The count runs to the
+/// next TAB (a blank line runs on to the following line's TAB); the name ends
+/// at CR, LF or the end, and a CR's following LF belongs to the same line.
+/// Throws ConversionError for a count that is not a whole number.
+///   std::size_t at = 0; ParseDeckLine("3\tAlpha\r\n", at) == {3, "Alpha"}, at == 9
+DeckLineText ParseDeckLine(std::string_view bytes, std::size_t& position);
+
 /// One line as ReadDeckLine returns it.
 struct DeckLineRead final {
     std::int32_t count = 0;
-    std::string name;  ///< at most kNameCapacity + 1 bytes: a longer name can match no card
+    std::string name;  ///< as DeckLineText::name
     bool found = false;
 };
 
@@ -41,11 +56,12 @@ public:
     /// Whether unread bytes remain.
     bool AtEnd();
 
-    /// Reads the next line and looks its name up with global.CardLookup.
-    /// The count runs to the next TAB; the name ends at CR, LF or the end
-    /// of the file, and a CR's following LF is consumed with it.
-    /// Throws ConversionError (with the line number in its detail via
-    /// LineNumber()) or IoError.
+    /// Reads the next line by ParseDeckLine's rule, streaming: a count field
+    /// of any length costs no memory. Throws ConversionError (the line number
+    /// is LineNumber()) or IoError.
+    DeckLineText ReadDeckLineText();
+
+    /// ReadDeckLineText, then the name looked up with global.CardLookup.
     DeckLineRead ReadDeckLine(Global& global);
 
     /// The 1-based number of the line ReadDeckLine read last.
@@ -53,6 +69,7 @@ public:
     const std::string& Source() const { return m_source; }
 
 private:
+    struct StreamSource;
     int Get();
     int Peek();
 

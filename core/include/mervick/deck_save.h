@@ -9,7 +9,10 @@
 namespace mervick {
 
 /// One file line from a DeckLine: its first five characters trimmed of
-/// spaces and control bytes, a TAB, the rest unchanged, CR LF.
+/// spaces and control bytes, a TAB, the rest unchanged, CR LF. Throws
+/// FormatError for a count that runs on past the five characters (a count of
+/// 100000 or more), which the file could only hold cut; a five-digit count
+/// before a name that starts with a digit reads the same and is refused too.
 std::string DeckFileLine(const std::string& deckLine);
 
 /// The whole file's bytes.

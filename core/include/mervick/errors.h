@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace mervick {
 
@@ -23,10 +24,12 @@ public:
 };
 
 /// A text is not a whole number. what() is the program's own conversion
-/// message: "'12abc' is not a valid integer value".
+/// message, the text's control bytes escaped: "'12abc' is not a valid integer
+/// value"; with a context it leads: "card 'Drone', field Hp: '?' is not ...".
 class ConversionError final : public Error {
 public:
     explicit ConversionError(const std::string& text);
+    ConversionError(const std::string& text, const std::string& context);
     /// The offending text, as bytes (shortened when it was very long).
     const std::string& text() const noexcept { return m_text; }
 
@@ -37,6 +40,27 @@ private:
 /// A deck could not be built from the current selection, settings and limits.
 /// Example: "no asset left to draw: the limit asks for 3, 2 pass the filters".
 class BuildError final : public Error {
+public:
+    using Error::Error;
+};
+
+/// A deck list file could not be loaded. what() is the cause, the detail
+/// under the player's message ("line 3: '1x' is not a valid integer value");
+/// path() is the file as the message names it.
+class DeckFileError final : public Error {
+public:
+    DeckFileError(std::string path, const std::string& cause)
+        : Error(cause), m_path(std::move(path)) {}
+    const std::string& path() const noexcept { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+/// A value the deck list format cannot hold, found before anything is written.
+/// Example: "the count of '100000Drone' does not fit a deck list's
+/// five-character count field".
+class FormatError final : public Error {
 public:
     using Error::Error;
 };

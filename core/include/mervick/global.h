@@ -21,13 +21,12 @@
 #include <string_view>
 
 #include <mervick/card_record.h>
+#include <mervick/messages.h>  // kMissingCardDataMessage
 #include <mervick/mapped_file.h>
 
 namespace mervick {
 
 inline constexpr std::string_view kCardDataFileName = "CardStat.Dat";
-inline constexpr std::string_view kMissingCardDataMessage =
-    "You must have a Tandrel card data file in order to use this program!";
 
 /// Where the last successful lookup left off.
 struct LookupState final {
@@ -53,6 +52,7 @@ bool GuardedLookupInBytes(std::span<const unsigned char> file, std::string_view 
 int CompareNames(std::string_view a, std::string_view b) noexcept;
 }  // namespace detail
 
+/// Card data access: the card data file, the current CardRecord and CardLookup.
 class Global final {
 public:
     Global();

@@ -58,11 +58,35 @@ struct RefineSettings final {
 /// Every permission true, every range 1..99, MaxRarity "Very Rare".
 void ResetRefineSettings(RefineSettings& settings);
 
+/// Whether `text` is one of the four ceilings "Common", "Uncommon", "Rare",
+/// "Very Rare" (byte for byte). Any other MaxRarity lets no card pass.
+bool IsRarityCeiling(std::string_view text);
+
+/// The three resources a card may cost or produce.
+enum class Resource : std::uint8_t { Military, Covert, Cyberops };
+
+/// The general dialog's rule for one resource: the general permission and
+/// the asset, base, enhancement and intervention permissions of that
+/// resource all take `allowed` (programs follow GlobalCyb in their filter).
+void SetGeneralPermission(RefineSettings& settings, Resource resource, bool allowed);
+
+/// What the general dialog's Ok writes.
+struct GeneralRefine final {
+    std::string maxRarity{kVeryRare};
+    bool mil = true;
+    bool cov = true;
+    bool cyb = true;
+};
+
+/// The general dialog's Ok: MaxRarity, then SetGeneralPermission for each
+/// resource.
+void ApplyGeneralRefine(RefineSettings& settings, const GeneralRefine& general);
+
 /// One field of RefineSettings by its name, for tools that set fields by
 /// name (the command line's --set FIELD=VALUE).
 struct RefineField final {
     std::string_view name;
-    bool RefineSettings::*flag = nullptr;          ///< set for the 16 booleans
+    bool RefineSettings::*flag = nullptr;           ///< set for the 16 booleans
     std::int32_t RefineSettings::*bound = nullptr;  ///< set for the 16 range bounds
     bool isRarity = false;                          ///< MaxRarity
 };
@@ -71,8 +95,15 @@ struct RefineField final {
 std::span<const RefineField> RefineFields();
 
 /// Sets field `name` from `value` (booleans: true/false/1/0; bounds: a whole
-/// number; MaxRarity: any text). Returns an explanation on failure.
+/// number; MaxRarity: any text), that field alone. Returns an explanation on
+/// failure.
 std::optional<std::string> SetRefineField(RefineSettings& settings, std::string_view name,
                                           std::string_view value);
+
+/// SetRefineField as the dialogs' Ok applies it: a general permission
+/// (GlobalMil, GlobalCov, GlobalCyb) goes through SetGeneralPermission, so a
+/// later per-type field can still open one type again.
+std::optional<std::string> ApplyRefineField(RefineSettings& settings, std::string_view name,
+                                            std::string_view value);
 
 }  // namespace mervick

@@ -1,0 +1,29 @@
+#pragma once
+// The program's own texts, spelled once: the window and mervick-cli both show
+// these, and the escaping every quoted text goes through before it is shown.
+
+#include <string>
+#include <string_view>
+
+namespace mervick {
+
+inline constexpr std::string_view kVersionText = "Version 2.0";
+inline constexpr std::string_view kMissingCardDataMessage =
+    "You must have a Tandrel card data file in order to use this program!";
+inline constexpr std::string_view kBuildProblemMessage =
+    "Problem generating deck. Please check that the settings do not conflict.";
+
+/// "File '<path>' is not a valid deck file.", the path's control bytes escaped.
+std::string InvalidDeckFileMessage(std::string_view path);
+
+/// The bytes with every control byte (0x00-0x1F and 0x7F) written as an
+/// escape: "\0", "\t", "\n", "\r", else "\xHH" (two upper-case hex digits).
+/// Other bytes, the backslash included, stay as they are, so escaping twice
+/// changes nothing and a text of any encoding keeps its characters.
+///   EscapeControlBytes("1\0") == "1\\0", EscapeControlBytes("a\x1b") == "a\\x1B"
+std::string EscapeControlBytes(std::string_view bytes);
+
+/// "'" + EscapeControlBytes(text) + "'": how a message quotes an outside text.
+std::string Quoted(std::string_view text);
+
+}  // namespace mervick

@@ -1,0 +1,178 @@
+// The command flows and the texts the window and mervick-cli share.
+
+#include <card_fixtures.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <scratch_dir.h>
+#include <string>
+
+#include <mervick/commands.h>
+#include <mervick/deck_save.h>
+#include <mervick/errors.h>
+#include <mervick/global.h>
+#include <mervick/messages.h>
+#include <mervick/refine_vars.h>
+
+namespace mervick {
+namespace {
+
+using testing::DeckListBytes;
+using ::testing::HasSubstr;
+using testing::PassingCard;
+using testing::ScratchDir;
+using testing::UseCards;
+
+TEST(EscapeControlBytes, EveryControlByteHasOneVisibleForm) {
+    struct Case {
+        std::string bytes;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"plain text", "plain text"},
+        {std::string("1\0x", 3), "1\\0x"},
+        {"a\tb\r\nc", "a\\tb\\r\\nc"},
+        {"\x1b[2J\x7f", "\\x1B[2J\\x7F"},
+        {"\x01\x1f", "\\x01\\x1F"},
+        {"back\\slash \xE9\x80", "back\\slash \xE9\x80"},  // only C0 and DEL change
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EscapeControlBytes(c.bytes), c.shown);
+        EXPECT_EQ(EscapeControlBytes(c.shown), c.shown) << "escaping twice changes nothing";
+    }
+    EXPECT_EQ(InvalidDeckFileMessage("/tmp/a\rb.txt"),
+              "File '/tmp/a\\rb.txt' is not a valid deck file.");
+}
+
+TEST(ApplyRefineField, GeneralPermissionsFollowTheGeneralDialogsRule) {
+    struct Case {
+        const char* general;
+        std::array<bool RefineSettings::*, 5> fields;  // the general one first
+    };
+    using RS = RefineSettings;
+    const Case cases[] = {
+        {"GlobalMil",
+         {&RS::GlobalMil, &RS::AssetMil, &RS::BaseMil, &RS::EnhanceMil, &RS::IntervenMil}},
+        {"GlobalCov",
+         {&RS::GlobalCov, &RS::AssetCov, &RS::BaseCov, &RS::EnhanceCov, &RS::IntervenCov}},
+        {"GlobalCyb",
+         {&RS::GlobalCyb, &RS::AssetCyb, &RS::BaseCyb, &RS::EnhanceCyb, &RS::IntervenCyb}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.general);
+        RefineSettings applied;
+        ResetRefineSettings(applied);
+        RefineSettings byHand = applied;
+        ASSERT_EQ(ApplyRefineField(applied, c.general, "false"), std::nullopt);
+        for (bool RS::*field : c.fields) {
+            byHand.*field = false;
+        }
+        EXPECT_EQ(applied, byHand);
+
+        // The field alone, without the rule, changes the general flag only.
+        RefineSettings alone;
+        ResetRefineSettings(alone);
+        ASSERT_EQ(SetRefineField(alone, c.general, "false"), std::nullopt);
+        EXPECT_FALSE(alone.*c.fields[0]);
+        EXPECT_TRUE(alone.*c.fields[1]);
+
+        // The general dialog's Ok writes the same.
+        RefineSettings ok;
+        ResetRefineSettings(ok);
+        GeneralRefine general;
+        general.mil = c.fields[0] != &RS::GlobalMil;
+        general.cov = c.fields[0] != &RS::GlobalCov;
+        general.cyb = c.fields[0] != &RS::GlobalCyb;
+        ApplyGeneralRefine(ok, general);
+        EXPECT_EQ(ok, byHand);
+    }
+    RefineSettings settings;
+    EXPECT_THAT(ApplyRefineField(settings, "AssetMinHp", "ten").value_or(""),
+                HasSubstr("'ten' is not a whole number"));
+    EXPECT_NE(ApplyRefineField(settings, "GlobalMil", "maybe"), std::nullopt);
+}
+
+TEST(DeckFileLine, RefusesACountItsFieldCannotHold) {
+    EXPECT_EQ(DeckFileLine("99999Alpha"), "99999\tAlpha\r\n");
+    EXPECT_EQ(DeckFileLine("-9999Alpha"), "-9999\tAlpha\r\n");
+    for (const std::string line : {"100000Alpha", "-10000Alpha", "2147483647Alpha"}) {
+        SCOPED_TRACE(line);
+        try {
+            DeckFileLine(line);
+            ADD_FAILURE() << "saved cut";
+        } catch (const FormatError& error) {
+            EXPECT_THAT(error.what(), HasSubstr("'" + line + "'"));
+            EXPECT_THAT(error.what(), HasSubstr("five-character count field"));
+        }
+    }
+    ScratchDir dir;
+    EXPECT_THROW(SaveDeckFile(dir / "deck.txt", {"1    A", "100000B"}), FormatError);
+    EXPECT_FALSE(std::filesystem::exists(dir / "deck.txt")) << "nothing written";
+}
+
+class LoadSelectionFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tools::CardFields blank = PassingCard("Blank", 'A');
+        blank.hp = "x";
+        UseCards(m_dir, m_global,
+                 {PassingCard("Alpha", 'A'), PassingCard("Depot", 'B'), PassingCard("Keep", 'H'),
+                  blank});
+    }
+
+    ScratchDir m_dir;
+    Global m_global;
+    RefineSettings m_settings;
+};
+
+TEST_F(LoadSelectionFileTest, ReadsResetsAndCountsTheTypesWithCopies) {
+    const auto path =
+        m_dir.Write("deck.txt", DeckListBytes({{3, "Alpha"}, {1, "Keep"}, {2, "Nope"}}));
+    m_settings.MaxRarity = "Common";
+    const LoadedSelection loaded = LoadSelectionFile(path, m_settings, m_global);
+    EXPECT_EQ(m_settings.MaxRarity, kVeryRare) << "reset";
+    EXPECT_EQ(loaded.cardList, (std::vector<std::string>{"3    Alpha", "1    Keep"}));
+    EXPECT_EQ(loaded.hqChoices.items, (std::vector<std::string>{"Random", "Normal HQ", "Keep"}));
+    EXPECT_EQ(loaded.available[Index(DrawType::Asset)], 3);
+    EXPECT_EQ(loaded.available[Index(DrawType::Base)], std::nullopt);
+
+    // The adjustment comes after the reset and before the counts.
+    const LoadedSelection adjusted =
+        LoadSelectionFile(path, m_settings, m_global, [](RefineSettings& s) { s.AssetMinHp = 3; });
+    EXPECT_EQ(adjusted.available[Index(DrawType::Asset)], 0);
+}
+
+TEST_F(LoadSelectionFileTest, EveryFailureIsAnInvalidDeckFileWithItsCause) {
+    struct Case {
+        const char* what;
+        std::string bytes;  // empty: no file at all
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"missing file", "", "No such file or directory"},
+        {"bad count", "1\tAlpha\r\n1\x1b\tDepot\r\n",
+         "line 2: '1\\x1B' is not a valid integer value"},
+        {"statistic not a number", DeckListBytes({{1, "Blank"}}),
+         "counting the asset cards: card 'Blank', field Hp: 'x' is not a valid integer value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = m_dir / "deck.txt";
+        std::filesystem::remove(path);
+        if (!c.bytes.empty()) {
+            m_dir.Write("deck.txt", c.bytes);
+        }
+        m_settings = RefineSettings{};
+        try {
+            LoadSelectionFile(path, m_settings, m_global);
+            ADD_FAILURE() << "loaded";
+        } catch (const DeckFileError& error) {
+            EXPECT_EQ(error.path(), path.string());
+            EXPECT_THAT(error.what(), HasSubstr(c.cause));
+        }
+        // The settings are reset only once the file is open.
+        EXPECT_EQ(m_settings.MaxRarity.empty(), c.bytes.empty());
+    }
+}
+
+}  // namespace
+}  // namespace mervick

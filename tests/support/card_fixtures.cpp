@@ -1,0 +1,46 @@
+#include "card_fixtures.h"
+
+#include <mervick/global.h>
+
+namespace mervick::testing {
+
+tools::CardFields PassingCard(std::string name, char type) {
+    tools::CardFields card;
+    card.name = std::move(name);
+    card.cardType = type;
+    card.hp = card.firepower = card.armor = card.cyberAffinity = "2";
+    card.stealth = card.perception = '1';
+    return card;
+}
+
+tools::CardFields CardWithStatistics(std::string name, char type, char statistic) {
+    tools::CardFields card;
+    card.name = std::move(name);
+    card.cardType = type;
+    card.hp = card.firepower = card.armor = card.cyberAffinity = std::string(1, statistic);
+    card.stealth = card.perception = statistic;
+    return card;
+}
+
+void WriteCardData(const std::filesystem::path& path, std::vector<tools::CardFields> cards) {
+    tools::SortForLookup(cards);
+    tools::WriteFileBytes(path, tools::CardDataBytes(cards));
+}
+
+std::filesystem::path UseCards(const ScratchDir& dir, Global& global,
+                               std::vector<tools::CardFields> cards) {
+    const std::filesystem::path path = dir / "CardStat.Dat";
+    WriteCardData(path, std::move(cards));
+    global.SetCardDataPath(path);
+    return path;
+}
+
+std::string DeckListBytes(const std::vector<DeckListEntry>& entries) {
+    std::string bytes;
+    for (const DeckListEntry& entry : entries) {
+        bytes += std::to_string(entry.count) + "\t" + entry.name + "\r\n";
+    }
+    return bytes;
+}
+
+}  // namespace mervick::testing
