@@ -19,9 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// The folder's bytes, from the shell; from the environment variable the
-/// shell sets when it cannot say (a service, a broken profile).
+/// The folder's bytes: the environment variable first (what %APPDATA% means
+/// to the player, and what a test or a portable launcher may set), the
+/// shell's known folder when it is unset.
 std::optional<std::string> KnownFolder(const KNOWNFOLDERID& id, const wchar_t* variable) {
+    if (const wchar_t* value = ::_wgetenv(variable); value != nullptr && *value != L'\0') {
+        return BytesFromWide(value);
+    }
     wchar_t* path = nullptr;
     std::optional<std::string> folder;
     if (::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path) == S_OK &&
@@ -29,11 +33,6 @@ std::optional<std::string> KnownFolder(const KNOWNFOLDERID& id, const wchar_t* v
         folder = BytesFromWide(path);
     }
     ::CoTaskMemFree(path);
-    if (!folder || folder->empty()) {
-        if (const wchar_t* value = ::_wgetenv(variable); value != nullptr && *value != L'\0') {
-            folder = BytesFromWide(value);
-        }
-    }
     return folder;
 }
 
