@@ -7,6 +7,8 @@
 # programs find their DLLs and data beside themselves. Set before anything
 # (Qt's packages too) includes GNUInstallDirs.
 set(CMAKE_INSTALL_BINDIR "." CACHE PATH "Where the programs go in the installed folder" FORCE)
+set(MERVICK_INSTALL_PROGRAM_DIR "." CACHE STRING "Where the programs go in the installed folder"
+    FORCE)
 
 # --- Running what the build makes ---------------------------------------------
 # Every program the build runs (the card data writer, test discovery, the

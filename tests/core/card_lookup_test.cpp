@@ -168,7 +168,8 @@ TEST_F(CardLookupTest, MissingFileOrDirectoryFailsNamingThePath) {
     const Case cases[] = {
         {"missing", m_dir.Path() / "None.Dat", SystemErrorText(testing::kNoSuchFile)},
         {"directory", m_dir.Path() / "Folder.Dat", "Is a directory"},
-        {"never set", std::filesystem::path(), SystemErrorText(testing::kNoSuchFile)},
+        // (Windows finds no folder in an empty name.)
+        {"never set", std::filesystem::path(), SystemErrorText(testing::kNoSuchFolder)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

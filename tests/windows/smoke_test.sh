@@ -14,6 +14,13 @@ if [ -z "${SMOKE_INSIDE_XVFB:-}" ]; then
 fi
 
 mkdir -p "$output"
+# A Wine prefix of its own: the offscreen tests' Wine desktop, started
+# without a display, would refuse this program its window.
+export MERVICK_WINEPREFIX="$output/wine-prefix"
+if [ -d "$MERVICK_WINEPREFIX" ]; then
+    WINEPREFIX=$MERVICK_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true
+fi
+rm -rf "$MERVICK_WINEPREFIX" "$MERVICK_WINEPREFIX.lock"
 rm -f "$output/window.png" "$output/built.png"
 export QT_QPA_PLATFORM=windows
 
@@ -56,4 +63,6 @@ for picture in window built; do
         exit 1
     fi
 done
+WINEPREFIX=$MERVICK_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true
+rm -rf "$MERVICK_WINEPREFIX" "$MERVICK_WINEPREFIX.lock"
 echo "pictures in $output"
