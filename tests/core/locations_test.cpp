@@ -4,14 +4,13 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
+#include <scratch_dir.h>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
 
 #include <mervick/errors.h>
 #include <mervick/locations.h>
-
-#include <scratch_dir.h>
 
 namespace mervick {
 namespace {
