@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include <mervick/command_line.h>
 #include <mervick/commands.h>
 #include <mervick/deck_build.h>
 #include <mervick/deck_save.h>
@@ -21,6 +22,7 @@
 #include <mervick/global.h>
 #include <mervick/locations.h>
 #include <mervick/messages.h>
+#include <mervick/native_path.h>
 #include <mervick/program_paths.h>
 #include <mervick/refine_vars.h>
 #include <mervick/selection.h>
@@ -110,9 +112,10 @@ void UseCardData(Global& global, const std::string& cards) {
             present = false;
         }
     } else {
-        global.SetCardDataPath(cards);
+        const fs::path path = PathFromBytes(cards);
+        global.SetCardDataPath(path);
         std::error_code error;
-        present = fs::is_regular_file(cards, error);
+        present = fs::is_regular_file(path, error);
     }
     if (!present) {
         throw Exit{kNoCardData, std::string(kMissingCardDataMessage)};
@@ -130,7 +133,7 @@ Loaded Load(Global& global, const Options& options) {
     const auto sets = ParseSets(options.sets);
     WarnAboutRarity(sets);
     std::error_code ignored;
-    const fs::path shown = fs::absolute(options.selection, ignored);
+    const fs::path shown = fs::absolute(PathFromBytes(options.selection), ignored);
     Loaded result;
     try {
         result.loaded =
@@ -233,12 +236,12 @@ int RunBuild(const Options& options) {
     }
     if (!options.out.empty()) {
         try {
-            SaveDeckFile(options.out, deck);
+            SaveDeckFile(PathFromBytes(options.out), deck);
         } catch (const Error& error) {
             throw Exit{kSaveFailed, error.what()};
         }
         std::cerr << ForTerminal("Saved " + std::to_string(deck.size()) + " lines to " +
-                                 Quoted(PathForMessage(options.out)))
+                                 Quoted(PathForMessage(PathFromBytes(options.out))))
                   << '\n';
     }
     return kOk;
@@ -350,6 +353,9 @@ int ReportParseError(const CLI::App& app, const CLI::ParseError& error) {
 int Main(int argc, char** argv) {
     CLI::App app{"Zelvane Mervick: random deck builder, command line", "mervick-cli"};
     app.set_version_flag("--version", std::string(kVersionText));
+    // Options are --name everywhere; on Windows "/x" stays a path (Wine
+    // passes Unix paths so).
+    app.allow_windows_style_options(false);
     app.require_subcommand(1);
     // Options of the program as a whole (--cards) may follow the subcommand too.
     app.fallthrough();
@@ -413,8 +419,14 @@ int Main(int argc, char** argv) {
 }  // namespace mervick::cli
 
 int main(int argc, char** argv) {
+    mervick::UseStandardStreamsAsBytes();
+    std::vector<std::string> arguments = mervick::CommandLineArguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) {
+        pointers.push_back(argument.data());
+    }
     try {
-        return mervick::cli::Main(argc, argv);
+        return mervick::cli::Main(static_cast<int>(pointers.size()), pointers.data());
     } catch (const std::exception& error) {
         std::cerr << mervick::cli::ForTerminal(std::string("mervick-cli: ") + error.what()) << '\n';
         return 1;

@@ -4,6 +4,12 @@
 # copyright and changelog, the install test and the package settings.
 # Included from the top-level file after every target exists.
 
+# Windows has its own folder layout, zip and installer.
+if(WIN32)
+    include(${CMAKE_CURRENT_LIST_DIR}/WindowsPackaging.cmake)
+    return()
+endif()
+
 # The help file's place is fixed at build time. Installed below the prefix it
 # follows `cmake --install --prefix`; elsewhere it goes to its absolute path.
 cmake_path(GET MERVICK_HELP_FILE FILENAME _mervick_help_name)

@@ -15,6 +15,9 @@ packages=(
     help2man librsvg2-bin man-db dpkg-dev lintian desktop-file-utils appstream
     # The accessibility test: a session bus with the AT-SPI bus and registry.
     dbus-daemon at-spi2-core python3-pyatspi python3-gi
+    # The Windows build: cross compiler, Wine to run its tests, and what packs
+    # the zip and the installer.
+    g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 nsis zip
 )
 
 missing=()

@@ -17,6 +17,13 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs" | tee "$build/ctest.log
 # desktop-file-validate and appstreamcli.
 scripts/check-package.sh "${MERVICK_PACKAGE_BUILD_DIR:-build/package}"
 
+# --- Windows ------------------------------------------------------------------
+# The same tree cross-built for Windows with MinGW-w64, packed as a zip and an
+# installer, and its suites run under Wine; mervick-cli.exe is compared byte
+# for byte with the Linux build's mervick-cli above.
+MERVICK_LINUX_CLI="$PWD/$build/bin/mervick-cli" scripts/build-windows.sh
+# --- end of Windows -----------------------------------------------------------
+
 # --- Sanitizers and fuzzing --------------------------------------------------
 # The whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer
 # (its own build folder), then every fuzz target for 30 seconds on its corpus.
@@ -24,12 +31,13 @@ scripts/test-sanitizers.sh | tee "$build/ctest-sanitizers.log"
 fuzz/run.sh 30
 # --- end of sanitizers and fuzzing -------------------------------------------
 
-# One closing line over both test runs (ctest's own summaries scroll away
+# One closing line over the three test runs (ctest's own summaries scroll away
 # under the fuzzing output). A failure never gets here: set -e and pipefail.
 passed=0
 failed=0
 skipped=0
-for log in "$build/ctest.log" "$build/ctest-sanitizers.log"; do
+for log in "$build/ctest.log" "${MERVICK_WINDOWS_BUILD_DIR:-build/windows}/ctest.log" \
+    "$build/ctest-sanitizers.log"; do
     # "100% tests passed, 0 tests failed out of 116"
     read -r bad total < <(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -1 |
         awk '{ print $4, $NF }')

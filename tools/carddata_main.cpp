@@ -2,10 +2,13 @@
 
 #include <CLI/CLI.hpp>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
+#include <mervick/command_line.h>
 #include <mervick/file_io.h>
+#include <mervick/native_path.h>
 
 #include "card_writer.h"
 
@@ -32,21 +35,39 @@ looked up in one pass. Bytes no field uses are zero.)";
 }  // namespace
 
 int main(int argc, char** argv) {
+    mervick::UseStandardStreamsAsBytes();
+    std::vector<std::string> arguments = mervick::CommandLineArguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) {
+        pointers.push_back(argument.data());
+    }
+    argc = static_cast<int>(pointers.size());
+    argv = pointers.data();
     CLI::App app{kDescription, "mervick-carddata"};
     app.set_version_flag("--version", std::string("Version 2.0"));
     std::string input;
     std::string output;
+    // Options are --name everywhere; on Windows "/x" stays a path.
+    app.allow_windows_style_options(false);
     app.add_option("table", input, "The card table (.tsv) to read")
         ->required()
-        ->check(CLI::ExistingFile);
+        ->check(CLI::Validator(
+            [](const std::string& table) {
+                std::error_code error;
+                return std::filesystem::exists(mervick::PathFromBytes(table), error)
+                           ? std::string()
+                           : "File does not exist: " + table;
+            },
+            "FILE"));
     app.add_option("output", output, "The card data file to write")->required();
     CLI11_PARSE(app, argc, argv);
 
     try {
-        mervick::InputStream in(input);
+        mervick::InputStream in(mervick::PathFromBytes(input));
         std::vector<mervick::tools::CardFields> cards = mervick::tools::ReadCardTable(in, input);
         mervick::tools::SortForLookup(cards);
-        mervick::tools::WriteFileBytes(output, mervick::tools::CardDataBytes(cards));
+        mervick::tools::WriteFileBytes(mervick::PathFromBytes(output),
+                                       mervick::tools::CardDataBytes(cards));
         std::cout << "Wrote " << cards.size() << " cards to " << output << '\n';
         return 0;
     } catch (const std::exception& error) {

@@ -39,6 +39,7 @@
 #include <mervick/ini_file.h>
 #include <mervick/locations.h>
 #include <mervick/messages.h>
+#include <mervick/native_path.h>
 #include <mervick/system_error.h>
 
 #include "About.h"
@@ -76,13 +77,24 @@ protected:
 
 namespace {
 
-/// Paths are bytes on disk; the dialogs hand them over as text.
+/// Paths are bytes on disk; the dialogs hand them over as text. Windows
+/// names are UTF-16 already: they go to the path as they are (Qt's encodeName
+/// would pass them through the ANSI code page), and bytes come back through
+/// the program's one mapping of names (native_path.h).
 std::filesystem::path ToPath(const QString& path) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
     return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
 }
 
 QString FromPath(const std::string& path) {
+#ifdef Q_OS_WIN
+    return QString::fromStdWString(PathFromBytes(path).native());
+#else
     return QFile::decodeName(QByteArray::fromStdString(path));
+#endif
 }
 
 struct LimitRow final {
@@ -440,10 +452,9 @@ void TMasterForm::RememberDeckDirectory(const QString& path) {
     // written (a read-only program folder) must not turn a good deck list
     // into a failed load.
     try {
-        std::string directory = std::filesystem::absolute(ToPath(path)).parent_path().string();
-        if (directory.empty() || directory.back() != '/') {
-            directory += '/';
-        }
+        // Appending an empty element gives the folder its trailing separator.
+        const std::string directory =
+            PathBytes(std::filesystem::absolute(ToPath(path)).parent_path() / "");
         CreateFolderFor(SettingsFile());
         WriteIniString(SettingsFile(), kDirectoriesSection, kDeckDirectoryKey, directory);
     } catch (const std::exception&) {

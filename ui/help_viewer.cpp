@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextBlock>
@@ -19,7 +20,13 @@
 namespace mervick::ui {
 
 QString ConfiguredHelpFile() {
-    return QString::fromUtf8(MERVICK_HELP_FILE);
+    const QString configured = QString::fromUtf8(MERVICK_HELP_FILE);
+    // A Windows folder is unzipped or installed anywhere: there the help file
+    // is named relative to the program's own folder.
+    if (QFileInfo(configured).isRelative()) {
+        return QCoreApplication::applicationDirPath() + QLatin1Char('/') + configured;
+    }
+    return configured;
 }
 
 HelpViewer::HelpViewer(Desktop& desktop, QString helpFile, QWidget* parent)

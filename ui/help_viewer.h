@@ -13,8 +13,9 @@ namespace mervick::ui {
 
 class Desktop;
 
-/// The help file's fixed absolute path, set when the program is built; it
-/// does not follow the program directory.
+/// The help file's path, set when the program is built. An absolute path is
+/// fixed and does not follow the program directory; a relative one (the
+/// Windows build's) is taken from the program's own folder.
 QString ConfiguredHelpFile();
 
 /// Context string of the help file's contents topic.

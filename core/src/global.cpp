@@ -135,6 +135,16 @@ void Global::SetCardDataPath(const std::filesystem::path& path) {
 }
 
 bool Global::CardLookup(std::string_view name) {
+    // A lookup outside a command keeps no mapping where one would hold the
+    // file against its writer (Windows).
+    struct ReleaseAfterwards final {
+        Global& global;
+        ~ReleaseAfterwards() {
+            if (global.m_sessionDepth == 0) {
+                global.ReleaseHeldMapping();
+            }
+        }
+    } releaseAfterwards{*this};
     if (!m_sessionChecked || !m_file.IsMapped()) {
         // Asking the path for its identity costs more than scanning the
         // records between two names of a sorted deck list, so a session

@@ -1,9 +1,9 @@
-#include <cerrno>
-#include <cstdlib>
-#include <sys/stat.h>
+// Where the program keeps its files: the rule shared by every system. The
+// player's folders and the making of them are the platform layer's
+// (platform/*/locations.cpp).
+
 #include <system_error>
 
-#include <mervick/errors.h>
 #include <mervick/global.h>
 #include <mervick/locations.h>
 
@@ -12,51 +12,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> Variable(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) {
-        return std::nullopt;
-    }
-    return std::string(value);
-}
-
 bool IsRegularFile(const fs::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-/// `$variable/mervick/`, or `$HOME/fallback/mervick/` when the variable is
-/// unset, empty or not absolute.
-fs::path BaseDirectory(const std::optional<std::string>& variable,
-                       const std::optional<std::string>& home, std::string_view fallback) {
-    fs::path base;
-    if (variable && !variable->empty() && fs::path(*variable).is_absolute()) {
-        base = fs::path(*variable);
-    } else if (home && !home->empty()) {
-        base = fs::path(*home) / fallback;
-    } else {
-        return {};
-    }
-    return base / std::string(kUserFolderName) / "";
+    std::error_code error;
+    return fs::is_regular_file(path, error);
 }
 
 }  // namespace
-
-LocationEnvironment LocationEnvironment::FromProcess() {
-    LocationEnvironment environment;
-    environment.home = Variable("HOME");
-    environment.xdgConfigHome = Variable("XDG_CONFIG_HOME");
-    environment.xdgDataHome = Variable("XDG_DATA_HOME");
-    return environment;
-}
-
-fs::path UserConfigDirectory(const LocationEnvironment& environment) {
-    return BaseDirectory(environment.xdgConfigHome, environment.home, ".config");
-}
-
-fs::path UserDataDirectory(const LocationEnvironment& environment) {
-    return BaseDirectory(environment.xdgDataHome, environment.home, ".local/share");
-}
 
 Locations FindLocations(const fs::path& programDirectory, const LocationEnvironment& environment) {
     Locations locations;
@@ -80,28 +41,6 @@ Locations FindLocations(const fs::path& programDirectory, const LocationEnvironm
             ? locations.userCardDataFile
             : sample;
     return locations;
-}
-
-void CreateFolderFor(const fs::path& file) {
-    const fs::path folder = file.parent_path();
-    if (folder.empty()) {
-        return;
-    }
-    // Made one level at a time, so every new folder gets 0700 and an
-    // existing one keeps the permissions its owner gave it.
-    fs::path partial;
-    for (const fs::path& element : folder) {
-        partial /= element;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-            const int error = errno;
-            throw IoError("Cannot create the folder '" + partial.string() +
-                          "': " + std::generic_category().message(error));
-        }
-    }
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        throw IoError("Cannot create the folder '" + folder.string() + "': not a folder");
-    }
 }
 
 }  // namespace mervick

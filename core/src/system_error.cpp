@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include <mervick/messages.h>
+#include <mervick/native_path.h>
 #include <mervick/system_error.h>
 
 namespace mervick {
@@ -48,7 +49,7 @@ std::size_t DecodeUtf8(std::string_view bytes, std::size_t at, std::uint32_t& co
 }  // namespace
 
 std::string PathForMessage(const std::filesystem::path& path) {
-    const std::string& bytes = path.native();
+    const std::string bytes = PathBytes(path);
     std::string shown;
     shown.reserve(bytes.size());
     for (std::size_t at = 0; at < bytes.size();) {

@@ -1,21 +1,24 @@
 #include <as_nobody.h>
 #include <card_fixtures.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <run_program.h>
 #include <scratch_dir.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <string>
+#include <vector>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace {
 
@@ -52,6 +55,18 @@ struct CliOptions {
 };
 
 /// Runs mervick-cli with `args`, its output and errors caught in files.
+#ifdef _WIN32
+// Windows: no nobody and no resource usage of a child; the tests that need
+// them skip themselves.
+CliRun Cli(const Lines& args, const CliOptions& /*options*/ = {}) {
+    const mervick::testing::ProgramRun program = mervick::testing::RunProgram(MERVICK_CLI, args);
+    CliRun run;
+    run.code = program.code;
+    run.out = program.out;
+    run.err = program.err;
+    return run;
+}
+#else
 CliRun Cli(const Lines& args, const CliOptions& options = {}) {
     ScratchDir dir;
     const std::string outPath = (dir / "out").string();
@@ -90,6 +105,7 @@ CliRun Cli(const Lines& args, const CliOptions& options = {}) {
     run.peakKiB = usage.ru_maxrss;
     return run;
 }
+#endif
 
 nlohmann::json Json(const CliRun& run) {
     EXPECT_EQ(run.code, 0) << run.err;
@@ -230,6 +246,9 @@ TEST(CliArguments, EmptyValuesWordsAndPlacesOfCards) {
 }
 
 TEST(CliArguments, EveryPrintedLineShowsControlBytesEscaped) {
+#ifdef _WIN32
+    GTEST_SKIP() << "control bytes, which Windows file names cannot hold";
+#else
     ScratchDir dir;
     const fs::path out = dir / "deck\x1b[31m\r.txt";
     const CliRun run =
@@ -248,6 +267,7 @@ TEST(CliArguments, EveryPrintedLineShowsControlBytesEscaped) {
     const CliRun bad = Cli({"load", kStarter, "--set", std::string("AssetMil=\x07", 10)});
     EXPECT_EQ(bad.code, 2);
     EXPECT_NE(bad.err.find("not '\\x07'"), std::string::npos) << bad.err;
+#endif
 }
 
 TEST(CliBuild, AFixedSeedRepeatsTheDeck) {
@@ -469,6 +489,10 @@ TEST(CliNames, Latin1NamesBecomeUtf8) {
 }
 
 TEST(CliSave, OutNamesWhatEverKindOfFile) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "POSIX devices, FIFOs and links as --out; Windows devices are WindowsWriter cases";
+#else
     // --out on each kind of name: a device or FIFO is never replaced by a
     // plain file, a link is followed, and any legal name saves.
     ScratchDir dir;
@@ -519,9 +543,13 @@ TEST(CliSave, OutNamesWhatEverKindOfFile) {
         Cli({"build", kStarter, "--bases", "2", "--seed", "9", "--out", "/dev/stdout"});
     EXPECT_EQ(toStdout.code, 0) << toStdout.err;
     EXPECT_NE(toStdout.out.find(saved), std::string::npos) << toStdout.out;
+#endif
 }
 
 TEST(CliSave, AFileTheUserMayNotWriteIsRefusedAndKept) {
+#ifdef _WIN32
+    GTEST_SKIP() << "runs as the user nobody; Windows read-only files are WindowsWriter cases";
+#else
     ScratchDir dir;
     fs::permissions(dir / "", fs::perms::owner_all | fs::perms::group_exec |
                                   fs::perms::others_exec);  // nobody may pass
@@ -541,9 +569,13 @@ TEST(CliSave, AFileTheUserMayNotWriteIsRefusedAndKept) {
     ASSERT_EQ(::stat(deck.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, ::geteuid());
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+#endif
 }
 
 TEST(CliCheck, AnUnreadableFileIsNotAMissingOne) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits as the user nobody";
+#else
     ScratchDir dir;
     fs::permissions(dir / "", fs::perms::owner_all | fs::perms::group_exec |
                                   fs::perms::others_exec);  // nobody may pass
@@ -557,9 +589,13 @@ TEST(CliCheck, AnUnreadableFileIsNotAMissingOne) {
     const CliRun missing = Cli({"--cards", (dir / "none.dat").string(), "check"});
     EXPECT_EQ(missing.code, 4);
     EXPECT_NE(missing.err.find("You must have"), std::string::npos) << missing.err;
+#endif
 }
 
 TEST(CliCheck, AGigabyteFileIsCheckedInSmallMemory) {
+#ifdef _WIN32
+    GTEST_SKIP() << "measures the child's peak memory with wait4";
+#else
     // A sparse file of 1 GiB of zero records: every record is whole and
     // sound, and the check must not hold the file in memory.
     ScratchDir dir;
@@ -579,6 +615,7 @@ TEST(CliCheck, AGigabyteFileIsCheckedInSmallMemory) {
     std::fprintf(stderr, "check: peak resident memory %ld KiB for 1 GiB, %ld KiB for 112 bytes\n",
                  run.peakKiB, small.peakKiB);
     EXPECT_LT(run.peakKiB - small.peakKiB, 16 * 1024);
+#endif
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <scratch_dir.h>
 #include <string>
+#include <system_codes.h>
 #include <vector>
 
 #include <mervick/errors.h>
 #include <mervick/global.h>
+#include <mervick/system_error.h>
 
 namespace mervick {
 namespace {
@@ -164,9 +166,10 @@ TEST_F(CardLookupTest, MissingFileOrDirectoryFailsNamingThePath) {
     };
     std::filesystem::create_directory(m_dir.Path() / "Folder.Dat");
     const Case cases[] = {
-        {"missing", m_dir.Path() / "None.Dat", "No such file or directory"},
+        {"missing", m_dir.Path() / "None.Dat", SystemErrorText(testing::kNoSuchFile)},
         {"directory", m_dir.Path() / "Folder.Dat", "Is a directory"},
-        {"never set", std::filesystem::path(), "No such file or directory"},
+        // (Windows finds no folder in an empty name.)
+        {"never set", std::filesystem::path(), SystemErrorText(testing::kNoSuchFolder)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -212,6 +215,10 @@ TEST_F(CardLookupTest, SeesTheFilesCurrentContentsAtEveryLookup) {
 }
 
 TEST_F(CardLookupTest, ASessionKeepsItsFileButReadsItsBytesAfresh) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows refuses to shorten or rewrite a file while it is mapped "
+                    "(WindowsMapping.MapsTheWholeFileAndTheSystemKeepsItsLength)";
+#else
     UseFile(Cards({"Alpha", "Beta"}));
     {
         const Global::Session session(m_global);
@@ -228,9 +235,14 @@ TEST_F(CardLookupTest, ASessionKeepsItsFileButReadsItsBytesAfresh) {
     }
     // The next command asks the path again and sees the new file.
     EXPECT_TRUE(m_global.CardLookup("Aardvark"));
+#endif
 }
 
 TEST_F(CardLookupTest, AFileCutShortDuringASessionIsAReadError) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows refuses to shorten or rewrite a file while it is mapped "
+                    "(WindowsMapping.MapsTheWholeFileAndTheSystemKeepsItsLength)";
+#else
     UseFile(Cards({"Alpha", "Beta"}));
     {
         const Global::Session session(m_global);
@@ -242,6 +254,7 @@ TEST_F(CardLookupTest, AFileCutShortDuringASessionIsAReadError) {
     }
     m_dir.Write("CardStat.Dat", Cards({"Alpha", "Beta"}));
     EXPECT_TRUE(m_global.CardLookup("Beta"));
+#endif
 }
 
 TEST(CardRecord, DamagedLengthBytesAreClampedToTheField) {

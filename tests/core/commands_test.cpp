@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <scratch_dir.h>
 #include <string>
+#include <system_codes.h>
 
 #include <mervick/commands.h>
 #include <mervick/deck_save.h>
@@ -12,6 +13,7 @@
 #include <mervick/global.h>
 #include <mervick/messages.h>
 #include <mervick/refine_vars.h>
+#include <mervick/system_error.h>
 
 namespace mervick {
 namespace {
@@ -148,7 +150,7 @@ TEST_F(LoadSelectionFileTest, EveryFailureIsAnInvalidDeckFileWithItsCause) {
         std::string cause;
     };
     const Case cases[] = {
-        {"missing file", "", "No such file or directory"},
+        {"missing file", "", SystemErrorText(testing::kNoSuchFile)},
         {"bad count", "1\tAlpha\r\n1\x1b\tDepot\r\n",
          "line 2: '1\\x1B' is not a valid integer value"},
         {"statistic not a number", DeckListBytes({{1, "Blank"}}),

@@ -6,11 +6,13 @@
 #include <streambuf>
 #include <string>
 #include <sys/stat.h>
+#include <system_codes.h>
 #include <vector>
 
 #include <mervick/deck_list.h>
 #include <mervick/errors.h>
 #include <mervick/global.h>
+#include <mervick/system_error.h>
 
 namespace mervick {
 namespace {
@@ -210,14 +212,19 @@ TEST_F(DeckListTest, OpenDeckListFile) {
         EXPECT_TRUE(reader.AtEnd());
     }
 
+#ifdef _WIN32
+    // No FIFOs on Windows: the null device is what is no file there.
+    const std::filesystem::path fifo = L"NUL";
+#else
     const auto fifo = m_dir.Path() / "pipe.txt";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+#endif
     struct Case {
         std::filesystem::path path;
         std::string reason;
     };
     const Case cases[] = {
-        {m_dir.Path() / "none.txt", "No such file or directory"},
+        {m_dir.Path() / "none.txt", SystemErrorText(testing::kNoSuchFile)},
         {m_dir.Path(), "Is a directory"},
         {fifo, "not a regular file"},  // opening it would wait for a writer
     };

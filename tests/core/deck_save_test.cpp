@@ -1,3 +1,4 @@
+#include <as_nobody.h>
 #include <card_fixtures.h>
 #include <cerrno>
 #include <cstring>
@@ -6,13 +7,13 @@
 #include <iterator>
 #include <scratch_dir.h>
 #include <sys/stat.h>
+#include <system_codes.h>
 #include <unistd.h>
 
 #include <mervick/deck_save.h>
 #include <mervick/errors.h>
 #include <mervick/file_writer.h>
-
-#include <as_nobody.h>
+#include <mervick/system_error.h>
 
 namespace mervick {
 namespace {
@@ -67,14 +68,20 @@ TEST(SaveDeckFile, WritesANewFileWithTheUsualPermissions) {
     EXPECT_EQ(ReadFileBytes(target), "2\tAlpha\r\n1\t\r\n");
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"deck.txt"});
 
+#ifndef _WIN32  // Windows files take their folder's access list, no mode bits
     const mode_t mask = ::umask(022);
     ::umask(mask);
     struct stat info {};
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+#endif
 }
 
 TEST(SaveDeckFile, ReplacesAnExistingFileKeepingItsPermissions) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits; the Windows writer keeps attributes and access lists "
+                    "(WindowsWriter tests)";
+#else
     ScratchDir dir;
     const auto target = dir / "deck.txt";
     WriteBytes(target, "a much longer old content that must not survive in any part\r\n");
@@ -85,6 +92,7 @@ TEST(SaveDeckFile, ReplacesAnExistingFileKeepingItsPermissions) {
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"deck.txt"});
+#endif
 }
 
 TEST(SaveDeckFile, RelativeTargetLandsInTheWorkingFolder) {
@@ -110,7 +118,7 @@ protected:
                               int errorNumber) {
         const std::string what = error.what();
         EXPECT_NE(what.find("'" + path.string() + "'"), std::string::npos) << what;
-        EXPECT_NE(what.find(std::strerror(errorNumber)), std::string::npos) << what;
+        EXPECT_NE(what.find(SystemErrorText(errorNumber)), std::string::npos) << what;
     }
 
     static constexpr const char* kOld = "4\tOld Card\r\n";
@@ -124,12 +132,12 @@ TEST_F(FailedSave, AFailureAtAnyStepKeepsTheOldFile) {
         int code;
     };
     // A write fails after half of the deck has reached the temporary.
-    const Case cases[] = {{WriteStep::Create, EDQUOT},
-                          {WriteStep::Write, ENOSPC},
-                          {WriteStep::Flush, EIO},
-                          {WriteStep::Replace, EXDEV}};
+    const Case cases[] = {{WriteStep::Create, testing::kQuotaExceeded},
+                          {WriteStep::Write, testing::kDiskFull},
+                          {WriteStep::Flush, testing::kIoFailure},
+                          {WriteStep::Replace, testing::kOtherDevice}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::strerror(c.code));
+        SCOPED_TRACE(SystemErrorText(c.code));
         try {
             ReplaceFile(m_target, DeckFileBytes({"9    New", "8    Newer"}),
                         WriteFault{c.step, c.code});
@@ -147,7 +155,7 @@ TEST_F(FailedSave, AMissingFolderIsReported) {
         SaveDeckFile(target, {"1    New"});
         FAIL() << "no IoError";
     } catch (const IoError& error) {
-        ExpectMessage(error, target, ENOENT);
+        ExpectMessage(error, target, testing::kNoSuchFolder);
     }
     ExpectUntouched();
 }
@@ -163,6 +171,10 @@ TEST_F(FailedSave, ADirectoryIsNotReplaced) {
 }
 
 TEST_F(FailedSave, AFolderWithoutWritePermission) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX folder permissions as the user nobody; Windows refuses read-only files "
+                    "(WindowsWriter tests)";
+#else
     // The file itself may be written by anyone; its folder may not. Run as
     // nobody when the tests run as root, whom permission bits do not stop.
     ASSERT_EQ(::chmod(m_target.c_str(), 0666), 0);
@@ -182,6 +194,7 @@ TEST_F(FailedSave, AFolderWithoutWritePermission) {
     EXPECT_EQ(outcome, "");
     ASSERT_EQ(::chmod(m_dir.Path().c_str(), 0755), 0);
     ExpectUntouched();
+#endif
 }
 
 }  // namespace

@@ -4,14 +4,13 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
+#include <scratch_dir.h>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
 
 #include <mervick/errors.h>
 #include <mervick/locations.h>
-
-#include <scratch_dir.h>
 
 namespace mervick {
 namespace {
@@ -26,6 +25,11 @@ LocationEnvironment Env(Value home, Value config = std::nullopt, Value data = st
     environment.home = std::move(home);
     environment.xdgConfigHome = std::move(config);
     environment.xdgDataHome = std::move(data);
+#ifdef _WIN32
+    // Windows' counterparts: the roaming and the local application data.
+    environment.appData = environment.xdgConfigHome;
+    environment.localAppData = environment.xdgDataHome;
+#endif
     return environment;
 }
 
@@ -37,6 +41,10 @@ struct BaseCase {
 };
 
 TEST(UserDirectories, FollowTheBaseDirectoryRules) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the XDG base directory rules are POSIX's; Windows takes its known folders "
+                    "(WindowsLocations in tests/windows)";
+#endif
     const BaseCase cases[] = {
         {"only HOME", Env("/home/ann"), "/home/ann/.config/mervick/",
          "/home/ann/.local/share/mervick/"},
@@ -66,10 +74,12 @@ protected:
     }
 
     void MarkInstalled() const { m_scratch.Write("program/mervick.installed", "installed\n"); }
-    fs::path UserCards() const { return m_scratch.Path() / "data/mervick/CardStat.Dat"; }
+    fs::path UserCards() const {
+        return m_scratch.Path() / "data" / std::string(kUserFolderName) / "CardStat.Dat";
+    }
     void PutUserCards() const {
         fs::create_directories(UserCards().parent_path());
-        m_scratch.Write("data/mervick/CardStat.Dat", "mine");
+        m_scratch.Write("data/" + std::string(kUserFolderName) + "/CardStat.Dat", "mine");
     }
     LocationEnvironment Environment() const {
         return Env((m_scratch.Path() / "home").string(), (m_scratch.Path() / "config").string(),
@@ -96,7 +106,8 @@ TEST_F(FindLocationsTest, InstalledPrefersThePlayersCardData) {
     PutUserCards();
     const Locations found = FindLocations(m_program, Environment());
     EXPECT_TRUE(found.installed);
-    EXPECT_EQ(found.settingsDirectory, m_scratch.Path() / "config/mervick/");
+    EXPECT_EQ(found.settingsDirectory,
+              m_scratch.Path() / "config" / std::string(kUserFolderName) / "");
     EXPECT_EQ(found.cardDataFile, UserCards());
     EXPECT_EQ(found.userCardDataFile, UserCards());
 }
@@ -131,10 +142,13 @@ TEST(CreateFolderFor, MakesMissingFoldersForThePlayerAlone) {
     CreateFolderFor(file);
     CreateFolderFor(file);  // a second time finds them in place
     for (const fs::path& folder : {scratch.Path() / "config", scratch.Path() / "config/mervick"}) {
+        EXPECT_TRUE(fs::is_directory(folder)) << folder;
+#ifndef _WIN32
+        // (Windows folders take their parent's access list instead.)
         struct stat info {};
         ASSERT_EQ(::stat(folder.c_str(), &info), 0) << folder;
-        EXPECT_TRUE(S_ISDIR(info.st_mode));
         EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+#endif
     }
     EXPECT_FALSE(fs::exists(file));
 }

@@ -4,6 +4,10 @@
 // what a user may not do runs in a child process that has dropped to the
 // user `nobody` first. Run by another user, the child keeps that user.
 
+// POSIX only: Windows has no root and nobody; its permission cases are
+// read-only files and access lists (tests/windows).
+#ifndef _WIN32
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -84,3 +88,5 @@ inline std::string AsNobody(const std::function<std::string()>& check) {
 }
 
 }  // namespace mervick::testing
+
+#endif  // _WIN32

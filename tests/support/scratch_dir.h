@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,11 +15,28 @@ namespace mervick::testing {
 class ScratchDir final {
 public:
     ScratchDir() {
+#ifdef _WIN32
+        // No mkdtemp: a folder that did not exist is ours, and under the
+        // user's own temporary folder it is private already.
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+            const std::filesystem::path candidate =
+                std::filesystem::temp_directory_path() /
+                ("mervick-" + std::to_string(random()) + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate)) {
+                m_path = candidate;
+            }
+        }
+        if (m_path.empty()) {
+            throw std::runtime_error("cannot make a scratch folder");
+        }
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "mervick-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("mkdtemp failed for " + pattern);
         }
         m_path = pattern;
+#endif
     }
     ~ScratchDir() {
         std::error_code ignored;
@@ -29,8 +47,12 @@ public:
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
 
-    const std::filesystem::path& Path() const { return m_path; }
-    std::filesystem::path operator/(std::string_view name) const { return m_path / name; }
+    const std::filesystem::path& Path() const {
+        return m_path;
+    }
+    std::filesystem::path operator/(std::string_view name) const {
+        return m_path / name;
+    }
 
     /// Writes `bytes` to the named file (in place when it exists) and returns its path.
     std::filesystem::path Write(std::string_view fileName, std::string_view bytes) const;

@@ -32,13 +32,13 @@
 #include <mervick/deck_list.h>
 #include <mervick/deck_save.h>
 #include <mervick/global.h>
+#include <mervick/ini_file.h>
 #include <mervick/refine_vars.h>
 #include <mervick/selection.h>
 
 #include "card_fixtures.h"
 #include "display_text.h"
 #include "fake_desktop.h"
-#include <mervick/ini_file.h>
 #include "qt_desktop.h"
 #include "refine_dialog.h"
 #include "spin_edit.h"
@@ -323,10 +323,11 @@ private slots:
         QVERIFY(!Enabled("SaveButton"));
 
         // The folder is remembered with its separator and offered next time.
-        const std::string remembered = m_decks.string() + "/";
-        QCOMPARE(mervick::ReadIniString(m_program / "KESTRIN.INI", "DIRECTORIES",
-                                            "Deck Directory", ""),
-                 remembered);
+        // (On Windows the system's full form, with backslashes.)
+        const std::string remembered = (std::filesystem::absolute(m_decks) / "").string();
+        QCOMPARE(
+            mervick::ReadIniString(m_program / "KESTRIN.INI", "DIRECTORIES", "Deck Directory", ""),
+            remembered);
         m_form->OpenButtonClick();  // cancelled
         QCOMPARE(m_desktop.openRequests.back().folder, QString::fromStdString(remembered));
     }
@@ -587,7 +588,7 @@ private slots:
         Load("full.txt");
         QCOMPARE(mervick::testing::ReadFileBytes(m_program / "KESTRIN.INI"),
                  "[Window]\r\nLeft = 10 \r\n\r\n[directories]\r\nOther=1\r\nDeck Directory=" +
-                     m_decks.string() + "/\r\n");
+                     (std::filesystem::absolute(m_decks) / "").string() + "\r\n");
     }
 
     void messageBoxShowsPlainText() {

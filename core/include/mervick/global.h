@@ -21,8 +21,8 @@
 #include <string_view>
 
 #include <mervick/card_record.h>
-#include <mervick/messages.h>  // kMissingCardDataMessage
 #include <mervick/mapped_file.h>
+#include <mervick/messages.h>  // kMissingCardDataMessage
 
 namespace mervick {
 
@@ -98,6 +98,7 @@ public:
         ~Session() {
             if (--m_global.m_sessionDepth == 0) {
                 m_global.m_sessionChecked = false;
+                m_global.ReleaseHeldMapping();
             }
         }
         Session(const Session&) = delete;
@@ -108,11 +109,19 @@ public:
     };
 
 private:
+    /// Unmaps the card data file between commands where a mapping would keep
+    /// other programs from rewriting it (kMappingHoldsTheFileLength).
+    void ReleaseHeldMapping() noexcept {
+        if constexpr (kMappingHoldsTheFileLength) {
+            m_file = MappedFile();
+        }
+    }
+
     std::filesystem::path m_programDirectory;
     std::filesystem::path m_cardDataPath;
     CardRecord m_current;
     LookupState m_lookup;
-    MappedFile m_file;                   // kept mapped between lookups
+    MappedFile m_file;  // kept mapped between lookups (between commands only on POSIX)
     std::filesystem::path m_mappedPath;  // the path m_file was mapped from
     std::string m_cardDataSource;        // the path as failure messages show it
     int m_sessionDepth = 0;

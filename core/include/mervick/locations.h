@@ -23,13 +23,21 @@ namespace mervick {
 /// The marker file the install step places beside the installed executables.
 inline constexpr std::string_view kInstalledMarkerName = "mervick.installed";
 /// The folder below the player's configuration and data folders.
+#ifdef _WIN32
+inline constexpr std::string_view kUserFolderName = "Mervick";
+#else
 inline constexpr std::string_view kUserFolderName = "mervick";
+#endif
 
 /// The environment values the search reads, as bytes; nullopt when unset.
 struct LocationEnvironment final {
     std::optional<std::string> home;
     std::optional<std::string> xdgConfigHome;
     std::optional<std::string> xdgDataHome;
+    /// Windows: the player's roaming and local application data folders
+    /// (the shell's known folders, else %APPDATA% and %LOCALAPPDATA%).
+    std::optional<std::string> appData;
+    std::optional<std::string> localAppData;
 
     /// The values of this process's environment.
     static LocationEnvironment FromProcess();
@@ -52,9 +60,11 @@ struct Locations final {
 
 /// The player's configuration folder for this program: $XDG_CONFIG_HOME/mervick/,
 /// or ~/.config/mervick/ when that is unset, empty or relative (the base
-/// directory rules ignore relative values). Empty without either.
+/// directory rules ignore relative values). Empty without either. On
+/// Windows: %APPDATA%\Mervick\ (appData), empty without it.
 std::filesystem::path UserConfigDirectory(const LocationEnvironment& environment);
-/// The same for data: $XDG_DATA_HOME/mervick/ or ~/.local/share/mervick/.
+/// The same for data: $XDG_DATA_HOME/mervick/ or ~/.local/share/mervick/; on
+/// Windows %LOCALAPPDATA%\Mervick\ (localAppData).
 std::filesystem::path UserDataDirectory(const LocationEnvironment& environment);
 
 /// Decides every location for a program whose real executable lies in

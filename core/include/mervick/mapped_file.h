@@ -19,6 +19,17 @@
 
 namespace mervick {
 
+/// Whether a mapping keeps other programs from cutting the file short or
+/// rewriting it whole. POSIX: no (a scan may find its pages gone, which
+/// GuardedScan answers). Windows: yes, SetEndOfFile fails while a view
+/// exists; so there a mapping must not outlive the command that reads
+/// through it, or Tandrel could not save the card data file meanwhile.
+#ifdef _WIN32
+inline constexpr bool kMappingHoldsTheFileLength = true;
+#else
+inline constexpr bool kMappingHoldsTheFileLength = false;
+#endif
+
 /// A whole file mapped for reading; unmapped when destroyed.
 class MappedFile final {
 public:

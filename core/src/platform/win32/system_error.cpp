@@ -1,0 +1,70 @@
+// System error texts on Windows: GetLastError() codes, worded by the system.
+
+#include <cstdio>
+#include <string>
+#include <windows.h>
+
+#include <mervick/system_error.h>
+
+namespace mervick {
+namespace {
+
+/// Message text is single-byte (Latin-1); a character beyond it is shown
+/// by its number, as PathForMessage does.
+std::string MessageTextFromWide(std::wstring_view wide) {
+    std::string text;
+    for (const wchar_t c : wide) {
+        const auto unit = static_cast<unsigned>(static_cast<char16_t>(c));
+        if (unit < 0x20) {
+            text += ' ';
+        } else if (unit < 0x100) {
+            text += static_cast<char>(unit);
+        } else {
+            char escaped[16];
+            std::snprintf(escaped, sizeof escaped, "\\u{%x}", unit);
+            text += escaped;
+        }
+    }
+    return text;
+}
+
+std::wstring FormatSystemMessage(DWORD code, DWORD language) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, language, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring message;
+    if (length != 0 && buffer != nullptr) {
+        message.assign(buffer, length);
+    }
+    ::LocalFree(buffer);
+    return message;
+}
+
+}  // namespace
+
+std::string SystemErrorText(int code) {
+    const auto error = static_cast<DWORD>(code);
+    // English first, like the rest of the program's messages; the user's
+    // language when the system has no English text.
+    std::wstring message = FormatSystemMessage(error, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    if (message.empty()) {
+        message = FormatSystemMessage(error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT));
+    }
+    // "The system cannot find the file specified.\r\n": the program's
+    // messages end without a full stop after the system's part.
+    while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' ||
+                                message.back() == L' ' || message.back() == L'.')) {
+        message.pop_back();
+    }
+    if (message.empty()) {
+        return "Windows error " + std::to_string(error);
+    }
+    return MessageTextFromWide(message);
+}
+
+int LastSystemError() noexcept {
+    return static_cast<int>(::GetLastError());
+}
+
+}  // namespace mervick

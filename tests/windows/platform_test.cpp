@@ -1,0 +1,449 @@
+// The Windows side of the platform layer, run under Wine (and on Windows):
+// names as bytes, outside input judged on the handle, the one writer, the
+// card file mapping and its fault guard, the program folder.
+
+#include <windows.h>
+// <windows.h> names ReplaceFileA or ReplaceFileW ReplaceFile; ours is the one writer.
+#undef ReplaceFile
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+
+#include <mervick/errors.h>
+#include <mervick/file_io.h>
+#include <mervick/file_writer.h>
+#include <mervick/locations.h>
+#include <mervick/mapped_file.h>
+#include <mervick/native_path.h>
+#include <mervick/program_paths.h>
+#include <mervick/system_error.h>
+
+#include "run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using mervick::IoError;
+
+/// A folder of its own under the system's temporary folder.
+class Scratch final {
+public:
+    Scratch() {
+        static int counter = 0;
+        m_path = fs::temp_directory_path() /
+                 (L"mervick-win32-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                  std::to_wstring(++counter));
+        fs::create_directories(m_path);
+    }
+    ~Scratch() {
+        // Read-only files would stop remove_all.
+        std::error_code ignored;
+        for (const auto& entry : fs::recursive_directory_iterator(m_path, ignored)) {
+            ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+        }
+        fs::remove_all(m_path, ignored);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    fs::path operator/(const std::wstring& name) const { return m_path / name; }
+    const fs::path& Path() const { return m_path; }
+
+    /// Names in the folder, to see that no temporary file stayed behind.
+    std::vector<std::wstring> Names() const {
+        std::vector<std::wstring> names;
+        for (const auto& entry : fs::directory_iterator(m_path)) {
+            names.push_back(entry.path().filename().wstring());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    fs::path m_path;
+};
+
+// Through the wide calls: the C++ streams of this runtime take a name
+// through the code page, which would lose the names these tests use.
+void Write(const fs::path& path, const std::string& bytes) {
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    DWORD written = 0;
+    EXPECT_NE(::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr),
+              0);
+    ::CloseHandle(file);
+}
+
+std::string Read(const fs::path& path) {
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return "(cannot open)";
+    }
+    std::string bytes(1 << 16, '\0');
+    DWORD read = 0;
+    ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    ::CloseHandle(file);
+    bytes.resize(read);
+    return bytes;
+}
+
+/// The system's own wording: Windows and Wine word the same error apart.
+std::string Text(DWORD error) {
+    return mervick::SystemErrorText(static_cast<int>(error));
+}
+
+std::string Message(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const IoError& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+// --- Names ------------------------------------------------------------------
+
+struct NameCase {
+    const char* what;
+    std::wstring wide;
+    std::string bytes;
+};
+
+TEST(WindowsNames, EveryWideNameHasOneByteSpellingAndComesBack) {
+    const std::array<NameCase, 6> cases = {{
+        {"ASCII", L"deck.txt", "deck.txt"},
+        {"Latin-1", L"Zo\u00eb", "Zo\xc3\xab"},
+        {"beyond Latin-1", L"\u65e5\u672c", "\xe6\x97\xa5\xe6\x9c\xac"},
+        {"surrogate pair", L"\xd83c\xdccf", "\xf0\x9f\x83\x8f"},
+        {"unpaired lead surrogate", L"a\xd800z", "a\xed\xa0\x80z"},
+        {"unpaired trail surrogate", L"\xdc00", "\xed\xb0\x80"},
+    }};
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(mervick::BytesFromWide(c.wide), c.bytes);
+        EXPECT_EQ(mervick::WideFromBytes(c.bytes), c.wide);
+        EXPECT_EQ(mervick::PathFromBytes(c.bytes).native(), c.wide);
+        EXPECT_EQ(mervick::PathBytes(fs::path(c.wide)), c.bytes);
+    }
+}
+
+TEST(WindowsNames, BytesThatAreNotWtf8AreLatin1) {
+    const std::array<NameCase, 4> cases = {{
+        {"a lone Latin-1 byte", L"Zo\u00eb", "Zo\xeb"},
+        {"a cut sequence", L"\u00e6\u0097", "\xe6\x97"},
+        {"an over-long sequence", L"\u00c0\u00af", "\xc0\xaf"},
+        // A surrogate pair spelled as two sequences is one four-byte
+        // sequence in WTF-8, so the lead's bytes are taken one by one.
+        {"a split surrogate pair", L"\u00ed\u00a0\u0080\xdc00", "\xed\xa0\x80\xed\xb0\x80"},
+    }};
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(mervick::WideFromBytes(c.bytes), c.wide);
+    }
+}
+
+TEST(WindowsNames, AFileNamedBeyondAnyCodePageOpensThroughItsBytes) {
+    Scratch scratch;
+    // (An unpaired surrogate would do on NTFS, but Wine keeps names as UTF-8.)
+    const std::wstring name = L"Zo\u00eb \u65e5\u672c \xd83c\xdccf.txt";
+    const fs::path wide = scratch / name;
+    Write(wide, "1\tDrop Cache\r\n");
+    const fs::path fromBytes = mervick::PathFromBytes(mervick::PathBytes(wide));
+    mervick::InputFile file(fromBytes);
+    std::array<char, 64> buffer{};
+    EXPECT_EQ(std::string(buffer.data(), file.Read(buffer)), "1\tDrop Cache\r\n");
+}
+
+// --- Outside input ----------------------------------------------------------
+
+TEST(WindowsInput, OnlyARegularFileOpens) {
+    Scratch scratch;
+    // A pipe server waiting for a client: opening its name must neither wait
+    // nor be taken for a file.
+    const std::wstring pipeName =
+        L"\\\\.\\pipe\\mervick-test-" + std::to_wstring(::GetCurrentProcessId());
+    HANDLE pipe = ::CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1,
+                                     4096, 4096, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    fs::create_directory(scratch / L"folder");
+
+    struct Case {
+        const char* what;
+        fs::path path;
+        std::string ending;
+    };
+    const std::array<Case, 4> cases = {{
+        {"a folder", scratch / L"folder", "': Is a directory"},
+        {"the null device", L"NUL", "': not a regular file"},
+        {"a named pipe", pipeName, "': not a regular file"},
+        {"a missing file", scratch / L"missing.txt", "': " + Text(ERROR_FILE_NOT_FOUND)},
+    }};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string message = Message([&] { mervick::InputFile file(c.path); });
+        EXPECT_EQ(message.rfind("Cannot open '", 0), 0u) << message;
+        EXPECT_TRUE(message.ends_with(c.ending)) << message;
+    }
+    ::CloseHandle(pipe);
+}
+
+TEST(WindowsInput, IdentityChangesWithTheFileAndMatchesTheOpenHandle) {
+    Scratch scratch;
+    const fs::path path = scratch / L"CardStat.Dat";
+    Write(path, std::string(112, 'a'));
+    mervick::FileIdentity before;
+    ASSERT_TRUE(mervick::PathIdentity(path, before));
+    EXPECT_EQ(mervick::InputFile(path).Identity(), before);
+    EXPECT_EQ(before.size, 112u);
+
+    Write(path, std::string(224, 'b'));
+    mervick::FileIdentity after;
+    ASSERT_TRUE(mervick::PathIdentity(path, after));
+    EXPECT_NE(after, before);
+    EXPECT_FALSE(mervick::PathIdentity(scratch / L"missing", after));
+}
+
+// --- The one writer ---------------------------------------------------------
+
+TEST(WindowsWriter, ReplacesWholeKeepingAttributesAndLeavesNoTemporary) {
+    Scratch scratch;
+    const fs::path path = scratch / L"deck.txt";
+    mervick::ReplaceFile(path, "new\r\n");
+    EXPECT_EQ(Read(path), "new\r\n");
+
+    ASSERT_NE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN), 0);
+    // Wine keeps such attributes only where the file system holds extended
+    // attributes.
+    const bool hidden = (::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN) != 0;
+    mervick::ReplaceFile(path, "again\r\n");
+    EXPECT_EQ(Read(path), "again\r\n");
+    if (hidden) {
+        EXPECT_NE(::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    }
+    EXPECT_EQ(scratch.Names(), std::vector<std::wstring>{L"deck.txt"});
+}
+
+TEST(WindowsWriter, AnyLegalNameSaves) {
+    Scratch scratch;
+    // 250 characters: a temporary named after the target would not fit.
+    const fs::path path = scratch / (std::wstring(246, L'd') + L".txt");
+    mervick::ReplaceFile(path, "1\tDrop Cache\r\n");
+    EXPECT_EQ(Read(path), "1\tDrop Cache\r\n");
+}
+
+TEST(WindowsWriter, AFailureAtAnyStepLeavesTheOldFileWhole) {
+    const std::array<mervick::WriteStep, 4> steps = {
+        mervick::WriteStep::Create, mervick::WriteStep::Write, mervick::WriteStep::Flush,
+        mervick::WriteStep::Replace};
+    for (const mervick::WriteStep step : steps) {
+        SCOPED_TRACE(static_cast<int>(step));
+        Scratch scratch;
+        const fs::path path = scratch / L"deck.txt";
+        Write(path, "old\r\n");
+        const std::string message = Message([&] {
+            mervick::ReplaceFile(path, std::string(10000, 'x'),
+                                 mervick::WriteFault{step, ERROR_DISK_FULL});
+        });
+        EXPECT_TRUE(message.ends_with("': " + Text(ERROR_DISK_FULL))) << message;
+        EXPECT_EQ(Read(path), "old\r\n");
+        EXPECT_EQ(scratch.Names(), std::vector<std::wstring>{L"deck.txt"});
+    }
+}
+
+TEST(WindowsWriter, RefusesWhatItMustNotReplace) {
+    Scratch scratch;
+    const fs::path readOnly = scratch / L"read-only.txt";
+    Write(readOnly, "keep\r\n");
+    ASSERT_NE(::SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY), 0);
+    const fs::path linked = scratch / L"linked.txt";
+    Write(linked, "keep\r\n");
+    ASSERT_NE(::CreateHardLinkW((scratch / L"other-name.txt").c_str(), linked.c_str(), nullptr), 0);
+    fs::create_directory(scratch / L"folder");
+
+    struct Case {
+        const char* what;
+        fs::path path;
+        std::string ending;
+    };
+    const std::array<Case, 3> cases = {{
+        {"a read-only file", readOnly, "': " + Text(ERROR_ACCESS_DENIED)},
+        {"a file with another hard link", linked,
+         "': the file has other hard links, which a save would split from it"},
+        {"a folder", scratch / L"folder", "': Is a directory"},
+    }};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string message = Message([&] { mervick::ReplaceFile(c.path, "new\r\n"); });
+        EXPECT_EQ(message.rfind("Cannot save '", 0), 0u) << message;
+        EXPECT_TRUE(message.ends_with(c.ending)) << message;
+    }
+    EXPECT_EQ(Read(readOnly), "keep\r\n");
+    EXPECT_EQ(Read(linked), "keep\r\n");
+    EXPECT_EQ(scratch.Names(), (std::vector<std::wstring>{L"folder", L"linked.txt",
+                                                          L"other-name.txt", L"read-only.txt"}));
+}
+
+TEST(WindowsWriter, ACharacterDeviceIsWrittenInPlace) {
+    EXPECT_NO_THROW(mervick::ReplaceFile(L"NUL", "1\tDrop Cache\r\n"));
+}
+
+TEST(WindowsWriter, ALinkIsFollowedAndStaysALink) {
+    Scratch scratch;
+    const fs::path target = scratch / L"target.txt";
+    const fs::path link = scratch / L"link.txt";
+    Write(target, "old\r\n");
+    if (::CreateSymbolicLinkW(link.c_str(), target.c_str(),
+                              SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) == 0) {
+        GTEST_SKIP() << "this system lets no one here make symbolic links";
+    }
+    const DWORD made = ::GetFileAttributesW(link.c_str());
+    if (made == INVALID_FILE_ATTRIBUTES || (made & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        // Wine 8's CreateSymbolicLinkW reports success and makes nothing.
+        GTEST_SKIP() << "CreateSymbolicLinkW made no link here (Wine 8 does not make them)";
+    }
+    mervick::ReplaceFile(link, "new\r\n");
+    EXPECT_EQ(Read(target), "new\r\n");
+    const DWORD attributes = ::GetFileAttributesW(link.c_str());
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+
+    const fs::path dangling = scratch / L"dangling.txt";
+    ASSERT_NE(::CreateSymbolicLinkW(dangling.c_str(), (scratch / L"gone.txt").c_str(),
+                                    SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE),
+              0);
+    EXPECT_TRUE(Message([&] {
+                    mervick::ReplaceFile(dangling, "x");
+                }).ends_with("': the link's target does not exist"));
+}
+
+// --- The card file mapping --------------------------------------------------
+
+std::size_t SumBytes(std::span<const unsigned char> bytes, void* /*context*/) noexcept {
+    std::size_t sum = 0;
+    for (const unsigned char byte : bytes) {
+        sum += byte;
+    }
+    return sum;
+}
+
+TEST(WindowsMapping, MapsTheWholeFileAndTheSystemKeepsItsLength) {
+    Scratch scratch;
+    const fs::path path = scratch / L"CardStat.Dat";
+    Write(path, std::string(224, '\x01'));
+    mervick::MappedFile mapped(path);
+    ASSERT_EQ(mapped.Bytes().size(), 224u);
+    EXPECT_EQ(mervick::GuardedScan(mapped.Bytes(), SumBytes, nullptr), 224u);
+    EXPECT_EQ(mapped.Identity().size, 224u);
+
+    // What "cut short while read" means here: while the view exists, no
+    // program can make the file shorter.
+    HANDLE writer = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER half{};
+    half.QuadPart = 112;
+    ASSERT_NE(::SetFilePointerEx(writer, half, nullptr, FILE_BEGIN), 0);
+    EXPECT_EQ(::SetEndOfFile(writer), 0);
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_USER_MAPPED_FILE));
+    ::CloseHandle(writer);
+    EXPECT_EQ(mervick::GuardedScan(mapped.Bytes(), SumBytes, nullptr), 224u);
+}
+
+TEST(WindowsMapping, AnEmptyFileMapsAsNoBytes) {
+    Scratch scratch;
+    const fs::path path = scratch / L"CardStat.Dat";
+    Write(path, "");
+    const mervick::MappedFile mapped(path);
+    EXPECT_TRUE(mapped.IsMapped());
+    EXPECT_TRUE(mapped.Bytes().empty());
+}
+
+TEST(WindowsMapping, APageThatCannotBeReadEndsTheScanNotTheProgram) {
+    // Reserved address space stands for a view whose page cannot be read in:
+    // touching it faults inside the scan's bytes.
+    const std::size_t size = 2 * 65536;
+    void* reserved = ::VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
+    ASSERT_NE(reserved, nullptr);
+    const std::span<const unsigned char> bytes(static_cast<const unsigned char*>(reserved), size);
+    EXPECT_EQ(mervick::GuardedScan(bytes, SumBytes, nullptr), mervick::kScanFaulted);
+    // The guard is left in order: the next scan runs normally.
+    const std::array<unsigned char, 3> good = {1, 2, 3};
+    EXPECT_EQ(mervick::GuardedScan(good, SumBytes, nullptr), 6u);
+    ::VirtualFree(reserved, 0, MEM_RELEASE);
+}
+
+// --- The program folder -----------------------------------------------------
+
+TEST(WindowsProgramFolder, IsWhereTheBuildPutTheCardDataBesideTheProgram) {
+    const fs::path folder = mervick::ProgramDirectory();
+    EXPECT_TRUE(folder.native().ends_with(L"\\")) << folder;
+    EXPECT_TRUE(fs::is_regular_file(folder / L"CardStat.Dat")) << folder;
+}
+
+// --- The player's folders ---------------------------------------------------
+
+TEST(WindowsLocations, ThePlayersFoldersAreTheApplicationDataFolders) {
+    using Value = std::optional<std::string>;
+    struct Case {
+        const char* what;
+        Value appData;
+        Value localAppData;
+        std::wstring config;
+        std::wstring data;
+    };
+    const std::array<Case, 4> cases = {{
+        {"both set", "C:\\Users\\ann\\AppData\\Roaming", "C:\\Users\\ann\\AppData\\Local",
+         L"C:\\Users\\ann\\AppData\\Roaming\\Mervick\\",
+         L"C:\\Users\\ann\\AppData\\Local\\Mervick\\"},
+        {"a name beyond the code page", "C:\\Users\\Zo\xc3\xab\\AppData\\Roaming", std::nullopt,
+         L"C:\\Users\\Zo\u00eb\\AppData\\Roaming\\Mervick\\", L""},
+        {"relative values are ignored", "AppData", "", L"", L""},
+        {"nothing set", std::nullopt, std::nullopt, L"", L""},
+    }};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mervick::LocationEnvironment environment;
+        environment.appData = c.appData;
+        environment.localAppData = c.localAppData;
+        // The XDG values mean nothing here.
+        environment.xdgConfigHome = "C:\\xdg";
+        environment.xdgDataHome = "C:\\xdg";
+        EXPECT_EQ(mervick::UserConfigDirectory(environment).native(), c.config);
+        EXPECT_EQ(mervick::UserDataDirectory(environment).native(), c.data);
+    }
+}
+
+TEST(WindowsLocations, TheProcessKnowsItsApplicationDataFolders) {
+    const mervick::LocationEnvironment environment = mervick::LocationEnvironment::FromProcess();
+    ASSERT_TRUE(environment.appData && environment.localAppData);
+    const fs::path roaming = mervick::PathFromBytes(*environment.appData);
+    const fs::path local = mervick::PathFromBytes(*environment.localAppData);
+    EXPECT_TRUE(roaming.is_absolute()) << roaming;
+    EXPECT_TRUE(fs::is_directory(roaming)) << roaming;
+    EXPECT_TRUE(fs::is_directory(local)) << local;
+    EXPECT_NE(roaming, local);
+}
+
+// --- The command line ---------------------------------------------------------
+
+TEST(WindowsCommandLine, ArgumentsBeyondTheCodePageReachTheProgramWhole) {
+    Scratch scratch;
+    // Spaces as well: the command line is one string the program takes
+    // apart again.
+    const fs::path deck = scratch / L"Zo\u00eb \u65e5\u672c x.txt";
+    const auto run = mervick::testing::RunProgram(
+        MERVICK_CLI, {"build", MERVICK_SAMPLE_DATA_DIR "/selections/starter.txt", "--assets", "2",
+                      "--seed", "5", "--out", mervick::PathBytes(deck)});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Read(deck).substr(0, 2), "1\t");
+    // The message names the file readably, its characters beyond Latin-1
+    // escaped, whatever the console's code page.
+    EXPECT_NE(run.err.find("Zo\xc3\xab \\u{65e5}\\u{672c}"), std::string::npos) << run.err;
+}
+
+}  // namespace
