@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
-#include <system_error>
 
 #include <mervick/errors.h>
 #include <mervick/locations.h>
+#include <mervick/system_error.h>
 
 namespace mervick {
 namespace {
@@ -65,14 +65,12 @@ void CreateFolderFor(const fs::path& file) {
     for (const fs::path& element : folder) {
         partial /= element;
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-            const int error = errno;
-            throw IoError("Cannot create the folder '" + partial.string() +
-                          "': " + std::generic_category().message(error));
+            throw SystemError("Cannot create the folder", partial, errno);
         }
     }
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        throw IoError("Cannot create the folder '" + folder.string() + "': not a folder");
+        throw FileError("Cannot create the folder", folder, "not a folder");
     }
 }
 
