@@ -4,6 +4,7 @@
 // case the failure is clean and nothing the player had is lost.
 
 #include <algorithm>
+#include <as_nobody.h>
 #include <card_fixtures.h>
 #include <cerrno>
 #include <cstdlib>
@@ -202,34 +203,28 @@ TEST(SaveFaults, AFullDiskKeepsTheOldFileAndLeavesNoTemporary) {
 }
 
 TEST(SaveFaults, AReadOnlyFolderKeepsTheOldFile) {
+    // Permission bits stop no root process, so the save runs as nobody.
     ScratchDir dir;
     const fs::path folder = dir / "locked";
     fs::create_directory(folder);
     const fs::path target = folder / "deck.txt";
     SaveDeckFile(target, {"2    Kept"});
+    fs::permissions(target, fs::perms::all);  // the file alone would be writable
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
     const std::string oldBytes = ReadFileBytes(target);
 
-    bool immutable = false;
-    if (::geteuid() == 0) {
-        // Root writes through permission bits; the immutable flag stops it.
-        const std::string command = "chattr +i '" + folder.string() + "' 2>/dev/null";
-        if (std::system(command.c_str()) != 0) {
-            GTEST_SKIP() << "running as root without chattr +i on this file system: "
-                            "permission bits do not stop root from writing";
+    const std::string outcome = testing::AsNobody([&]() -> std::string {
+        try {
+            SaveDeckFile(target, {"9    Lost"});
+            return "saved into a folder nobody may write";
+        } catch (const IoError&) {
+            return "";
         }
-        immutable = true;
-    } else {
-        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    }
-
-    EXPECT_THROW(SaveDeckFile(target, {"9    Lost"}), IoError);
+    });
+    EXPECT_EQ(outcome, "");
     EXPECT_EQ(ReadFileBytes(target), oldBytes);
     EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"deck.txt"});
-
-    if (immutable) {
-        const std::string command = "chattr -i '" + folder.string() + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
 }
 
 // --- Deck lists that are not plain files, or are huge -------------------------

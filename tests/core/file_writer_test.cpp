@@ -243,22 +243,37 @@ TEST(ReplaceFile, AFifoWithAReaderGetsTheBytes) {
 }
 
 TEST(ReplaceFile, AReplacedFileKeepsItsPermissionsOwnerAndGroup) {
-    testing::ScratchDir dir;
-    const fs::path target = dir.Write("deck.txt", kOld);
-    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-    struct stat before {};
-    if (::geteuid() == 0) {
-        // Another user's file, saved by root, stays that user's.
-        ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    // Root saving another user's file, and that user (nobody) saving its own.
+    for (const bool asNobody : {false, true}) {
+        SCOPED_TRACE(asNobody ? "as nobody" : "as root");
+        testing::ScratchDir dir;
+        const fs::path folder = dir.Path() / "shared";
+        fs::create_directory(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+        const fs::path target = folder / "deck.txt";
+        std::ofstream(target) << kOld;
+        ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+        if (::chown(target.c_str(), 65534, 65534) != 0) {
+            GTEST_SKIP() << "only root can give the file to nobody";
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+        if (asNobody) {
+            EXPECT_EQ(testing::AsNobody([&] {
+                          ReplaceFile(target, kNew);
+                          return std::string();
+                      }),
+                      "");
+        } else {
+            ReplaceFile(target, kNew);
+        }
+        struct stat after {};
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        EXPECT_EQ(ReadFileBytes(target), kNew);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
     }
-    ASSERT_EQ(::stat(target.c_str(), &before), 0);
-    ReplaceFile(target, kNew);
-    struct stat after {};
-    ASSERT_EQ(::stat(target.c_str(), &after), 0);
-    EXPECT_EQ(ReadFileBytes(target), kNew);
-    EXPECT_EQ(after.st_mode, before.st_mode);
-    EXPECT_EQ(after.st_uid, before.st_uid);
-    EXPECT_EQ(after.st_gid, before.st_gid);
 }
 
 TEST(ReplaceFile, AFileTheUserMayNotWriteIsLeftAloneInAWritableFolder) {

@@ -36,6 +36,12 @@ public:
             throw std::runtime_error("mkdtemp failed for " + pattern);
         }
         m_path = pattern;
+        // Open to everyone for reading and entering, so a permission case run
+        // as `nobody` meets the file it is about, not a folder it cannot enter.
+        std::filesystem::permissions(
+            m_path, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                        std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                        std::filesystem::perms::others_exec);
 #endif
     }
     ~ScratchDir() {
