@@ -1,7 +1,7 @@
 #include <mervick/deck_save.h>
 #include <mervick/errors.h>
-#include <mervick/messages.h>
 #include <mervick/file_writer.h>
+#include <mervick/messages.h>
 
 namespace mervick {
 namespace {

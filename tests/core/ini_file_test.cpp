@@ -5,12 +5,11 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <scratch_dir.h>
 #include <string>
 
 #include <mervick/errors.h>
 #include <mervick/ini_file.h>
-
-#include <scratch_dir.h>
 
 namespace mervick {
 namespace {

@@ -29,9 +29,9 @@
 #include "ProgForm.h"
 #include "desktop.h"
 #include "fake_desktop.h"
-#include "widget_lookup.h"
 #include "refine_forms.h"
 #include "spin_edit.h"
+#include "widget_lookup.h"
 #include "window_placement.h"
 
 using mervick::RefineSettings;

@@ -24,10 +24,10 @@
 #include "Master.h"
 #include "card_fixtures.h"
 #include "fake_desktop.h"
-#include "widget_lookup.h"
 #include "refine_dialog.h"
 #include "refine_forms.h"
 #include "spin_edit.h"
+#include "widget_lookup.h"
 
 using mervick::DrawType;
 using mervick::ui::SpinEdit;

@@ -13,7 +13,9 @@ namespace mervick {
 bool RarityCeilingTest(const CardRecord& card, const RefineSettings& settings);
 
 /// Passes when the cost is exactly "0" or the resource is permitted.
-inline bool CostTest(bool costIsZero, bool permission) { return costIsZero || permission; }
+inline bool CostTest(bool costIsZero, bool permission) {
+    return costIsZero || permission;
+}
 
 /// These three throw ConversionError for a statistic they must read that is
 /// not a whole number.

@@ -17,7 +17,9 @@ enum class DrawType : std::uint8_t { Asset, Base, Enhancement, Intervention, Pro
 inline constexpr std::array<DrawType, 5> kDrawTypes = {DrawType::Asset, DrawType::Base,
                                                        DrawType::Enhancement,
                                                        DrawType::Intervention, DrawType::Program};
-inline constexpr std::size_t Index(DrawType type) { return static_cast<std::size_t>(type); }
+inline constexpr std::size_t Index(DrawType type) {
+    return static_cast<std::size_t>(type);
+}
 /// "asset", "base", "enhancement", "intervention", "program".
 std::string_view TypeName(DrawType type);
 /// The card type letter of a drawable type ('A', 'B', 'E', 'I', 'P').
