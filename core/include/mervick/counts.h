@@ -77,8 +77,7 @@ std::int32_t CountAvailable(DrawType type, const Selection& selection,
 /// count is lowered to it.
 void ApplyAvailability(LimitState& limit, std::int32_t count);
 
-/// CountAvailable then ApplyAvailability; returns the count. The family
-/// CountAssets ... CountPrograms is this function with the type fixed.
+/// CountAvailable then ApplyAvailability; returns the count.
 std::int32_t Count(DrawType type, const Selection& selection, const RefineSettings& settings,
                    Global& global, LimitState& limit);
 
