@@ -1,4 +1,3 @@
-#include <as_nobody.h>
 #include <card_fixtures.h>
 #include <filesystem>
 #include <fstream>
@@ -11,12 +10,8 @@
 #include <string>
 #include <vector>
 #ifndef _WIN32
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -43,69 +38,12 @@ Lines SplitLines(const std::string& text) {
     return lines;
 }
 
-struct CliRun {
-    int code = -1;
-    std::string out;
-    std::string err;
-    long peakKiB = 0;  ///< the program's peak resident memory
-};
+using CliRun = mervick::testing::ProgramRun;
+using CliOptions = mervick::testing::ProgramOptions;
 
-struct CliOptions {
-    bool asNobody = false;  ///< run as the user nobody (when the tests run as root)
-};
-
-/// Runs mervick-cli with `args`, its output and errors caught in files.
-#ifdef _WIN32
-// Windows: no nobody and no resource usage of a child; the tests that need
-// them skip themselves.
-CliRun Cli(const Lines& args, const CliOptions& /*options*/ = {}) {
-    const mervick::testing::ProgramRun program = mervick::testing::RunProgram(MERVICK_CLI, args);
-    CliRun run;
-    run.code = program.code;
-    run.out = program.out;
-    run.err = program.err;
-    return run;
-}
-#else
 CliRun Cli(const Lines& args, const CliOptions& options = {}) {
-    ScratchDir dir;
-    const std::string outPath = (dir / "out").string();
-    const std::string errPath = (dir / "err").string();
-    std::vector<std::string> owned = {MERVICK_CLI};
-    owned.insert(owned.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : owned) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    CliRun run;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ADD_FAILURE() << "cannot start " << MERVICK_CLI;
-        return run;
-    }
-    if (pid == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) {
-            ::_exit(126);
-        }
-        if (options.asNobody && !mervick::testing::DropToNobody().empty()) {
-            ::_exit(126);
-        }
-        ::execv(MERVICK_CLI, argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = mervick::testing::ReadFileBytes(outPath);
-    run.err = mervick::testing::ReadFileBytes(errPath);
-    run.peakKiB = usage.ru_maxrss;
-    return run;
+    return mervick::testing::RunProgram(MERVICK_CLI, args, options);
 }
-#endif
 
 nlohmann::json Json(const CliRun& run) {
     EXPECT_EQ(run.code, 0) << run.err;

@@ -1,30 +1,29 @@
 #include "run_program.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
+
+#include "scratch_dir.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
 #include <mervick/native_path.h>
 #else
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "as_nobody.h"
 #endif
 
 namespace mervick::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 /// A private folder for the two output files.
 fs::path OutputFolder() {
@@ -76,8 +75,12 @@ HANDLE Inheritable(const fs::path& path, DWORD access, DWORD disposition) {
                          disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-int Run(const std::string& program, const std::vector<std::string>& arguments, const fs::path& out,
-        const fs::path& err) {
+int Run(const std::string& program, const std::vector<std::string>& arguments,
+        const ProgramOptions& options, const fs::path& out, const fs::path& err,
+        long& /*peakKiB*/) {
+    if (options.asNobody) {
+        throw std::logic_error("Windows has no user nobody to run " + program + " as");
+    }
     std::wstring commandLine = Quoted(WideFromBytes(program));
     for (const std::string& argument : arguments) {
         commandLine += L' ';
@@ -109,13 +112,8 @@ int Run(const std::string& program, const std::vector<std::string>& arguments, c
 
 #else
 
-int Run(const std::string& program, const std::vector<std::string>& arguments, const fs::path& out,
-        const fs::path& err) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT, 0600);
+int Run(const std::string& program, const std::vector<std::string>& arguments,
+        const ProgramOptions& options, const fs::path& out, const fs::path& err, long& peakKiB) {
     std::vector<std::string> owned = {program};
     owned.insert(owned.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -123,14 +121,64 @@ int Run(const std::string& program, const std::vector<std::string>& arguments, c
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        throw std::runtime_error("cannot start " + program);
+    // A fork rather than posix_spawn, so the child can become nobody before
+    // it runs the program. What fails before the program runs comes back
+    // through a pipe that the exec closes.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        throw std::runtime_error("cannot start " + program + ": no pipe");
     }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        throw std::runtime_error("cannot start " + program + ": fork failed");
+    }
+    if (pid == 0) {
+        ::close(report[0]);
+        const auto fail = [&](const std::string& what) {
+            if (::write(report[1], what.data(), what.size()) < 0) {
+                ::_exit(126);
+            }
+            ::_exit(127);
+        };
+        const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const int outFile = ::open(out.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const int errFile = ::open(err.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (in < 0 || outFile < 0 || errFile < 0 || ::dup2(in, 0) < 0 || ::dup2(outFile, 1) < 0 ||
+            ::dup2(errFile, 2) < 0) {
+            fail("cannot start " + program + ": its standard streams: " + std::strerror(errno));
+        }
+        if (options.asNobody) {
+            const std::string dropped = DropToNobody();
+            if (!dropped.empty()) {
+                fail("cannot start " + program + ": " + dropped);
+            }
+        }
+        ::execv(program.c_str(), argv.data());
+        fail("cannot start " + program + ": " + std::strerror(errno));
+    }
+    ::close(report[1]);
+    std::string failure;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            break;
+        }
+        failure.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(report[0]);
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    if (!failure.empty()) {
+        throw std::runtime_error(failure);
+    }
+    peakKiB = usage.ru_maxrss;  // KiB on Linux
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -138,13 +186,14 @@ int Run(const std::string& program, const std::vector<std::string>& arguments, c
 
 }  // namespace
 
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const ProgramOptions& options) {
     const fs::path folder = OutputFolder();
     ProgramRun run;
     try {
-        run.code = Run(program, arguments, folder / "out", folder / "err");
-        run.out = ReadAll(folder / "out");
-        run.err = ReadAll(folder / "err");
+        run.code = Run(program, arguments, options, folder / "out", folder / "err", run.peakKiB);
+        run.out = ReadFileBytes(folder / "out");
+        run.err = ReadFileBytes(folder / "err");
     } catch (...) {
         std::error_code ignored;
         fs::remove_all(folder, ignored);

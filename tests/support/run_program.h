@@ -7,14 +7,26 @@
 
 namespace mervick::testing {
 
+struct ProgramOptions final {
+    /// POSIX: run as the user `nobody` (see as_nobody.h). Windows has no
+    /// such user; asking for it there throws.
+    bool asNobody = false;
+};
+
 struct ProgramRun final {
     int code = -1;  ///< the exit code; -1 when the program did not end normally
     std::string out;
     std::string err;
+    /// POSIX: the program's peak resident memory in KiB (wait4's
+    /// ru_maxrss). 0 on Windows.
+    long peakKiB = 0;
 };
 
 /// Runs `program` with `arguments` (the program's own bytes: on Windows
-/// WTF-8, passed on the wide command line), with no standard input.
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments);
+/// WTF-8, passed on the wide command line), with no standard input and this
+/// process's environment. Throws std::runtime_error when the program cannot
+/// be started.
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const ProgramOptions& options = {});
 
 }  // namespace mervick::testing
