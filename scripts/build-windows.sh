@@ -39,16 +39,14 @@ rm -rf "$build/wine-prefix" "$build/wine-prefix.lock"
 linux_cli=${MERVICK_LINUX_CLI:-}
 if [ -z "$linux_cli" ] && ((run_tests)); then
     host=build/windows-host
-    cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERVICK_BUILD_UI=OFF \
-        -DMERVICK_BUILD_TESTS=OFF >/dev/null
+    cmake --preset windows-host -B "$host" >/dev/null
     cmake --build "$host" -j "$jobs" --target mervick-cli mervick_sample_card_data
     linux_cli=$PWD/$host/bin/mervick-cli
 fi
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERVICK_WERROR=ON \
-    -DCMAKE_TOOLCHAIN_FILE="$windows_qt/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-    -DMERVICK_LINUX_CLI="$linux_cli"
+# The preset finds the cross-built Qt through MERVICK_WINDOWS_QT; the Linux
+# mervick-cli is this run's own value.
+MERVICK_WINDOWS_QT=$windows_qt cmake --preset windows -B "$build" -DMERVICK_LINUX_CLI="$linux_cli"
 cmake --build "$build" -j "$jobs"
 
 # The shipped folder: the three programs, CardStat.Dat, the help file, the

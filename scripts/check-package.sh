@@ -11,8 +11,7 @@ build=${1:-build/package}
 jobs=$(nproc)
 
 # Warnings are the CI build's business; this one builds as a release does.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DMERVICK_BUILD_TESTS=OFF -DMERVICK_WERROR=OFF >/dev/null
+cmake --preset package -B "$build" >/dev/null
 cmake --build "$build" -j "$jobs"
 rm -f "$build"/mervick_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
