@@ -21,6 +21,7 @@
 #include <mervick/counts.h>
 #include <mervick/deck_build.h>
 #include <mervick/deck_list.h>
+#include <mervick/file_writer.h>
 #include <mervick/global.h>
 #include <mervick/refine_vars.h>
 #include <mervick/selection.h>
@@ -83,7 +84,7 @@ struct Data final {
         mervick::tools::SortForLookup(all);
         cardBytes = mervick::tools::CardDataBytes(all);
         cards = dir / "CardStat.Dat";
-        mervick::tools::WriteFileBytes(cards, cardBytes);
+        mervick::ReplaceFile(cards, cardBytes);
 
         std::vector<std::size_t> picked;
         std::vector<std::size_t> assets;

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <optional>
 
-#include <mervick/file_writer.h>
 #include <mervick/global.h>
 
 namespace mervick::tools {
@@ -190,10 +189,6 @@ std::vector<CardFields> ReadCardTable(std::istream& in, std::string_view source)
         throw IoError("Read error in '" + where + "'");
     }
     return cards;
-}
-
-void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
-    ReplaceFile(path, bytes);
 }
 
 }  // namespace mervick::tools

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -83,11 +82,5 @@ inline constexpr std::array<std::string_view, 15> kTableColumns = {"Name",
                                                                    "MilitaryProduced",
                                                                    "CovertProduced",
                                                                    "CyberopsProduced"};
-
-/// Writes the card data file through the program's one writer
-/// (ReplaceFile): the old file is replaced by a rename, never rewritten in
-/// place, so a program that keeps it mapped never sees it cut short; a
-/// link is followed to its target. Throws IoError.
-void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace mervick::tools

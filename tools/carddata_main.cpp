@@ -8,6 +8,7 @@
 
 #include <mervick/command_line.h>
 #include <mervick/file_io.h>
+#include <mervick/file_writer.h>
 #include <mervick/native_path.h>
 
 #include "card_writer.h"
@@ -66,8 +67,7 @@ int main(int argc, char** argv) {
         mervick::InputStream in(mervick::PathFromBytes(input));
         std::vector<mervick::tools::CardFields> cards = mervick::tools::ReadCardTable(in, input);
         mervick::tools::SortForLookup(cards);
-        mervick::tools::WriteFileBytes(mervick::PathFromBytes(output),
-                                       mervick::tools::CardDataBytes(cards));
+        mervick::ReplaceFile(mervick::PathFromBytes(output), mervick::tools::CardDataBytes(cards));
         std::cout << "Wrote " << cards.size() << " cards to " << output << '\n';
         return 0;
     } catch (const std::exception& error) {

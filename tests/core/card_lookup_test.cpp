@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <mervick/errors.h>
+#include <mervick/file_writer.h>
 #include <mervick/global.h>
 #include <mervick/system_error.h>
 
@@ -195,7 +196,7 @@ TEST_F(CardLookupTest, SeesTheFilesCurrentContentsAtEveryLookup) {
     EXPECT_TRUE(m_global.CardLookup("Able"));
 
     // Replaced by a new file through a rename.
-    tools::WriteFileBytes(m_path, Cards({"Carbon", "Dune", "Echo"}));
+    ReplaceFile(m_path, Cards({"Carbon", "Dune", "Echo"}));
     EXPECT_TRUE(m_global.CardLookup("Echo"));
     EXPECT_FALSE(m_global.CardLookup("Alpha"));
 
@@ -229,7 +230,7 @@ TEST_F(CardLookupTest, ASessionKeepsItsFileButReadsItsBytesAfresh) {
         EXPECT_TRUE(m_global.CardLookup("Able"));
 
         // Replaced through a rename: the command goes on with the file it opened.
-        tools::WriteFileBytes(m_path, Cards({"Aardvark", "Zulu"}));
+        ReplaceFile(m_path, Cards({"Aardvark", "Zulu"}));
         EXPECT_FALSE(m_global.CardLookup("Aardvark"));
         EXPECT_TRUE(m_global.CardLookup("Beta"));
     }

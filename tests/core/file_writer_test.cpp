@@ -335,7 +335,7 @@ TEST(CardDataWriter, NamesBesideTheTargetAreNeverWritten) {
     dir.Write("cards.dat.tmp", "someone's");
     const std::vector<std::string> before = Snapshot(dir.Path(), {"cards.dat"});
     const std::string bytes = tools::CardDataBytes({tools::CardFields{.name = "Alpha"}});
-    tools::WriteFileBytes(dir.Path() / "cards.dat", bytes);
+    ReplaceFile(dir.Path() / "cards.dat", bytes);
     EXPECT_EQ(ReadFileBytes(dir.Path() / "cards.dat"), bytes);
     EXPECT_FALSE(fs::is_symlink(dir.Path() / "cards.dat"));
     EXPECT_EQ(Snapshot(dir.Path(), {"cards.dat"}), before);

@@ -1,5 +1,6 @@
 #include "card_fixtures.h"
 
+#include <mervick/file_writer.h>
 #include <mervick/global.h>
 
 namespace mervick::testing {
@@ -24,7 +25,7 @@ tools::CardFields CardWithStatistics(std::string name, char type, char statistic
 
 void WriteCardData(const std::filesystem::path& path, std::vector<tools::CardFields> cards) {
     tools::SortForLookup(cards);
-    tools::WriteFileBytes(path, tools::CardDataBytes(cards));
+    ReplaceFile(path, tools::CardDataBytes(cards));
 }
 
 std::filesystem::path UseCards(const ScratchDir& dir, Global& global,

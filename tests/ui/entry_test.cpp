@@ -97,7 +97,8 @@ private slots:
         fs::create_directories(m_decks);
         mervick::testing::WriteCardData(m_program / "CardStat.Dat",
                                         {mervick::testing::PassingCard("Sample Agent")});
-        WriteBytes(m_decks / "both.txt", "2\tSample Agent\r\n3\tOwn Agent\r\n");
+        WriteBytes(m_decks / "both.txt",
+                   mervick::testing::DeckListBytes({{2, "Sample Agent"}, {3, "Own Agent"}}));
         WriteBytes(m_decks / "bad.txt", "xx\tSample Agent\r\n");
         qputenv("HOME", QFile::encodeName(Text(m_root / "home")));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(Text(m_root / "config")));

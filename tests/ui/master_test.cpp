@@ -30,7 +30,7 @@
 #include <QTimer>
 
 #include <mervick/deck_list.h>
-#include <mervick/deck_save.h>
+#include <mervick/file_writer.h>
 #include <mervick/global.h>
 #include <mervick/ini_file.h>
 #include <mervick/refine_vars.h>
@@ -42,14 +42,17 @@
 #include "qt_desktop.h"
 #include "refine_dialog.h"
 #include "spin_edit.h"
+#include "widget_lookup.h"
 #include "window_placement.h"
 
 using mervick::DrawType;
 using mervick::testing::CardWithStatistics;
+using mervick::testing::DeckListBytes;
 using mervick::testing::ScratchDir;
 using mervick::testing::WriteBytes;
 using mervick::ui::SpinEdit;
 using mervick::ui::TMasterForm;
+using mervick::ui::test::Child;
 using mervick::ui::test::FakeDesktop;
 namespace fs = std::filesystem;
 
@@ -91,10 +94,10 @@ private:
     mervick::RefineSettings& m_settings;
 };
 
-QStringList Items(const QListWidget* list) {
+QStringList Items(const QListWidget& list) {
     QStringList items;
-    for (int i = 0; i < list->count(); ++i) {
-        items << list->item(i)->text();
+    for (int i = 0; i < list.count(); ++i) {
+        items << list.item(i)->text();
     }
     return items;
 }
@@ -114,15 +117,7 @@ private:
     FakeDesktop m_desktop;
     std::unique_ptr<TMasterForm> m_form;
 
-    template <typename T>
-    T* Control(const char* name) const {
-        T* control = m_form->findChild<T*>(QString::fromLatin1(name));
-        if (control == nullptr) {
-            qFatal("no control %s", name);
-        }
-        return control;
-    }
-    SpinEdit* LimitEdit(const char* name) const { return Control<SpinEdit>(name); }
+    SpinEdit* LimitEdit(const char* name) const { return &Child<SpinEdit>(*m_form, name); }
     QString DeckPath(const char* name) const {
         return QString::fromStdString((m_decks / name).string());
     }
@@ -134,7 +129,7 @@ private:
         m_desktop.openAnswers.push_back(DeckPath(deck));
         m_form->OpenButtonClick();
     }
-    bool Enabled(const char* name) const { return Control<QWidget>(name)->isEnabled(); }
+    bool Enabled(const char* name) const { return Child<QWidget>(*m_form, name).isEnabled(); }
 
 private slots:
     void initTestCase() {
@@ -148,15 +143,23 @@ private slots:
         m_decks = m_dir->Path() / "decks";
         fs::create_directories(m_program);
         fs::create_directories(m_decks);
-        mervick::tools::WriteFileBytes(m_program / "CardStat.Dat",
-                                       mervick::tools::CardDataBytes(FixtureCards()));
-        WriteBytes(m_decks / "full.txt",
-                   "3\tAlpha Agent\r\n2\tbeta Bot\r\n1\t<b>Bold</b>\r\n2\tHome Base\r\n"
-                   "2\tEdge Kit\r\n1\tSudden Strike\r\n2\tWorm Program\r\n1\tNorth Tower\r\n"
-                   "4\tNo Such Card\r\n");
-        WriteBytes(m_decks / "nobases.txt",
-                   "3\tAlpha Agent\r\n1\tEdge Kit\r\n1\tSudden Strike\r\n1\tWorm Program\r\n");
-        WriteBytes(m_decks / "noprograms.txt", "3\tAlpha Agent\r\n");
+        mervick::ReplaceFile(m_program / "CardStat.Dat",
+                             mervick::tools::CardDataBytes(FixtureCards()));
+        WriteBytes(m_decks / "full.txt", DeckListBytes({{3, "Alpha Agent"},
+                                                        {2, "beta Bot"},
+                                                        {1, "<b>Bold</b>"},
+                                                        {2, "Home Base"},
+                                                        {2, "Edge Kit"},
+                                                        {1, "Sudden Strike"},
+                                                        {2, "Worm Program"},
+                                                        {1, "North Tower"},
+                                                        {4, "No Such Card"}}));
+        WriteBytes(
+            m_decks / "nobases.txt",
+            DeckListBytes(
+                {{3, "Alpha Agent"}, {1, "Edge Kit"}, {1, "Sudden Strike"}, {1, "Worm Program"}}));
+        WriteBytes(m_decks / "noprograms.txt", DeckListBytes({{3, "Alpha Agent"}}));
+        // Malformed on purpose, so written by hand.
         WriteBytes(m_decks / "bad.txt", "1\tAlpha Agent\r\nxx\tbeta Bot\r\n");
         WriteBytes(m_decks / "blank.txt", "1\tAlpha Agent\r\n\r\n2\tbeta Bot\r\n");
         m_desktop = FakeDesktop{};
@@ -213,9 +216,9 @@ private slots:
                                  "AssetRefine", "ProgramRefine", "AssetLimit", "IntervenLimit"}) {
             QVERIFY2(!Enabled(name), name);
         }
-        QCOMPARE(Control<QLineEdit>("TotalBox")->text(), QStringLiteral("0"));
+        QCOMPARE(Child<QLineEdit>(*m_form, "TotalBox").text(), QStringLiteral("0"));
         QCOMPARE(LimitEdit("BaseLimit")->text(), QStringLiteral("0"));
-        QCOMPARE(Control<QComboBox>("HQBox")->currentText(), QStringLiteral("Normal HQ"));
+        QCOMPARE(Child<QComboBox>(*m_form, "HQBox").currentText(), QStringLiteral("Normal HQ"));
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Zelvane Mervick"));
     }
 
@@ -230,8 +233,8 @@ private slots:
                  QPoint(mervick::ui::HalfToEven(1024 - 528),
                         mervick::ui::HalfToEven(768 - (302 + menuHeight))));
         // Every control keeps its place in the client area.
-        QCOMPARE(Control<QWidget>("CloseButton")->geometry(), QRect(400, 272, 121, 25));
-        QCOMPARE(Control<QWidget>("CardList")->geometry(), QRect(8, 24, 153, 239));
+        QCOMPARE(Child<QWidget>(*m_form, "CloseButton").geometry(), QRect(400, 272, 121, 25));
+        QCOMPARE(Child<QWidget>(*m_form, "CardList").geometry(), QRect(8, 24, 153, 239));
 
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -257,7 +260,7 @@ private slots:
     void resizeWidensSeparatorOnlyAbove721() {
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-        QWidget* line = Control<QWidget>("MenuSeperator");
+        QWidget* line = &Child<QWidget>(*m_form, "MenuSeperator");
         // The rule reads the outer width; a shown offscreen window has a frame.
         const int frame = m_form->frameGeometry().width() - m_form->width();
         const auto widthAt = [&](int outerWidth) {
@@ -291,9 +294,9 @@ private slots:
         for (const std::string& line : cardList) {
             expectedCards << mervick::ui::ToDisplay(line);
         }
-        QCOMPARE(Items(Control<QListWidget>("CardList")), expectedCards);
+        QCOMPARE(Items(Child<QListWidget>(*m_form, "CardList")), expectedCards);
         QVERIFY(expectedCards.contains(QStringLiteral("1    <b>Bold</b>")));
-        auto* hqBox = Control<QComboBox>("HQBox");
+        auto* hqBox = &Child<QComboBox>(*m_form, "HQBox");
         QStringList hqItems;
         for (int i = 0; i < hqBox->count(); ++i) {
             hqItems << hqBox->itemText(i);
@@ -318,7 +321,7 @@ private slots:
             QVERIFY2(Enabled(name), name);
         }
         QCOMPARE(m_settings.MaxRarity, std::string(mervick::kVeryRare));  // reset by the load
-        QCOMPARE(Control<QLineEdit>("TotalBox")->text(), QStringLiteral("0"));
+        QCOMPARE(Child<QLineEdit>(*m_form, "TotalBox").text(), QStringLiteral("0"));
         QVERIFY(!Enabled("BuildButton"));
         QVERIFY(!Enabled("SaveButton"));
 
@@ -336,11 +339,11 @@ private slots:
         Load("full.txt");
         LimitEdit("AssetLimit")->setValue(2);
         m_form->BuildButtonClick();
-        const QStringList cards = Items(Control<QListWidget>("CardList"));
-        const QStringList result = Items(Control<QListWidget>("ResultList"));
+        const QStringList cards = Items(Child<QListWidget>(*m_form, "CardList"));
+        const QStringList result = Items(Child<QListWidget>(*m_form, "ResultList"));
         m_form->OpenButtonClick();  // the queue is empty: cancelled
-        QCOMPARE(Items(Control<QListWidget>("CardList")), cards);
-        QCOMPARE(Items(Control<QListWidget>("ResultList")), result);
+        QCOMPARE(Items(Child<QListWidget>(*m_form, "CardList")), cards);
+        QCOMPARE(Items(Child<QListWidget>(*m_form, "ResultList")), result);
         QCOMPARE(LimitEdit("AssetLimit")->text(), QStringLiteral("2"));
         QVERIFY(Enabled("SaveButton"));
         QVERIFY(Enabled("BuildButton"));
@@ -364,7 +367,7 @@ private slots:
         Load("full.txt");
         LimitEdit("AssetLimit")->setValue(3);
         m_form->BuildButtonClick();
-        const QStringList result = Items(Control<QListWidget>("ResultList"));
+        const QStringList result = Items(Child<QListWidget>(*m_form, "ResultList"));
         QVERIFY(!result.isEmpty());
         const std::string iniBefore = mervick::testing::ReadFileBytes(m_program / "KESTRIN.INI");
         fs::create_directories(m_decks / "other");
@@ -377,7 +380,7 @@ private slots:
         QStringList cardsBehind = {QStringLiteral("(no message)")};
         std::vector<QString> enabledBehind;
         m_desktop.onMessage = [&](const QString&) {
-            cardsBehind = Items(Control<QListWidget>("CardList"));
+            cardsBehind = Items(Child<QListWidget>(*m_form, "CardList"));
             for (const char* name : {"BuildButton", "HQBox", "GlobalRefine", "AssetRefine",
                                      "AssetLimit", "SaveButton"}) {
                 if (Enabled(name)) {
@@ -397,9 +400,9 @@ private slots:
         QVERIFY(!m_desktop.messages[0].detail.isEmpty());
         QVERIFY2(m_desktop.messages[0].detail.startsWith(detailStart),
                  qPrintable(m_desktop.messages[0].detail));
-        QVERIFY(Items(Control<QListWidget>("CardList")).isEmpty());
-        QCOMPARE(Items(Control<QListWidget>("ResultList")), result);
-        QCOMPARE(Control<QLineEdit>("TotalBox")->text(), QStringLiteral("3"));
+        QVERIFY(Items(Child<QListWidget>(*m_form, "CardList")).isEmpty());
+        QCOMPARE(Items(Child<QListWidget>(*m_form, "ResultList")), result);
+        QCOMPARE(Child<QLineEdit>(*m_form, "TotalBox").text(), QStringLiteral("3"));
         QCOMPARE(LimitEdit("AssetLimit")->text(), QStringLiteral("3"));
         for (const char* name :
              {"BuildButton", "SaveButton", "HQBox", "GlobalRefine", "AssetRefine", "BaseRefine",
@@ -413,7 +416,7 @@ private slots:
 
     void totalRule() {
         Load("full.txt");
-        const auto total = [&] { return Control<QLineEdit>("TotalBox")->text(); };
+        const auto total = [&] { return Child<QLineEdit>(*m_form, "TotalBox").text(); };
         LimitEdit("AssetLimit")->setValue(3);
         QCOMPARE(total(), QStringLiteral("3"));
         QVERIFY(Enabled("BuildButton"));
@@ -449,13 +452,13 @@ private slots:
         LimitEdit("AssetLimit")->setValue(6);
         LimitEdit("BaseLimit")->setValue(1);
         LimitEdit("ProgramLimit")->setValue(2);
-        Control<QComboBox>("HQBox")->setEditText(QStringLiteral("North Tower"));
+        Child<QComboBox>(*m_form, "HQBox").setEditText(QStringLiteral("North Tower"));
         m_form->BuildButtonClick();
         QVERIFY(m_desktop.messages.empty());
         QVERIFY(Enabled("SaveButton"));
 
         // Every asset copy is drawn, so the deck is known apart from its order.
-        const QStringList lines = Items(Control<QListWidget>("ResultList"));
+        const QStringList lines = Items(Child<QListWidget>(*m_form, "ResultList"));
         const QStringList expected = {
             QStringLiteral("1    <b>Bold</b>"), QStringLiteral("3    Alpha Agent"),
             QStringLiteral("2    beta Bot"),    QStringLiteral("1    Home Base"),
@@ -464,12 +467,13 @@ private slots:
 
         m_desktop.saveAnswers.push_back(QString::fromStdString((m_decks / "built.txt").string()));
         m_form->SaveButtonClick();
-        std::vector<std::string> bytes;
-        for (const QString& line : lines) {
-            bytes.push_back(mervick::ui::FromDisplay(line));
-        }
         QCOMPARE(mervick::testing::ReadFileBytes(m_decks / "built.txt"),
-                 mervick::DeckFileBytes(bytes));
+                 std::string("1\t<b>Bold</b>\r\n"
+                             "3\tAlpha Agent\r\n"
+                             "2\tbeta Bot\r\n"
+                             "1\tHome Base\r\n"
+                             "1\tNorth Tower\r\n"
+                             "2\tWorm Program\r\n"));
         QVERIFY(m_desktop.messages.empty());
 
         // A failing save reaches the general report and leaves the window as it was.
@@ -481,7 +485,7 @@ private slots:
         QCOMPARE(m_desktop.messages.size(), std::size_t{1});
         QVERIFY(!m_desktop.messages[0].text.isEmpty());
         QVERIFY(Enabled("SaveButton"));
-        QCOMPARE(Items(Control<QListWidget>("ResultList")), lines);
+        QCOMPARE(Items(Child<QListWidget>(*m_form, "ResultList")), lines);
     }
 
     void leftOverLimitExhaustsThePool() {
@@ -493,14 +497,14 @@ private slots:
         QVERIFY(Enabled("HQBox"));
         QVERIFY(Enabled("GlobalRefine"));
         QCOMPARE(LimitEdit("BaseLimit")->text(), QStringLiteral("2"));
-        QCOMPARE(Control<QLineEdit>("TotalBox")->text(), QStringLiteral("2"));
+        QCOMPARE(Child<QLineEdit>(*m_form, "TotalBox").text(), QStringLiteral("2"));
         QVERIFY(Enabled("BuildButton"));
 
         m_form->BuildButtonClick();
         QCOMPARE(m_desktop.messages.size(), std::size_t{1});
         QCOMPARE(m_desktop.messages[0].text, mervick::ui::ToDisplay(mervick::kBuildProblemMessage));
         QVERIFY(!m_desktop.messages[0].detail.isEmpty());
-        QVERIFY(Items(Control<QListWidget>("ResultList")).isEmpty());
+        QVERIFY(Items(Child<QListWidget>(*m_form, "ResultList")).isEmpty());
         QVERIFY(!Enabled("SaveButton"));
 
         // Confirming the general dialog recounts every type: bases drop to 0.
@@ -510,7 +514,7 @@ private slots:
         m_form->GlobalRefineClick();
         QCOMPARE(general.shown, 1);
         QCOMPARE(LimitEdit("BaseLimit")->text(), QStringLiteral("0"));
-        QCOMPARE(Control<QLineEdit>("TotalBox")->text(), QStringLiteral("0"));
+        QCOMPARE(Child<QLineEdit>(*m_form, "TotalBox").text(), QStringLiteral("0"));
         QVERIFY(!Enabled("BuildButton"));
     }
 
@@ -560,8 +564,8 @@ private slots:
     void failingRecountIsReportedAndTheProgramGoesOn() {
         Load("full.txt");
         LimitEdit("AssetLimit")->setValue(4);
-        mervick::tools::WriteFileBytes(m_program / "CardStat.Dat",
-                                       mervick::tools::CardDataBytes(FixtureCards("x")));
+        mervick::ReplaceFile(m_program / "CardStat.Dat",
+                             mervick::tools::CardDataBytes(FixtureCards("x")));
         StubRefineDialog asset(m_settings);
         m_form->SetRefineDialogs({.asset = &asset});
         m_desktop.dialogResults.push_back(QDialog::Accepted);
@@ -579,7 +583,7 @@ private slots:
         Load("full.txt");
         QVERIFY(m_desktop.messages.empty());
         QVERIFY(Enabled("GlobalRefine"));
-        QCOMPARE(Control<QListWidget>("CardList")->count(), 8);
+        QCOMPARE(Child<QListWidget>(*m_form, "CardList").count(), 8);
     }
 
     void otherSettingsAreKept() {
@@ -664,7 +668,7 @@ private slots:
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
         m_form->activateWindow();
-        auto* open = Control<QPushButton>("OpenButton");
+        auto* open = &Child<QPushButton>(*m_form, "OpenButton");
         open->setFocus();
         QTest::keyClick(open, Qt::Key_Return);
         QCOMPARE(m_desktop.openRequests.size(), std::size_t{1});
@@ -676,7 +680,7 @@ private slots:
         Load("full.txt");
         StubRefineDialog general(m_settings);
         m_form->SetRefineDialogs({.general = &general});
-        auto* refine = Control<QPushButton>("GlobalRefine");
+        auto* refine = &Child<QPushButton>(*m_form, "GlobalRefine");
         refine->setFocus();
         QTest::keyClick(refine, Qt::Key_Return);
         QCOMPARE(general.shown, 1);
@@ -685,7 +689,7 @@ private slots:
                      qPrintable(button->objectName()));
         }
         const std::size_t requests = m_desktop.openRequests.size();
-        QTest::keyClick(Control<QLineEdit>("TotalBox"), Qt::Key_Return);
+        QTest::keyClick(&Child<QLineEdit>(*m_form, "TotalBox"), Qt::Key_Return);
         QCOMPARE(m_desktop.openRequests.size(), requests);
         QCOMPARE(general.shown, 1);
     }
@@ -694,7 +698,7 @@ private slots:
     // single bytes is refused as it is typed or pasted.
     void hqBoxRefusesWhatCannotBeSaved() {
         Load("full.txt");
-        auto* hq = Control<QComboBox>("HQBox");
+        auto* hq = &Child<QComboBox>(*m_form, "HQBox");
         hq->setEditText(QString());
         QLineEdit* edit = hq->lineEdit();
         for (const QString& typed :
@@ -720,12 +724,11 @@ private slots:
         hqCard.cardType = 'H';
         cards.push_back(hqCard);
         mervick::tools::SortForLookup(cards);
-        mervick::tools::WriteFileBytes(m_program / "CardStat.Dat",
-                                       mervick::tools::CardDataBytes(cards));
-        WriteBytes(m_decks / "hq.txt", "1\t" + longName + "\r\n2\tAlpha Agent\r\n");
+        mervick::ReplaceFile(m_program / "CardStat.Dat", mervick::tools::CardDataBytes(cards));
+        WriteBytes(m_decks / "hq.txt", DeckListBytes({{1, longName}, {2, "Alpha Agent"}}));
         m_form->show();
         Load("hq.txt");
-        auto* hq = Control<QComboBox>("HQBox");
+        auto* hq = &Child<QComboBox>(*m_form, "HQBox");
         const QString name = QString::fromStdString(longName);
         QVERIFY(hq->findText(name) >= 0);
         const int nameWidth = hq->view()->fontMetrics().horizontalAdvance(name);

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <mervick/file_writer.h>
 #include <mervick/global.h>
 #include <mervick/refine_vars.h>
 #include <mervick/selection.h>
@@ -30,6 +31,7 @@
 #include "widget_lookup.h"
 
 using mervick::DrawType;
+using mervick::testing::DeckListBytes;
 using mervick::ui::SpinEdit;
 using mervick::ui::TMasterForm;
 using mervick::ui::test::FakeDesktop;
@@ -99,7 +101,7 @@ private slots:
         m_dir = std::make_unique<mervick::testing::ScratchDir>();
         m_program = m_dir->Path() / "program";
         fs::create_directories(m_program);
-        mervick::tools::WriteFileBytes(m_program / "CardStat.Dat", CardData());
+        mervick::ReplaceFile(m_program / "CardStat.Dat", CardData());
         m_desktop = FakeDesktop{};
         m_settings = mervick::RefineSettings{};
         m_selection = mervick::Selection{};
@@ -141,7 +143,7 @@ private slots:
     void everyActionRestoresTheCursor() {
         QFETCH(QByteArray, button);
         QFETCH(QString, caption);
-        Load("2\tAlpha\r\n2\tHome\r\n2\tKit\r\n2\tStrike\r\n2\tWorm\r\n");
+        Load(DeckListBytes({{2, "Alpha"}, {2, "Home"}, {2, "Kit"}, {2, "Strike"}, {2, "Worm"}}));
         m_settings.MaxRarity = "Rare";
         m_settings.BaseNoResource = false;
         const mervick::RefineSettings before = m_settings;
@@ -166,7 +168,7 @@ private slots:
     // A typed rarity that is none of the four items is stored as typed and
     // lets no card of any type pass.
     void unknownRarityEmptiesEveryCount() {
-        Load("2\tAlpha\r\n2\tHome\r\n2\tKit\r\n2\tStrike\r\n2\tWorm\r\n");
+        Load(DeckListBytes({{2, "Alpha"}, {2, "Home"}, {2, "Kit"}, {2, "Strike"}, {2, "Worm"}}));
         for (DrawType type : kAllTypes) {
             QCOMPARE(Available(type), 2);
         }
@@ -188,8 +190,10 @@ private slots:
     void generalCyberopsDecidesPrograms_data() {
         QTest::addColumn<QByteArray>("deck");
         QTest::addColumn<int>("programs");
-        QTest::newRow("with programs") << QByteArray("1\tAlpha\r\n2\tWorm\r\n") << 2;
-        QTest::newRow("without programs") << QByteArray("1\tAlpha\r\n") << 0;
+        QTest::newRow("with programs")
+            << QByteArray::fromStdString(DeckListBytes({{1, "Alpha"}, {2, "Worm"}})) << 2;
+        QTest::newRow("without programs")
+            << QByteArray::fromStdString(DeckListBytes({{1, "Alpha"}})) << 0;
     }
     void generalCyberopsDecidesPrograms() {
         QFETCH(QByteArray, deck);
@@ -227,8 +231,8 @@ private slots:
     // A recount that fails after Ok reaches the general error report with
     // the failure's own text; the cursor is restored and what Ok wrote stays.
     void failingRecountIsReportedAndSettingsStay() {
-        Load("2\tAlpha\r\n2\tHome\r\n");
-        mervick::tools::WriteFileBytes(m_program / "CardStat.Dat", CardData("x"));
+        Load(DeckListBytes({{2, "Alpha"}, {2, "Home"}}));
+        mervick::ReplaceFile(m_program / "CardStat.Dat", CardData("x"));
         Refine("AssetRefine", [](QDialog& dialog) {
             SpinEdit& low = Child<SpinEdit>(dialog, "MinHp");
             low.selectAll();
