@@ -1,6 +1,25 @@
+#include <utility>
+
 #include <mervick/file_io.h>
 
+#include "platform/file_primitives.h"
+
 namespace mervick {
+
+InputFile::~InputFile() {
+    platform::CloseNativeHandle(m_handle);
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : m_path(std::move(other.m_path)), m_handle(std::exchange(other.m_handle, -1)) {}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+    if (this != &other) {
+        platform::CloseNativeHandle(std::exchange(m_handle, std::exchange(other.m_handle, -1)));
+        m_path = std::move(other.m_path);
+    }
+    return *this;
+}
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
     InputFile file(path);

@@ -274,7 +274,8 @@ TEST(WindowsWriter, RefusesWhatItMustNotReplace) {
     const std::array<Case, 3> cases = {{
         {"a read-only file", readOnly, "': " + Text(ERROR_ACCESS_DENIED)},
         {"a file with another hard link", linked,
-         "': the file has other hard links, which a save would split from it"},
+         "': it has 2 hard links; replacing it would split them, so save it under another "
+         "name"},
         {"a folder", scratch / L"folder", "': Is a directory"},
     }};
     for (const Case& c : cases) {

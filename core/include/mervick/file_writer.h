@@ -18,7 +18,8 @@ enum class WriteStep {
 };
 
 /// A failure to stand in for the system's: at `step`, the system error
-/// `code` (an errno value on POSIX), as a full disk or a failing rename.
+/// `code` (an errno value on POSIX, a GetLastError() value on Windows), as
+/// a full disk or a failing rename.
 struct WriteFault final {
     WriteStep step;
     int code;
@@ -31,14 +32,17 @@ struct WriteFault final {
 ///   bits a plain create gives (0666 less the umask).
 /// - A symbolic link: it is followed to its final target, which is written
 ///   by these same rules; the link stays a link, pointing where it did
-///   (a dangling link gets its target created).
+///   (a dangling link gets its target created; on Windows, which gives no
+///   plain way to read where it points, it is refused: "the link's target
+///   does not exist").
 /// - A regular file the user may write: replaced whole. The bytes go to a
 ///   temporary file with a short name of its own (created exclusively,
 ///   never through a link) in the target's folder, are flushed, and the
 ///   temporary is renamed over the target, so any legal file name can be
 ///   saved and a failure at any step leaves the old file whole and no
 ///   temporary behind. The new file keeps the old one's permission bits
-///   and, when the program runs as root, its owner and group.
+///   and, when the program runs as root, its owner and group (on Windows:
+///   its attributes, access list and streams).
 /// - A regular file the user may not write: refused with the system's text
 ///   ("Permission denied"), even when the folder is writable; untouched.
 /// - A regular file with more than one hard link: refused. Replacing it

@@ -2,10 +2,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 #include <mervick/file_io.h>
 #include <mervick/system_error.h>
+
+#include "../file_primitives.h"
 
 namespace mervick {
 namespace {
@@ -42,63 +43,41 @@ bool PathIdentity(const std::filesystem::path& path, FileIdentity& identity) noe
 InputFile::InputFile(const std::filesystem::path& path) : m_path(path) {
     // O_NONBLOCK: a FIFO without a writer (or a device) would otherwise hold
     // the open for ever. The kind of file is judged below, on the handle.
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
+    posix::Descriptor file(posix::RetryOnInterrupt(
+        [&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }));
+    if (!file.IsValid()) {
         throw SystemError("Cannot open", path, errno);
     }
-    m_handle = fd;
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        m_handle = -1;
-        throw SystemError("Cannot open", path, error);
+    if (::fstat(file.Get(), &info) != 0) {
+        throw SystemError("Cannot open", path, errno);
     }
     if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        m_handle = -1;
         if (S_ISDIR(info.st_mode)) {
             throw SystemError("Cannot open", path, EISDIR);
         }
         throw FileError("Cannot open", path, "not a regular file");
     }
     // A regular file never blocks; plain reads from here on.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(file.Get(), F_SETFL, ::fcntl(file.Get(), F_GETFL) & ~O_NONBLOCK);
+    m_handle = file.Release();
 }
 
-InputFile::~InputFile() {
-    if (m_handle >= 0) {
-        ::close(static_cast<int>(m_handle));
-    }
+namespace platform {
+
+void CloseNativeHandle(std::intptr_t handle) noexcept {
+    posix::Descriptor(static_cast<int>(handle)).Close();
 }
 
-InputFile::InputFile(InputFile&& other) noexcept
-    : m_path(std::move(other.m_path)), m_handle(std::exchange(other.m_handle, -1)) {}
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-    if (this != &other) {
-        if (m_handle >= 0) {
-            ::close(static_cast<int>(m_handle));
-        }
-        m_path = std::move(other.m_path);
-        m_handle = std::exchange(other.m_handle, -1);
-    }
-    return *this;
-}
+}  // namespace platform
 
 std::size_t InputFile::Read(std::span<char> buffer) {
-    for (;;) {
-        const ssize_t count = ::read(static_cast<int>(m_handle), buffer.data(), buffer.size());
-        if (count >= 0) {
-            return static_cast<std::size_t>(count);
-        }
-        if (errno != EINTR) {
-            throw SystemError("Read error in", m_path, errno);
-        }
+    const ssize_t count = posix::RetryOnInterrupt(
+        [&] { return ::read(static_cast<int>(m_handle), buffer.data(), buffer.size()); });
+    if (count < 0) {
+        throw SystemError("Read error in", m_path, errno);
     }
+    return static_cast<std::size_t>(count);
 }
 
 std::uint64_t InputFile::Size() const {

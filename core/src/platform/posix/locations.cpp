@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
-#include <mervick/errors.h>
 #include <mervick/locations.h>
-#include <mervick/system_error.h>
+
+#include "../file_primitives.h"
 
 namespace mervick {
 namespace {
@@ -54,24 +54,14 @@ fs::path UserDataDirectory(const LocationEnvironment& environment) {
     return BaseDirectory(environment.xdgDataHome, environment.home, ".local/share");
 }
 
-void CreateFolderFor(const fs::path& file) {
-    const fs::path folder = file.parent_path();
-    if (folder.empty()) {
-        return;
-    }
-    // Made one level at a time, so every new folder gets 0700 and an
-    // existing one keeps the permissions its owner gave it.
-    fs::path partial;
-    for (const fs::path& element : folder) {
-        partial /= element;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-            throw SystemError("Cannot create the folder", partial, errno);
-        }
-    }
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        throw FileError("Cannot create the folder", folder, "not a folder");
-    }
+namespace platform {
+
+int MakeFolder(const fs::path& folder) {
+    // 0700: a new folder is the player's alone; an existing one keeps the
+    // permissions its owner gave it.
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
 }
+
+}  // namespace platform
 
 }  // namespace mervick

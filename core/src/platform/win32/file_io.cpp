@@ -4,14 +4,13 @@
 // GetFileInformationByHandle), never by asking the path first.
 
 #include <limits>
-#include <utility>
 #include <windows.h>
 
 #include <mervick/errors.h>
 #include <mervick/file_io.h>
 #include <mervick/system_error.h>
 
-#include "handle.h"
+#include "../file_primitives.h"
 
 namespace mervick {
 
@@ -80,25 +79,13 @@ InputFile::InputFile(const std::filesystem::path& path) : m_path(path) {
     m_handle = reinterpret_cast<std::intptr_t>(file.Release());
 }
 
-InputFile::~InputFile() {
-    if (m_handle != -1) {
-        ::CloseHandle(AsHandle(m_handle));
-    }
+namespace platform {
+
+void CloseNativeHandle(std::intptr_t handle) noexcept {
+    win32::Handle(AsHandle(handle)).Close();
 }
 
-InputFile::InputFile(InputFile&& other) noexcept
-    : m_path(std::move(other.m_path)), m_handle(std::exchange(other.m_handle, -1)) {}
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-    if (this != &other) {
-        if (m_handle != -1) {
-            ::CloseHandle(AsHandle(m_handle));
-        }
-        m_path = std::move(other.m_path);
-        m_handle = std::exchange(other.m_handle, -1);
-    }
-    return *this;
-}
+}  // namespace platform
 
 std::size_t InputFile::Read(std::span<char> buffer) {
     const auto wanted =

@@ -3,47 +3,29 @@
 
 #include <cstdint>
 #include <windows.h>
+// <windows.h> names ReplaceFileA or ReplaceFileW ReplaceFile; ours is the
+// one writer, which sees this header through the file primitives.
+#undef ReplaceFile
 
 #include <mervick/file_io.h>
 
+#include "../owned_handle.h"
+
 namespace mervick::win32 {
 
-/// A kernel handle that closes itself.
-class Handle final {
-public:
-    Handle() = default;
-    explicit Handle(HANDLE handle) noexcept : m_handle(handle) {}
-    ~Handle() { Close(); }
-    Handle(Handle&& other) noexcept : m_handle(other.Release()) {}
-    Handle& operator=(Handle&& other) noexcept {
-        if (this != &other) {
-            Close();
-            m_handle = other.Release();
-        }
-        return *this;
+struct HandleCalls final {
+    using Native = HANDLE;
+    static HANDLE None() noexcept { return INVALID_HANDLE_VALUE; }
+    static bool IsValid(HANDLE handle) noexcept {
+        return handle != nullptr && handle != INVALID_HANDLE_VALUE;
     }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-
-    HANDLE Get() const noexcept { return m_handle; }
-    bool IsValid() const noexcept {
-        return m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE;
+    static int Close(HANDLE handle) noexcept {
+        return ::CloseHandle(handle) != 0 ? 0 : static_cast<int>(::GetLastError());
     }
-    HANDLE Release() noexcept {
-        HANDLE handle = m_handle;
-        m_handle = INVALID_HANDLE_VALUE;
-        return handle;
-    }
-    void Close() noexcept {
-        if (IsValid()) {
-            ::CloseHandle(m_handle);
-        }
-        m_handle = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE m_handle = INVALID_HANDLE_VALUE;
 };
+
+/// A kernel handle that closes itself.
+using Handle = platform::OwnedHandle<HandleCalls>;
 
 /// Every other program may read, write, rename and delete a file we hold
 /// open: Tandrel must be able to rewrite the card data file at any time.
@@ -53,3 +35,10 @@ inline constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHA
 FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) noexcept;
 
 }  // namespace mervick::win32
+
+namespace mervick::platform {
+
+/// The system's self-closing handle, as the shared code holds it.
+using NativeFile = win32::Handle;
+
+}  // namespace mervick::platform

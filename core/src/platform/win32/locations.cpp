@@ -9,10 +9,11 @@
 #include <shlobj.h>
 #include <string>
 
-#include <mervick/errors.h>
 #include <mervick/locations.h>
 #include <mervick/native_path.h>
 #include <mervick/system_error.h>
+
+#include "../file_primitives.h"
 
 namespace mervick {
 namespace {
@@ -65,30 +66,19 @@ fs::path UserDataDirectory(const LocationEnvironment& environment) {
     return ProgramFolderIn(environment.localAppData);
 }
 
-void CreateFolderFor(const fs::path& file) {
-    const fs::path folder = file.parent_path();
-    if (folder.empty()) {
-        return;
+namespace platform {
+
+int MakeFolder(const fs::path& folder) {
+    // A new folder takes the access list of the folder above it, under
+    // AppData the player's alone. A folder one may not create in ("C:\Users")
+    // may exist all the same: the caller looks.
+    if (::CreateDirectoryW(folder.c_str(), nullptr) != 0) {
+        return 0;
     }
-    // One level at a time; a new folder takes the access list of the folder
-    // above it, under AppData the player's alone.
-    fs::path partial;
-    for (const fs::path& element : folder) {
-        partial /= element;
-        if (!partial.has_relative_path()) {
-            continue;  // "C:\" itself
-        }
-        if (::CreateDirectoryW(partial.c_str(), nullptr) == 0) {
-            const int error = LastSystemError();
-            if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) {
-                throw SystemError("Cannot create the folder", partial, error);
-            }
-        }
-    }
-    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        throw FileError("Cannot create the folder", folder, "not a folder");
-    }
+    const int error = LastSystemError();
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED ? 0 : error;
 }
+
+}  // namespace platform
 
 }  // namespace mervick

@@ -1,0 +1,181 @@
+// The one writer's rules, for every system: which kinds of target are
+// replaced, written in place or refused, in what order the steps run, what
+// a failure leaves behind, and every message. The system calls under it
+// are the platform layer's primitives (platform/file_primitives.h).
+
+#include <random>
+#include <string>
+
+#include <mervick/errors.h>
+#include <mervick/file_writer.h>
+#include <mervick/system_error.h>
+
+#include "platform/file_primitives.h"
+
+namespace mervick {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FileKind;
+using platform::FileStatus;
+using platform::NativeFile;
+
+constexpr std::string_view kWhat = "Cannot save";
+
+void Check(const fs::path& shown, int code) {
+    if (code != 0) {
+        throw SystemError(kWhat, shown, code);
+    }
+}
+
+IoError ReplacedMeanwhile(const fs::path& shown) {
+    return FileError(kWhat, shown, "the file was replaced while it was saved");
+}
+
+/// The fault a test asked for at `step`, or 0.
+int Injected(const std::optional<WriteFault>& fault, WriteStep step) {
+    return fault && fault->step == step ? fault->code : 0;
+}
+
+/// A failing write stops halfway, as a full disk does.
+int Write(const NativeFile& file, std::string_view bytes, const std::optional<WriteFault>& fault) {
+    if (const int code = Injected(fault, WriteStep::Write); code != 0) {
+        platform::WriteAll(file, bytes.substr(0, bytes.size() / 2));
+        return code;
+    }
+    return platform::WriteAll(file, bytes);
+}
+
+/// Whether `path`, unfollowed, still names the file judged as `judged`.
+bool StillNames(const fs::path& path, const FileStatus& judged) {
+    FileStatus now;
+    return platform::StatName(path, now) == 0 && now.device == judged.device &&
+           now.file == judged.file;
+}
+
+/// Where a save of `path` writes; a link whose target the system cannot
+/// read is refused rather than replaced by a file.
+fs::path FinalTarget(const fs::path& path) {
+    fs::path target;
+    Check(path, platform::FinalTarget(path, target));
+    if (target.empty()) {
+        throw FileError(kWhat, path, "the link's target does not exist");
+    }
+    return target;
+}
+
+/// Creates an empty file of a short name of its own in `folder`: whatever
+/// the target's name length, it fits, and it is never an existing file.
+NativeFile CreateTemporary(const fs::path& folder, fs::path& name, const fs::path& shown) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device device;
+    std::minstd_rand random(device());
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string leaf = ".mervick-";
+        for (int i = 0; i < 8; ++i) {
+            leaf += kLetters[pick(random)];
+        }
+        name = folder / leaf;
+        NativeFile file;
+        const int code = platform::CreateNew(name, file);
+        if (code == 0) {
+            return file;
+        }
+        if (code != platform::kNameTaken) {
+            Check(shown, code);
+        }
+    }
+    throw SystemError(kWhat, shown, platform::kNameTaken);
+}
+
+/// Writes the bytes to a temporary beside `target` and puts it in
+/// `target`'s place. `old` is the file being replaced, when there is one.
+void WriteAndRename(const fs::path& shown, const fs::path& target, std::string_view bytes,
+                    const FileStatus* old, const std::optional<WriteFault>& fault) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    Check(shown, Injected(fault, WriteStep::Create));
+    fs::path temporary;
+    NativeFile file = CreateTemporary(folder, temporary, shown);
+    const auto check = [&](int code) {
+        if (code != 0) {
+            file.Close();
+            platform::Remove(temporary);
+            throw SystemError(kWhat, shown, code);
+        }
+    };
+    if (old != nullptr) {
+        check(platform::CopyAttributes(file, *old));
+    }
+    check(Write(file, bytes, fault));
+    check(Injected(fault, WriteStep::Flush));
+    check(platform::Flush(file));
+    check(file.Close());
+    // The target must still be the file judged before: a file swapped in
+    // meanwhile (a link, another user's file) is not replaced.
+    if (old != nullptr && !StillNames(target, *old)) {
+        platform::Remove(temporary);
+        throw ReplacedMeanwhile(shown);
+    }
+    check(Injected(fault, WriteStep::Replace));
+    check(platform::Rename(temporary, target, old != nullptr));
+}
+
+}  // namespace
+
+void ReplaceFile(const fs::path& path, std::string_view bytes) {
+    ReplaceFile(path, bytes, std::nullopt);
+}
+
+void ReplaceFile(const fs::path& path, std::string_view bytes,
+                 const std::optional<WriteFault>& fault) {
+    // Opening for writing asks the system whether this user may write the
+    // file, and opens a FIFO or device without waiting; nothing is written
+    // through this handle unless the file is to be written in place.
+    platform::OpenedForWriting opened = platform::OpenForWriting(path);
+    switch (opened.failure) {
+        case platform::OpenFailure::None:
+            break;
+        case platform::OpenFailure::Missing:
+            // Nothing there, or a link to nothing: the file is made new
+            // where the link points.
+            WriteAndRename(path, FinalTarget(path), bytes, nullptr, fault);
+            return;
+        case platform::OpenFailure::Directory:
+            throw FileError(kWhat, path, "Is a directory");
+        case platform::OpenFailure::FifoWithoutReader:
+            throw FileError(kWhat, path, "it is a FIFO that no program is reading");
+        case platform::OpenFailure::Other:
+            throw SystemError(kWhat, path, opened.error);
+    }
+    FileStatus status;
+    Check(path, platform::StatHandle(opened.file, status));
+    switch (status.kind) {
+        case FileKind::CharacterDevice:
+        case FileKind::Fifo:
+            // Written in place, so the device's own errors reach the caller.
+            Check(path, Write(opened.file, bytes, fault));
+            Check(path, opened.file.Close());
+            return;
+        case FileKind::Regular:
+            break;
+        case FileKind::Directory:
+            throw FileError(kWhat, path, "Is a directory");
+        case FileKind::Other:
+            throw FileError(kWhat, path, "not a regular file");
+    }
+    if (status.links > 1) {
+        throw FileError(kWhat, path,
+                        "it has " + std::to_string(status.links) +
+                            " hard links; replacing it would split them, so save it under "
+                            "another name");
+    }
+    const fs::path final = FinalTarget(path);
+    if (!StillNames(final, status)) {
+        throw ReplacedMeanwhile(path);
+    }
+    opened.file.Close();  // a replacement needs the target free of our own writer
+    WriteAndRename(path, final, bytes, &status, fault);
+}
+
+}  // namespace mervick

@@ -1,0 +1,97 @@
+#pragma once
+// The few file operations whose system calls differ between systems, as the
+// shared rules (the one writer, the making of the player's folders) use
+// them. Each system's folder (posix/, win32/) implements them; the rules
+// themselves, their order and every message live in the shared files.
+//
+// A primitive reports a failure as the system's error code (errno, or
+// GetLastError()), 0 when it succeeded; the caller words the message.
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+// This system's handle.h, from the system's folder on the include path: it
+// names the self-closing handle platform::NativeFile.
+#include "handle.h"
+
+namespace mervick::platform {
+
+namespace fs = std::filesystem;
+
+enum class FileKind { Regular, Directory, Fifo, CharacterDevice, Other };
+
+/// What the writer needs to know of a file, asked of an open handle or of
+/// a name without following it.
+struct FileStatus final {
+    FileKind kind = FileKind::Other;
+    std::uint64_t links = 1;
+    /// Which file it is: equal for two names of one file.
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    /// What a replacement carries over: the permission bits (POSIX) or the
+    /// file attributes (Windows), and the owner and group (POSIX).
+    std::uint32_t attributes = 0;
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+};
+
+/// Why a name could not be opened for writing, where the writer answers
+/// it with a rule rather than with the system's text.
+enum class OpenFailure {
+    None,
+    Missing,            ///< nothing there, or a link to nothing
+    Directory,          ///< a folder
+    FifoWithoutReader,  ///< a FIFO no program has open for reading
+    Other,              ///< see the error code
+};
+
+struct OpenedForWriting final {
+    NativeFile file;
+    OpenFailure failure = OpenFailure::None;
+    int error = 0;
+};
+
+/// Opens what `path` names, links followed, for writing in place: it asks
+/// the system whether this user may write it, never waits (a FIFO, a
+/// device), never truncates and never makes a terminal the controlling one.
+OpenedForWriting OpenForWriting(const fs::path& path);
+
+/// The status of an open file.
+int StatHandle(const NativeFile& file, FileStatus& status);
+/// The status of what `path` names itself: a link is not followed.
+int StatName(const fs::path& path, FileStatus& status);
+
+/// The name `path` leads to after the links of its last element (folders
+/// on the way are the system's to follow). Empty when `path` is a link the
+/// system cannot read the target of.
+int FinalTarget(const fs::path& path, fs::path& target);
+
+/// The error code of a name that is taken.
+extern const int kNameTaken;
+/// Creates `path` exclusively for writing: never an existing file, never
+/// through a link.
+int CreateNew(const fs::path& path, NativeFile& file);
+
+/// Writes all of `bytes`.
+int WriteAll(const NativeFile& file, std::string_view bytes);
+/// Puts what was written on the disk.
+int Flush(const NativeFile& file);
+/// Gives the new file `old`'s permissions (POSIX: mode, and owner and
+/// group where the program may set them; Windows: the attributes a
+/// replacement keeps).
+int CopyAttributes(const NativeFile& file, const FileStatus& old);
+
+/// Puts `temporary` in `target`'s place: over the file judged before when
+/// `replacing`, otherwise only where nothing is; the change reaches the disk.
+int Rename(const fs::path& temporary, const fs::path& target, bool replacing);
+/// Removes a temporary file of ours.
+void Remove(const fs::path& path) noexcept;
+
+/// Closes a handle InputFile held (-1: none).
+void CloseNativeHandle(std::intptr_t handle) noexcept;
+
+/// Makes one folder for the player alone; an existing one is not an error.
+int MakeFolder(const fs::path& folder);
+
+}  // namespace mervick::platform
