@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <QTimer>
 
 #include <mervick/global.h>
+#include <mervick/locations.h>
+#include <mervick/messages.h>
 #include <mervick/program_paths.h>
 #include <mervick/refine_vars.h>
 #include <mervick/selection.h>
@@ -24,6 +27,7 @@
 
 #include "About.h"
 #include "Master.h"
+#include "display_text.h"
 #include "qt_desktop.h"
 #include "refine_forms.h"
 
@@ -48,17 +52,6 @@ each card type, build the deck and save it as a deck list again.
 
 Qt's own options (-platform, -style, ...) are accepted as well.
 
-Files:
-  Run from a folder of its own (the build tree or an unpacked folder), Mervick
-  keeps everything beside itself: it reads the card data file CardStat.Dat
-  there and remembers the last deck folder in KESTRIN.INI there.
-
-  Installed (a package or `cmake --install`), it never writes into its own
-  folder. It remembers the last deck folder in
-  $XDG_CONFIG_HOME/mervick/KESTRIN.INI (by default ~/.config/mervick/), and
-  reads the player's own card data file $XDG_DATA_HOME/mervick/CardStat.Dat (by
-  default ~/.local/share/mervick/CardStat.Dat) when it exists, otherwise the
-  sample installed beside the program.
 )";
 
 /// --help and --version are answered before the application exists: they
@@ -72,10 +65,11 @@ std::optional<int> AnswerWithoutWindow(int argc, char* argv[]) {
         if (argument == "-h" || argument == "--help") {
             std::fputs(kUsage, stdout);
             std::fputs(kHelp, stdout);
+            std::fputs(mervick::FileLocationsHelp(mervick::HelpFor::Window).c_str(), stdout);
             return 0;
         }
         if (argument == "-v" || argument == "--version") {
-            std::puts("Version 2.0");
+            std::puts(std::string(mervick::kVersionText).c_str());
             return 0;
         }
     }
@@ -143,7 +137,7 @@ int main(int argc, char* argv[]) {
         return *answered;
     }
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromLatin1(mervick::ui::kApplicationTitle));
+    QApplication::setApplicationName(mervick::ui::ToDisplay(mervick::kProgramTitle));
     // No display name: Qt would append it to every other window's caption
     // ("About Mervick — Zelvane Mervick"); each window sets its own caption.
 

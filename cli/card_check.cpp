@@ -4,6 +4,7 @@
 #include <span>
 
 #include <mervick/card_record.h>
+#include <mervick/filters.h>
 #include <mervick/text_to_integer.h>
 
 namespace mervick::cli {
@@ -25,30 +26,6 @@ constexpr LengthField kLengthFields[] = {
     {"CovertCost", layout::kCovertCost, layout::kStatCapacity},
 };
 
-struct Statistic {
-    const char* name;
-    std::string (CardRecord::*read)() const;
-};
-
-/// The statistics the filters convert, per card type.
-std::vector<Statistic> NeededStatistics(char cardType) {
-    switch (cardType) {
-        case card_type::kAsset:
-            return {{"Hp", &CardRecord::Hp},
-                    {"Firepower", &CardRecord::Firepower},
-                    {"Armor", &CardRecord::Armor},
-                    {"Stealth", &CardRecord::Stealth},
-                    {"Perception", &CardRecord::Perception},
-                    {"CyberAffinity", &CardRecord::CyberAffinity}};
-        case card_type::kBase:
-            return {{"Hp", &CardRecord::Hp}};
-        case card_type::kProgram:
-            return {{"CyberAffinity", &CardRecord::CyberAffinity}};
-        default:
-            return {};
-    }
-}
-
 }  // namespace
 
 void CardDataCheck::CheckRecord(std::span<const unsigned char, kRecordSize> bytes) {
@@ -62,10 +39,10 @@ void CardDataCheck::CheckRecord(std::span<const unsigned char, kRecordSize> byte
                                       std::to_string(field.capacity));
         }
     }
-    for (const Statistic& statistic : NeededStatistics(card.CardType())) {
+    for (const RangedStatistic& statistic : RangedStatistics(card.CardType())) {
         const std::string text = (card.*statistic.read)();
         if (!TryTextToInteger(text)) {
-            report.problems.push_back(std::string(statistic.name) + " '" + text +
+            report.problems.push_back(std::string(statistic.field) + " '" + text +
                                       "' is not a number");
         }
     }

@@ -132,18 +132,16 @@ struct Loaded final {
 Loaded Load(Global& global, const Options& options) {
     const auto sets = ParseSets(options.sets);
     WarnAboutRarity(sets);
-    std::error_code ignored;
-    const fs::path shown = fs::absolute(PathFromBytes(options.selection), ignored);
     Loaded result;
     try {
-        result.loaded =
-            LoadSelectionFile(shown, result.settings, global, [&sets](RefineSettings& settings) {
-                for (const auto& [name, value] : sets) {
-                    ApplyRefineField(settings, name, value);
-                }
-            });
+        result.loaded = LoadSelectionFile(PathFromBytes(options.selection), result.settings, global,
+                                          [&sets](RefineSettings& settings) {
+                                              for (const auto& [name, value] : sets) {
+                                                  ApplyRefineField(settings, name, value);
+                                              }
+                                          });
     } catch (const DeckFileError& error) {
-        throw Exit{kInvalidDeck, InvalidDeckFileMessage(error.path()) + "\n" + error.what()};
+        throw Exit{kInvalidDeck, error.message() + "\n" + error.what()};
     }
     return result;
 }
@@ -326,16 +324,7 @@ void AddSelectionOptions(CLI::App& command, Options& options) {
     command.add_flag("--json", options.json, "Write JSON instead of plain text");
 }
 
-constexpr const char* kCardDataHelp = R"(CARD DATA:
-  Without --cards, mervick-cli reads the card data file CardStat.Dat the way
-  the window program does. Run from a folder of its own (the build tree or an
-  unpacked folder), it reads the CardStat.Dat beside itself. Installed (a
-  package or `cmake --install`), it reads the player's own file
-  $XDG_DATA_HOME/mervick/CardStat.Dat (by default
-  ~/.local/share/mervick/CardStat.Dat) when that exists, and otherwise the
-  sample installed beside the program.
-
-EXIT STATUS:
+constexpr const char* kExitStatusHelp = R"(EXIT STATUS:
   0 ok, 1 build failed (or damaged card data for check), 2 usage,
   3 invalid deck file, 4 no card data file, 5 save failed, 6 the card data
   file is there but cannot be read (check).)";
@@ -364,7 +353,7 @@ int Main(int argc, char** argv) {
                    "Card data file (default: see CARD DATA below); before or after the "
                    "subcommand")
         ->check(kNotEmpty);
-    app.footer(kCardDataHelp);
+    app.footer(FileLocationsHelp(HelpFor::CommandLine) + "\n" + kExitStatusHelp);
 
     CLI::App* load = app.add_subcommand("load", "Load a selection and show what it offers");
     AddSelectionOptions(*load, options);

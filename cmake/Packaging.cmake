@@ -70,7 +70,7 @@ if(MERVICK_HELP2MAN AND MERVICK_GZIP)
             OUTPUT ${page}.gz
             COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
             COMMAND ${MERVICK_HELP2MAN} --no-info --section=1 --name=${description}
-                    --version-string=2.0
+                    --version-string=${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}
                     --output=${page} $<TARGET_FILE:${program}>
             COMMAND ${MERVICK_GZIP} -9nf ${page}
             DEPENDS ${program}

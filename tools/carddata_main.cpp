@@ -9,6 +9,7 @@
 #include <mervick/command_line.h>
 #include <mervick/file_io.h>
 #include <mervick/file_writer.h>
+#include <mervick/messages.h>
 #include <mervick/native_path.h>
 
 #include "card_writer.h"
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
     argc = static_cast<int>(pointers.size());
     argv = pointers.data();
     CLI::App app{kDescription, "mervick-carddata"};
-    app.set_version_flag("--version", std::string("Version 2.0"));
+    app.set_version_flag("--version", std::string(mervick::kVersionText));
     std::string input;
     std::string output;
     // Options are --name everywhere; on Windows "/x" stays a path.

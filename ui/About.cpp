@@ -60,7 +60,7 @@ TAboutForm::TAboutForm(Desktop& desktop, QWidget* parent)
     setFixedSize(350, 229);
     setModal(true);
 
-    Label1 = PlainLabel(this, "Label1", QStringLiteral("Zelvane Mervick"), 6, 0);
+    Label1 = PlainLabel(this, "Label1", ToDisplay(kProgramTitle), 6, 0);
     Label1->setFont(SerifFont(32, true));
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setGeometry(6, 0, 337, 36);

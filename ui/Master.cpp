@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -132,11 +131,6 @@ QString Detail(std::string_view cause) {
 
 }  // namespace
 
-QString InvalidDeckFileMessage(const QString& path) {
-    return QFile::decodeName(QByteArray::fromStdString(
-        mervick::InvalidDeckFileMessage(QFile::encodeName(path).toStdString())));
-}
-
 TMasterForm::TMasterForm(Global& global, Selection& selection, RefineSettings& settings,
                          Desktop& desktop, const std::filesystem::path& programDirectory,
                          QWidget* parent)
@@ -146,7 +140,7 @@ TMasterForm::TMasterForm(Global& global, Selection& selection, RefineSettings& s
       m_settings(settings),
       m_desktop(desktop) {
     setObjectName(QStringLiteral("MasterForm"));
-    setWindowTitle(QStringLiteral("Zelvane Mervick"));
+    setWindowTitle(ToDisplay(kProgramTitle));
     setFont(ClassicFont(font()));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -379,8 +373,7 @@ bool TMasterForm::OpenSelectionFile(const QString& path) {
     if (!OpenButton->isEnabled() || path.isEmpty()) {
         return false;
     }
-    // The open dialog hands over full paths; the message names the same.
-    LoadSelectionFile(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+    LoadSelectionFile(path);
     return true;
 }
 
@@ -412,7 +405,7 @@ void TMasterForm::dropEvent(QDropEvent* event) {
 
 void TMasterForm::LoadSelectionFile(const QString& path) {
     m_deckFileName = path;
-    QString failure;
+    std::optional<DeckFileError> failure;
     try {
         {
             const BusyCursor busy(m_desktop);
@@ -434,34 +427,35 @@ void TMasterForm::LoadSelectionFile(const QString& path) {
                 m_refineButtons[Index(type)]->setEnabled(loaded.available[Index(type)].has_value());
             }
             ApplyLoadAvailability(loaded.available, m_limits);
-            RememberDeckDirectory(path);
+            RememberDeckDirectory(loaded.file);
         }
         BuildButton->setEnabled(LimitTotal(m_limits) > 0);
         SaveButton->setEnabled(false);
         return;
-    } catch (const std::exception& e) {  // a DeckFileError, or exhausted memory
-        failure = Detail(e.what());
+    } catch (const DeckFileError& error) {
+        failure = error;
+    } catch (const std::exception& e) {  // exhausted memory
+        failure = LoadFailure(ToPath(path), e.what());
     } catch (...) {
-        failure = QStringLiteral("unknown failure");
+        failure = LoadFailure(ToPath(path), "unknown failure");
     }
-    LoadFailed(path, failure);
+    LoadFailed(*failure);
 }
 
-void TMasterForm::RememberDeckDirectory(const QString& path) {
+void TMasterForm::RememberDeckDirectory(const std::filesystem::path& file) {
     // Remembering the folder is a convenience: a settings file that cannot be
     // written (a read-only program folder) must not turn a good deck list
     // into a failed load.
     try {
         // Appending an empty element gives the folder its trailing separator.
-        const std::string directory =
-            PathBytes(std::filesystem::absolute(ToPath(path)).parent_path() / "");
+        const std::string directory = PathBytes(file.parent_path() / "");
         CreateFolderFor(SettingsFile());
         WriteIniString(SettingsFile(), kDirectoriesSection, kDeckDirectoryKey, directory);
     } catch (const std::exception&) {
     }
 }
 
-void TMasterForm::LoadFailed(const QString& path, const QString& detail) {
+void TMasterForm::LoadFailed(const DeckFileError& error) {
     // The window is reset before the message shows, so that behind it the
     // player already sees what the failed load left.
     CardList->clear();
@@ -474,7 +468,7 @@ void TMasterForm::LoadFailed(const QString& path, const QString& detail) {
         m_limits[i].SetEnabled(false);
     }
     SaveButton->setEnabled(false);
-    m_desktop.showMessage(this, InvalidDeckFileMessage(path), detail);
+    m_desktop.showMessage(this, ToDisplay(error.message()), Detail(error.what()));
 }
 
 void TMasterForm::AssetLimitChange() {

@@ -26,8 +26,9 @@ class QListWidget;
 class QPushButton;
 
 namespace mervick {
+class DeckFileError;
 class Global;
-}
+}  // namespace mervick
 
 namespace mervick::ui {
 
@@ -41,9 +42,6 @@ class TAboutForm;
 namespace detail {
 class TopLine;
 }
-
-/// The load failure's message for a path as the window shows it.
-QString InvalidDeckFileMessage(const QString& path);
 
 /// The six refinement dialogs, in the order the program creates them. A
 /// null pointer leaves its Refine action without effect.
@@ -126,8 +124,8 @@ private:
     void CreateMenu();
     void BindLimit(std::size_t index);
     void RunRefine(RefineDialog* dialog, std::span<const DrawType> types, bool general);
-    void RememberDeckDirectory(const QString& path);
-    void LoadFailed(const QString& path, const QString& detail);
+    void RememberDeckDirectory(const std::filesystem::path& file);
+    void LoadFailed(const DeckFileError& error);
     void CreateListHints();
 
     Global& m_global;

@@ -10,8 +10,11 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <mervick/messages.h>
+
 #include "accessible_names.h"
 #include "desktop.h"
+#include "display_text.h"
 
 #ifndef MERVICK_HELP_FILE
 #error "MERVICK_HELP_FILE must name the help file's installed path"
@@ -32,7 +35,7 @@ QString ConfiguredHelpFile() {
 HelpViewer::HelpViewer(Desktop& desktop, QString helpFile, QWidget* parent)
     : QWidget(parent, Qt::Window), m_desktop(desktop), m_helpFile(std::move(helpFile)) {
     setObjectName(QStringLiteral("HelpViewer"));
-    setWindowTitle(QStringLiteral("Zelvane Mervick Help"));
+    setWindowTitle(ToDisplay(kProgramTitle) + QStringLiteral(" Help"));
     resize(560, 480);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -14,6 +14,9 @@
 #include <QScreen>
 #include <QStringList>
 
+#include <mervick/messages.h>
+
+#include "display_text.h"
 #include "window_placement.h"
 
 namespace mervick::ui {
@@ -131,7 +134,7 @@ void QtDesktop::showMessage(QWidget* parent, const QString& text, const QString&
         return;
     }
     QMessageBox box(parent);
-    box.setWindowTitle(QString::fromLatin1(kApplicationTitle));
+    box.setWindowTitle(ToDisplay(kProgramTitle));
     // Names and paths come from files: never let them render as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(text);

@@ -10,8 +10,6 @@
 
 namespace mervick::ui {
 
-inline constexpr const char* kApplicationTitle = "Zelvane Mervick";
-
 /// The open dialog of the load. A name that is a pattern ("*.txt") lists the
 /// folder's matching files instead of being chosen, as a player expects of
 /// the name box; any other name is returned whether or not the file exists.

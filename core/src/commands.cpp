@@ -1,3 +1,4 @@
+#include <system_error>
 #include <utility>
 
 #include <mervick/commands.h>
@@ -9,13 +10,25 @@
 
 namespace mervick {
 
+std::filesystem::path LoadedPath(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(path, error);
+    if (error) {
+        // Without a current folder the name stays as given; the open then
+        // reports what is wrong.
+        full = path;
+    }
+    return full.make_preferred();
+}
+
 LoadedSelection LoadSelectionFile(const std::filesystem::path& path, RefineSettings& settings,
                                   Global& global,
                                   const std::function<void(RefineSettings&)>& adjust) {
-    const std::string shown = PathForMessage(path);
     LoadedSelection loaded;
+    loaded.file = LoadedPath(path);
+    const std::string shown = PathForMessage(loaded.file);
     try {
-        InputStream file = OpenDeckListFile(path);
+        InputStream file = OpenDeckListFile(loaded.file);
         ResetRefineSettings(settings);
         DeckListReader reader(file, shown);
         try {
@@ -34,6 +47,10 @@ LoadedSelection LoadSelectionFile(const std::filesystem::path& path, RefineSetti
         throw DeckFileError(shown, error.what());
     }
     return loaded;
+}
+
+DeckFileError LoadFailure(const std::filesystem::path& path, const std::string& cause) {
+    return DeckFileError(PathForMessage(LoadedPath(path)), cause);
 }
 
 BuildRequest MakeBuildRequest(std::string hqText, const std::array<std::int32_t, 5>& limits,

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include <mervick/errors.h>
 #include <mervick/messages.h>
 
@@ -8,5 +10,8 @@ ConversionError::ConversionError(const std::string& text)
 
 ConversionError::ConversionError(const std::string& text, const std::string& context)
     : Error(context + ": " + Quoted(text) + " is not a valid integer value"), m_text(text) {}
+
+DeckFileError::DeckFileError(std::string path, const std::string& cause)
+    : Error(cause), m_path(std::move(path)), m_message(InvalidDeckFileMessage(m_path)) {}
 
 }  // namespace mervick

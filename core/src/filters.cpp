@@ -46,25 +46,59 @@ bool InRange(const CardRecord& card, std::string_view field, const std::string& 
     return Statistic(card, field, statistic) <= maximum;
 }
 
+using RS = RefineSettings;
+
+constexpr RangedStatistic kAssetStatistics[] = {
+    {"Hp", &CardRecord::Hp, &RS::AssetMinHp, &RS::AssetMaxHp},
+    {"Firepower", &CardRecord::Firepower, &RS::AssetMinFp, &RS::AssetMaxFp},
+    {"Armor", &CardRecord::Armor, &RS::AssetMinArmor, &RS::AssetMaxArmor},
+    {"Stealth", &CardRecord::Stealth, &RS::AssetMinStealth, &RS::AssetMaxStealth},
+    {"Perception", &CardRecord::Perception, &RS::AssetMinPerc, &RS::AssetMaxPerc},
+    {"CyberAffinity", &CardRecord::CyberAffinity, &RS::AssetMinCa, &RS::AssetMaxCa},
+};
+constexpr RangedStatistic kBaseStatistics[] = {
+    {"Hp", &CardRecord::Hp, &RS::BaseMinHp, &RS::BaseMaxHp},
+};
+constexpr RangedStatistic kProgramStatistics[] = {
+    {"CyberAffinity", &CardRecord::CyberAffinity, &RS::ProgramMinCa, &RS::ProgramMaxCa},
+};
+
+/// Each statistic a card of type `cardType` needs in its range, in the
+/// table's order: the first outside ends the test before the next is read.
+bool StatisticsInRange(char cardType, const CardRecord& card, const RefineSettings& settings) {
+    for (const RangedStatistic& statistic : RangedStatistics(cardType)) {
+        if (!InRange(card, statistic.field, (card.*statistic.read)(), settings.*statistic.minimum,
+                     settings.*statistic.maximum)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Produces(char mark) {
     return mark != ' ';
 }
 
 }  // namespace
 
+std::span<const RangedStatistic> RangedStatistics(char cardType) {
+    switch (cardType) {
+        case card_type::kAsset:
+            return kAssetStatistics;
+        case card_type::kBase:
+            return kBaseStatistics;
+        case card_type::kProgram:
+            return kProgramStatistics;
+        default:
+            return {};
+    }
+}
+
 bool AssetFilter(const CardRecord& card, const RefineSettings& settings) {
     return CostTest(card.MilitaryCostIsZero(), settings.AssetMil) &&
            CostTest(card.CovertCostIsZero(), settings.AssetCov) &&
            CostTest(card.CyberopsCostIsZero(), settings.AssetCyb) &&
-           InRange(card, "Hp", card.Hp(), settings.AssetMinHp, settings.AssetMaxHp) &&
-           InRange(card, "Firepower", card.Firepower(), settings.AssetMinFp, settings.AssetMaxFp) &&
-           InRange(card, "Armor", card.Armor(), settings.AssetMinArmor, settings.AssetMaxArmor) &&
-           InRange(card, "Stealth", card.Stealth(), settings.AssetMinStealth,
-                   settings.AssetMaxStealth) &&
-           InRange(card, "Perception", card.Perception(), settings.AssetMinPerc,
-                   settings.AssetMaxPerc) &&
-           InRange(card, "CyberAffinity", card.CyberAffinity(), settings.AssetMinCa,
-                   settings.AssetMaxCa) &&
+           StatisticsInRange(card_type::kAsset, card, settings) &&
            RarityCeilingTest(card, settings);
 }
 
@@ -76,8 +110,7 @@ bool BaseFilter(const CardRecord& card, const RefineSettings& settings) {
         return false;
     }
     return (!military || settings.BaseMil) && (!covert || settings.BaseCov) &&
-           (!cyberops || settings.BaseCyb) &&
-           InRange(card, "Hp", card.Hp(), settings.BaseMinHp, settings.BaseMaxHp) &&
+           (!cyberops || settings.BaseCyb) && StatisticsInRange(card_type::kBase, card, settings) &&
            RarityCeilingTest(card, settings);
 }
 
@@ -98,9 +131,7 @@ bool IntervenFilter(const CardRecord& card, const RefineSettings& settings) {
 bool ProgramFilter(const CardRecord& card, const RefineSettings& settings) {
     // Without the general cyberops permission no program passes, and its
     // cyber affinity is never read.
-    return settings.GlobalCyb &&
-           InRange(card, "CyberAffinity", card.CyberAffinity(), settings.ProgramMinCa,
-                   settings.ProgramMaxCa) &&
+    return settings.GlobalCyb && StatisticsInRange(card_type::kProgram, card, settings) &&
            RarityCeilingTest(card, settings);
 }
 

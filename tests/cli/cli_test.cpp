@@ -352,6 +352,13 @@ TEST(CliHelp, HelpAndVersion) {
     for (const char* word : {"load", "build", "check", "--cards"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
+    // The player's card data folder as this system names it.
+#ifdef _WIN32
+    EXPECT_NE(help.out.find("%LOCALAPPDATA%\\Mervick\\CardStat.Dat"), std::string::npos);
+    EXPECT_EQ(help.out.find("XDG"), std::string::npos);
+#else
+    EXPECT_NE(help.out.find("$XDG_DATA_HOME/mervick/CardStat.Dat"), std::string::npos);
+#endif
     const CliRun buildHelp = Cli({"build", "--help"});
     EXPECT_EQ(buildHelp.code, 0);
     EXPECT_NE(buildHelp.out.find("--seed"), std::string::npos);

@@ -176,5 +176,36 @@ TEST_F(LoadSelectionFileTest, EveryFailureIsAnInvalidDeckFileWithItsCause) {
     }
 }
 
+// The window and mervick-cli show message() over what(), so both spell the
+// file one way: its full path, with the system's separators.
+TEST_F(LoadSelectionFileTest, ARelativeNameIsShownAsItsFullPath) {
+    std::filesystem::create_directory(m_dir / "sub");
+    m_dir.Write("sub/bad.txt", "x\tAlpha\r\n");
+    const std::string missing = (m_dir / "sub" / "missing.txt").string();
+    const std::string bad = (m_dir / "sub" / "bad.txt").string();
+    struct Case {
+        const char* name;
+        std::string full;
+        std::string causeStart;
+    };
+    const Case cases[] = {
+        {"sub/missing.txt", missing, "Cannot open '" + missing + "': "},
+        {"sub/bad.txt", bad, "line 1: 'x' is not a valid integer value"},
+    };
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(m_dir.Path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            LoadSelectionFile(c.name, m_settings, m_global);
+            ADD_FAILURE() << "loaded";
+        } catch (const DeckFileError& error) {
+            EXPECT_EQ(error.message(), "File '" + c.full + "' is not a valid deck file.");
+            EXPECT_THAT(error.what(), ::testing::StartsWith(c.causeStart));
+        }
+    }
+    std::filesystem::current_path(before);
+}
+
 }  // namespace
 }  // namespace mervick

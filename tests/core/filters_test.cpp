@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <mervick/errors.h>
 #include <mervick/filters.h>
@@ -231,6 +232,60 @@ TEST(AssetFilter, NonNumericStatisticsAreConversionFailures) {
         }
         EXPECT_THROW(AssetFilter(card, Defaults()), ConversionError);
     }
+}
+
+// The card data check reports a record by RangedStatistics; a load's count
+// fails on exactly the statistics the type's filter converts. The two agree.
+TEST(RangedStatistics, AreTheStatisticsEachFilterConverts) {
+    struct Field {
+        const char* name;
+        std::size_t offset;
+        bool oneCharacter;
+    };
+    const Field fields[] = {
+        {"Hp", layout::kHp, false},
+        {"Firepower", layout::kFirepower, false},
+        {"Armor", layout::kArmor, false},
+        {"Stealth", layout::kStealth, true},
+        {"Perception", layout::kPerception, true},
+        {"CyberAffinity", layout::kCyberAffinity, false},
+    };
+    struct Case {
+        DrawType type;
+        std::vector<std::string> needed;
+    };
+    const Case cases[] = {
+        {DrawType::Asset, {"Hp", "Firepower", "Armor", "Stealth", "Perception", "CyberAffinity"}},
+        {DrawType::Base, {"Hp"}},
+        {DrawType::Enhancement, {}},
+        {DrawType::Intervention, {}},
+        {DrawType::Program, {"CyberAffinity"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(TypeName(c.type)));
+        std::vector<std::string> listed;
+        for (const RangedStatistic& statistic : RangedStatistics(TypeLetter(c.type))) {
+            listed.emplace_back(statistic.field);
+        }
+        EXPECT_EQ(listed, c.needed);
+        for (const Field& field : fields) {
+            SCOPED_TRACE(field.name);
+            CardRecord card = PlainCard();
+            if (field.oneCharacter) {
+                SetChar(card, field.offset, 'x');
+            } else {
+                SetShort(card, field.offset, "x");
+            }
+            const bool needed =
+                std::find(c.needed.begin(), c.needed.end(), field.name) != c.needed.end();
+            if (needed) {
+                EXPECT_THROW(PassesFilter(c.type, card, Defaults()), ConversionError);
+            } else {
+                EXPECT_TRUE(PassesFilter(c.type, card, Defaults()));
+            }
+        }
+    }
+    EXPECT_TRUE(RangedStatistics(card_type::kHeadquarters).empty());
 }
 
 TEST(BaseFilter, ProductionNeedsEachOfItsPermissions) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <utility>
+#include <vector>
 
 #include <mervick/errors.h>
 #include <mervick/locations.h>
@@ -157,6 +158,62 @@ TEST(CreateFolderFor, AFileInTheWayIsAnError) {
     const ScratchDir scratch;
     scratch.Write("config", "not a folder");
     EXPECT_THROW(CreateFolderFor(scratch.Path() / "config/mervick/KESTRIN.INI"), IoError);
+}
+
+// --help tells each system's player the folders FindLocations really uses.
+TEST(FileLocationsHelp, NamesTheFoldersOfEachSystem) {
+    struct Case {
+        HelpFor program;
+        FolderRules rules;
+        std::vector<std::string> named;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {HelpFor::Window,
+         FolderRules::Xdg,
+         {"CardStat.Dat there", "KESTRIN.INI there", "$XDG_CONFIG_HOME/mervick/KESTRIN.INI",
+          "~/.config/mervick/KESTRIN.INI", "$XDG_DATA_HOME/mervick/CardStat.Dat",
+          "~/.local/share/mervick/CardStat.Dat"},
+         {"%", "\\"}},
+        {HelpFor::Window,
+         FolderRules::Windows,
+         {"CardStat.Dat there", "KESTRIN.INI there", "%APPDATA%\\Mervick\\KESTRIN.INI",
+          "%LOCALAPPDATA%\\Mervick\\CardStat.Dat"},
+         {"XDG", "~/", "/mervick/"}},
+        {HelpFor::CommandLine,
+         FolderRules::Xdg,
+         {"$XDG_DATA_HOME/mervick/CardStat.Dat", "~/.local/share/mervick/CardStat.Dat"},
+         {"KESTRIN.INI", "%"}},
+        {HelpFor::CommandLine,
+         FolderRules::Windows,
+         {"%LOCALAPPDATA%\\Mervick\\CardStat.Dat"},
+         {"KESTRIN.INI", "XDG", "~/"}},
+    };
+    for (const Case& c : cases) {
+        const std::string help = FileLocationsHelp(c.program, c.rules);
+        SCOPED_TRACE(help);
+        // Phrases are looked for across the line ends the filling chose.
+        std::string flowing;
+        for (const char byte : help) {
+            if (byte != ' ' && byte != '\n') {
+                flowing += byte;
+            } else if (!flowing.empty() && flowing.back() != ' ') {
+                flowing += ' ';
+            }
+        }
+        for (const std::string& text : c.named) {
+            EXPECT_NE(flowing.find(text), std::string::npos) << text;
+        }
+        for (const std::string& text : c.absent) {
+            EXPECT_EQ(flowing.find(text), std::string::npos) << text;
+        }
+        std::size_t start = 0;
+        for (std::size_t end; (end = help.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            EXPECT_LE(end - start, 78u) << help.substr(start, end - start);
+        }
+        EXPECT_EQ(start, help.size()) << "ends with a line end";
+    }
 }
 
 }  // namespace

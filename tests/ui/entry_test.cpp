@@ -174,19 +174,15 @@ private slots:
     }
 
     void aRelativeNameFailsWithTheFullPath() {
-#ifdef Q_OS_WIN
-        QSKIP(
-            "the message shows Qt's full name with forward slashes, the expectation is built "
-            "with backslashes");
-#endif
         CreateForm();
         const QString before = QDir::currentPath();
         QDir::setCurrent(Text(m_decks));
         m_form->OpenSelectionFile(QStringLiteral("bad.txt"));
         QDir::setCurrent(before);
         QCOMPARE(m_desktop.messages.size(), std::size_t{1});
-        QCOMPARE(m_desktop.messages[0].text,
-                 mervick::ui::InvalidDeckFileMessage(Text(m_decks / "bad.txt")));
+        QCOMPARE(m_desktop.messages[0].text, QStringLiteral("File '") +
+                                                 Text(fs::absolute(m_decks) / "bad.txt") +
+                                                 QStringLiteral("' is not a valid deck file."));
         QVERIFY(!fs::exists(m_program / "KESTRIN.INI"));
     }
 

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QLineEdit>
@@ -394,9 +395,11 @@ private slots:
         QCOMPARE(enabledBehind, std::vector<QString>());
 
         QCOMPARE(m_desktop.messages.size(), std::size_t{1});
-        // Plain text: a path holding markup is shown as it is.
-        QCOMPARE(m_desktop.messages[0].text,
-                 QStringLiteral("File '") + path + QStringLiteral("' is not a valid deck file."));
+        // Plain text: a path holding markup is shown as it is, with the
+        // system's separators.
+        QCOMPARE(m_desktop.messages[0].text, QStringLiteral("File '") +
+                                                 QDir::toNativeSeparators(path) +
+                                                 QStringLiteral("' is not a valid deck file."));
         QVERIFY(!m_desktop.messages[0].detail.isEmpty());
         QVERIFY2(m_desktop.messages[0].detail.startsWith(detailStart),
                  qPrintable(m_desktop.messages[0].detail));

@@ -15,6 +15,7 @@
 
 #include <mervick/counts.h>
 #include <mervick/deck_build.h>
+#include <mervick/errors.h>
 #include <mervick/refine_vars.h>
 #include <mervick/selection.h>
 
@@ -27,19 +28,31 @@ struct LoadedSelection final {
     Selection selection;
     std::vector<std::string> cardList;  ///< DeckLines of the found cards
     HqChoices hqChoices;
-    Availability available;  ///< the counts of the types with copies
+    Availability available;      ///< the counts of the types with copies
+    std::filesystem::path file;  ///< the deck list's full path (LoadedPath)
 };
+
+/// The deck list a load of `path` reads and names: `path` made absolute
+/// against the current folder, with the system's separators, so a message
+/// names one file one way whichever folder the player loaded it from.
+std::filesystem::path LoadedPath(const std::filesystem::path& path);
 
 /// Load Selection: opens the deck list at `path`, puts `settings` back to
 /// their defaults, reads every line (LoadSelection) and counts each type with
 /// copies. `adjust`, when given, changes the settings after their reset and
 /// before the counts (the command line's --set). Every failure is a
-/// DeckFileError naming `path` as path.string() gives it, with the cause as
-/// its detail ("line 2: ..." for a count that is not a whole number);
-/// `settings` are reset only once the file is open.
+/// DeckFileError naming LoadedPath(path) through PathForMessage, in its
+/// message and in its cause alike, with the cause as its detail ("line 2:
+/// ..." for a count that is not a whole number); `settings` are reset only
+/// once the file is open.
 LoadedSelection LoadSelectionFile(const std::filesystem::path& path, RefineSettings& settings,
                                   Global& global,
                                   const std::function<void(RefineSettings&)>& adjust = {});
+
+/// The DeckFileError of a load of `path` that failed outside
+/// LoadSelectionFile's own failures (exhausted memory while the result is
+/// shown), with `cause` as its detail.
+DeckFileError LoadFailure(const std::filesystem::path& path, const std::string& cause);
 
 /// Build Deck's request from the window's or the command line's values.
 BuildRequest MakeBuildRequest(std::string hqText, const std::array<std::int32_t, 5>& limits,

@@ -44,17 +44,19 @@ public:
     using Error::Error;
 };
 
-/// A deck list file could not be loaded. what() is the cause, the detail
-/// under the player's message ("line 3: '1x' is not a valid integer value");
-/// path() is the file as the message names it.
+/// A deck list file could not be loaded. message() is the player's message,
+/// naming the file ("File '/home/ann/deck.txt' is not a valid deck file."),
+/// what() the cause shown under it as the detail ("line 3: '1x' is not a
+/// valid integer value"); path() is the file as both spell it.
 class DeckFileError final : public Error {
 public:
-    DeckFileError(std::string path, const std::string& cause)
-        : Error(cause), m_path(std::move(path)) {}
+    DeckFileError(std::string path, const std::string& cause);
     const std::string& path() const noexcept { return m_path; }
+    const std::string& message() const noexcept { return m_message; }
 
 private:
     std::string m_path;
+    std::string m_message;
 };
 
 /// A value the deck list format cannot hold, found before anything is written.

@@ -3,6 +3,11 @@
 // settings; its tests run in a fixed order and the first failing test ends
 // it, so a field behind a failing test is never converted.
 
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
 #include <mervick/card_record.h>
 #include <mervick/refine_vars.h>
 #include <mervick/selection.h>
@@ -16,6 +21,22 @@ bool RarityCeilingTest(const CardRecord& card, const RefineSettings& settings);
 inline bool CostTest(bool costIsZero, bool permission) {
     return costIsZero || permission;
 }
+
+/// A statistic a filter reads as a whole number and holds to a range of the
+/// settings: the field as messages name it, its reader, the range's bounds.
+struct RangedStatistic final {
+    std::string_view field;
+    std::string (CardRecord::*read)() const;
+    std::int32_t RefineSettings::*minimum;
+    std::int32_t RefineSettings::*maximum;
+};
+
+/// Which statistics a card type needs: those the filter of a card whose type
+/// letter is `cardType` reads, in the order it reads them. An asset's Hp,
+/// Firepower, Armor, Stealth, Perception and CyberAffinity, a base's Hp, a
+/// program's CyberAffinity; none for any other letter. The filters and the
+/// card data check both follow this table.
+std::span<const RangedStatistic> RangedStatistics(char cardType);
 
 /// These three throw ConversionError for a statistic they must read that is
 /// not a whole number.

@@ -13,6 +13,7 @@
 // folder) and from a relocated copy, and root writing into /usr is no sign of
 // anything.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,12 +23,22 @@ namespace mervick {
 
 /// The marker file the install step places beside the installed executables.
 inline constexpr std::string_view kInstalledMarkerName = "mervick.installed";
-/// The folder below the player's configuration and data folders.
+
+/// Whose rules name the player's folders: the XDG base directory rules of
+/// POSIX desktops, or Windows' application data folders.
+enum class FolderRules : std::uint8_t { Xdg, Windows };
 #ifdef _WIN32
-inline constexpr std::string_view kUserFolderName = "Mervick";
+inline constexpr FolderRules kFolderRules = FolderRules::Windows;
 #else
-inline constexpr std::string_view kUserFolderName = "mervick";
+inline constexpr FolderRules kFolderRules = FolderRules::Xdg;
 #endif
+
+/// The folder below the player's configuration and data folders, named as
+/// each system's programs name theirs.
+constexpr std::string_view UserFolderName(FolderRules rules) {
+    return rules == FolderRules::Windows ? "Mervick" : "mervick";
+}
+inline constexpr std::string_view kUserFolderName = UserFolderName(kFolderRules);
 
 /// The environment values the search reads, as bytes; nullopt when unset.
 struct LocationEnvironment final {
@@ -72,6 +83,15 @@ std::filesystem::path UserDataDirectory(const LocationEnvironment& environment);
 /// player's card data file are regular files.
 Locations FindLocations(const std::filesystem::path& programDirectory,
                         const LocationEnvironment& environment);
+
+/// Whose --help tells where the files are: the window program's, which also
+/// remembers the deck folder, or mervick-cli's, which only reads card data.
+enum class HelpFor : std::uint8_t { Window, CommandLine };
+
+/// The --help section on where the program finds and keeps its files, as
+/// FindLocations decides them under `rules`, filled into lines of at most 78
+/// columns: "Files:" for the window, "CARD DATA:" for mervick-cli.
+std::string FileLocationsHelp(HelpFor program, FolderRules rules = kFolderRules);
 
 /// Creates the folder `file` lies in, and any missing folder above it, for
 /// the player alone (0700), before the first write of a per-user file.

@@ -5,9 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include <mervick/version.h>
+
 namespace mervick {
 
-inline constexpr std::string_view kVersionText = "Version 2.0";
+/// The program's title: the main window's caption, the About dialog's first
+/// line, the application's name and the title of its message boxes; the help
+/// window's caption is this title and " Help".
+inline constexpr std::string_view kProgramTitle = "Zelvane Mervick";
 inline constexpr std::string_view kMissingCardDataMessage =
     "You must have a Tandrel card data file in order to use this program!";
 inline constexpr std::string_view kBuildProblemMessage =
