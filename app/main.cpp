@@ -17,11 +17,11 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <mervick/deck_state.h>
 #include <mervick/global.h>
 #include <mervick/locations.h>
 #include <mervick/messages.h>
 #include <mervick/program_paths.h>
-#include <mervick/refine_vars.h>
 #include <mervick/selection.h>
 #include <mervick/text_to_integer.h>
 
@@ -159,12 +159,11 @@ int main(int argc, char* argv[]) {
     }
 
     mervick::Global global;
-    mervick::Selection selection;
-    mervick::RefineSettings settings;
+    mervick::DeckState state;
     mervick::ui::QtDesktop desktop;
     desktop.setUnattended(commandLine->takeScreenshot);
 
-    mervick::ui::TMasterForm master(global, selection, settings, desktop, programDirectory);
+    mervick::ui::TMasterForm master(global, state, desktop, programDirectory);
 
     // The About dialog, centred once now and reused for every showing.
     mervick::ui::TAboutForm about(desktop, &master);
@@ -172,7 +171,7 @@ int main(int argc, char* argv[]) {
 
     // Declared after the window, so the dialogs go before it at the end.
     mervick::ui::RefineForms refineForms =
-        mervick::ui::CreateRefineForms(settings, desktop, &master);
+        mervick::ui::CreateRefineForms(state.settings, desktop, &master);
     master.SetRefineDialogs({.base = refineForms.base.data(),
                              .general = refineForms.general.data(),
                              .asset = refineForms.asset.data(),

@@ -263,8 +263,7 @@ void BM_BuildDeck10000(benchmark::State& state) {
     std::uint32_t seed = 1;
     for (auto _ : state) {
         request.seed = seed++;
-        const std::vector<std::string> deck =
-            mervick::BuildDeck(selection, settings, global, request);
+        const mervick::BuiltDeck deck = mervick::BuildDeck(selection, settings, global, request);
         benchmark::DoNotOptimize(deck.data());
     }
 }
@@ -280,7 +279,7 @@ void BM_SortAndCompact10000(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<std::string> names = drawn;
         std::stable_sort(names.begin(), names.end(), mervick::DefaultNameOrder);
-        const std::vector<std::string> lines = mervick::CompactResult(names);
+        const std::vector<std::string> lines = mervick::DeckLines(mervick::CompactResult(names));
         benchmark::DoNotOptimize(lines.data());
     }
 }

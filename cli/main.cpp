@@ -217,18 +217,19 @@ int RunBuild(const Options& options) {
         options.hq, options.limits, options.seed.value_or(DeckRandom::SeedFromClock()));
     std::cerr << "Seed " << request.seed << " (repeat this build with --seed " << request.seed
               << ")\n";
-    std::vector<std::string> deck;
+    BuiltDeck deck;
     try {
         deck = BuildDeck(loaded.loaded.selection, loaded.settings, global, request);
     } catch (const std::exception& error) {  // exhausted memory fails a build too
         throw Exit{kBuildFailed, std::string(kBuildProblemMessage) + "\n" + error.what()};
     }
 
+    const std::vector<std::string> lines = DeckLines(deck);
     if (options.json) {
-        const nlohmann::json document = {{"seed", request.seed}, {"deck", TextList(deck)}};
+        const nlohmann::json document = {{"seed", request.seed}, {"deck", TextList(lines)}};
         std::cout << document.dump(2) << '\n';
     } else {
-        for (const std::string& line : deck) {
+        for (const std::string& line : lines) {
             std::cout << ForTerminal(line) << '\n';
         }
     }

@@ -12,7 +12,6 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <mervick/counts.h>
@@ -23,7 +22,6 @@
 #include <mervick/global.h>
 #include <mervick/refine_vars.h>
 #include <mervick/selection.h>
-#include <mervick/text_to_integer.h>
 
 #include "fuzz_support.h"
 
@@ -94,13 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider in(data, size);
 
     // The selection, written as a deck list file.
-    std::vector<std::string> lines;
+    mervick::BuiltDeck lines;
     const auto lineCount = in.ConsumeIntegralInRange<std::size_t>(0, 24);
     for (std::size_t i = 0; i < lineCount; ++i) {
         const auto pick = in.ConsumeIntegralInRange<std::size_t>(0, fixture.names.size());
         const std::string name = pick < fixture.names.size() ? fixture.names[pick] : "Not A Card";
         const auto count = in.ConsumeIntegralInRange<std::int32_t>(-2, 6);
-        lines.push_back(mervick::FormatDeckLine(count, name));
+        lines.push_back({count, name});
     }
     mervick::fuzz::WriteFile(fixture.deckList, mervick::DeckFileBytes(lines));
 
@@ -162,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             exhausted || limit > static_cast<std::int64_t>(pools[mervick::Index(type)].size());
     }
 
-    std::vector<std::string> result;
+    mervick::BuiltDeck result;
     try {
         result = mervick::BuildDeck(selection, settings, global, request);
     } catch (const mervick::BuildError&) {
@@ -189,11 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int64_t total = 0;
     std::string previous;
     for (std::size_t i = 0; i < result.size(); ++i) {
-        const std::string fileLine = mervick::DeckFileLine(result[i]);
-        const std::size_t tab = fileLine.find('\t');
-        const std::int32_t count =
-            mervick::TextToInteger(std::string_view(fileLine).substr(0, tab));
-        const std::string name = fileLine.substr(tab + 1, fileLine.size() - tab - 3);
+        const std::int32_t count = result[i].count;
+        const std::string& name = result[i].name;
         if (count < 1)
             std::abort();
         if (static_cast<std::int64_t>(available.count(name)) < count)
@@ -214,9 +209,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mervick::SaveDeckFile(fixture.saved, result);
     if (mervick::fuzz::ReadFile(fixture.saved) != mervick::DeckFileBytes(result))
         std::abort();
-    const bool plainNames = std::none_of(result.begin(), result.end(), [](const std::string& line) {
-        return line.find_first_of("\r\n") != std::string::npos;
-    });
+    const bool plainNames =
+        std::none_of(result.begin(), result.end(), [](const mervick::CardEntry& entry) {
+            return entry.name.find_first_of("\r\n") != std::string::npos;
+        });
     if (!plainNames)
         return 0;
     mervick::Selection again;
@@ -224,10 +220,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!Loads(fixture.saved, global, again, againList))
         std::abort();
     std::vector<std::string> expected;
-    for (const std::string& line : result) {
-        const std::string name = line.substr(5);
-        if (std::find(fixture.names.begin(), fixture.names.end(), name) != fixture.names.end()) {
-            expected.push_back(line);
+    for (const mervick::CardEntry& entry : result) {
+        if (std::find(fixture.names.begin(), fixture.names.end(), entry.name) !=
+            fixture.names.end()) {
+            expected.push_back(mervick::FormatDeckLine(entry.count, entry.name));
         }
     }
     if (againList != expected)

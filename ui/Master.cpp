@@ -131,14 +131,9 @@ QString Detail(std::string_view cause) {
 
 }  // namespace
 
-TMasterForm::TMasterForm(Global& global, Selection& selection, RefineSettings& settings,
-                         Desktop& desktop, const std::filesystem::path& programDirectory,
-                         QWidget* parent)
-    : QMainWindow(parent),
-      m_global(global),
-      m_selection(selection),
-      m_settings(settings),
-      m_desktop(desktop) {
+TMasterForm::TMasterForm(Global& global, DeckState& state, Desktop& desktop,
+                         const std::filesystem::path& programDirectory, QWidget* parent)
+    : QMainWindow(parent), m_global(global), m_state(state), m_desktop(desktop) {
     setObjectName(QStringLiteral("MasterForm"));
     setWindowTitle(ToDisplay(kProgramTitle));
     setFont(ClassicFont(font()));
@@ -160,15 +155,6 @@ TMasterForm::TMasterForm(Global& global, Selection& selection, RefineSettings& s
            kClientHeight + (menuHeight > 0 ? menuHeight : menuBar()->sizeHint().height()));
     setAcceptDrops(true);
     FormCreate(programDirectory);
-}
-
-TMasterForm::~TMasterForm() {
-    // The limits go before the spin edits that show them (children die with
-    // the base class), and their callbacks point at those edits.
-    for (LimitState& limit : m_limits) {
-        limit.onChange = nullptr;
-        limit.onEnabledChange = nullptr;
-    }
 }
 
 std::filesystem::path TMasterForm::SettingsFile() const {
@@ -232,14 +218,14 @@ void TMasterForm::CreateControls() {
     MenuSeperator->setObjectName(QStringLiteral("MenuSeperator"));
     MenuSeperator->setGeometry(0, 0, 527, 17);
 
-    Label1 = label("Label1", QStringLiteral("Card Selection:"), 8, 8);
+    label("Label1", QStringLiteral("Card Selection:"), 8, 8);
     CardList = list("CardList", QRect(8, 24, 153, 239));
     CardListName = label("CardListName", QStringLiteral("CardListName"), 16, 32);
     CardListName->hide();
     ResultListName = label("ResultListName", QStringLiteral("ResultListName"), 16, 48);
     ResultListName->hide();
 
-    Label3 = label("Label3", QStringLiteral("HQ:"), 168, 24);
+    label("Label3", QStringLiteral("HQ:"), 168, 24);
     HQBox = new QComboBox(client);
     HQBox->setObjectName(QStringLiteral("HQBox"));
     HQBox->setGeometry(208, 24, 153, 21);
@@ -261,16 +247,17 @@ void TMasterForm::CreateControls() {
 
     for (std::size_t i = 0; i < kLimitRows.size(); ++i) {
         const LimitRow& row = kLimitRows[i];
-        m_limitLabels[i] = label(row.labelName, QString::fromLatin1(row.caption), 168, row.top);
-        auto* edit = new SpinEdit(client);
+        label(row.labelName, QString::fromLatin1(row.caption), 168, row.top);
+        // The limit is the one truth; the spin edit is a view over it.
+        auto* edit = new SpinEdit(m_state.limits[i], client);
         edit->setObjectName(QString::fromLatin1(row.limitName));
         edit->setGeometry(248, row.top, 49, 22);
         edit->setMaxLength(4);
+        connect(edit, &SpinEdit::changed, this, &TMasterForm::AssetLimitChange);
         m_limitEdits[i] = edit;
         m_refineButtons[i] =
             button(row.refineName, QStringLiteral("Refine"), QRect(304, row.top, 57, 25));
         m_refineButtons[i]->setEnabled(false);
-        BindLimit(i);
     }
     connect(m_refineButtons[0], &QPushButton::clicked, this, &TMasterForm::AssetRefineClick);
     connect(m_refineButtons[1], &QPushButton::clicked, this, &TMasterForm::BaseRefineClick);
@@ -278,10 +265,10 @@ void TMasterForm::CreateControls() {
     connect(m_refineButtons[3], &QPushButton::clicked, this, &TMasterForm::IntervenRefineClick);
     connect(m_refineButtons[4], &QPushButton::clicked, this, &TMasterForm::ProgramRefineClick);
 
-    Bevel1 = new detail::TopLine(client);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Bevel1->setGeometry(168, 222, 193, 9);
-    Label8 = label("Label8", QStringLiteral("Total:"), 168, 237);
+    auto* bevel1 = new detail::TopLine(client);
+    bevel1->setObjectName(QStringLiteral("Bevel1"));
+    bevel1->setGeometry(168, 222, 193, 9);
+    label("Label8", QStringLiteral("Total:"), 168, 237);
     TotalBox = new QLineEdit(QStringLiteral("0"), client);
     TotalBox->setObjectName(QStringLiteral("TotalBox"));
     TotalBox->setGeometry(248, 237, 49, 21);
@@ -291,7 +278,7 @@ void TMasterForm::CreateControls() {
     GlobalRefine->setEnabled(false);
     connect(GlobalRefine, &QPushButton::clicked, this, &TMasterForm::GlobalRefineClick);
 
-    Label9 = label("Label9", QStringLiteral("Results:"), 368, 8);
+    label("Label9", QStringLiteral("Results:"), 368, 8);
     ResultList = list("ResultList", QRect(368, 24, 153, 239));
 
     OpenButton = button("OpenButton", QStringLiteral("&Load Selection"), QRect(8, 272, 121, 25));
@@ -328,12 +315,6 @@ void TMasterForm::CreateControls() {
     OpenButton->setFocus();
 }
 
-void TMasterForm::BindLimit(std::size_t index) {
-    // The limit is the one truth; the spin edit is a view over it.
-    m_limitEdits[index]->setModel(m_limits[index]);
-    connect(m_limitEdits[index], &SpinEdit::changed, this, &TMasterForm::AssetLimitChange);
-}
-
 void TMasterForm::FormCreate(const std::filesystem::path& programDirectory) {
     const Locations locations = FindLocations(programDirectory, LocationEnvironment::FromProcess());
     m_settingsDirectory = locations.settingsDirectory;
@@ -361,7 +342,6 @@ void TMasterForm::FormResize() {
 void TMasterForm::OpenButtonClick() {
     const std::string folder =
         ReadIniString(SettingsFile(), kDirectoriesSection, kDeckDirectoryKey, "");
-    m_deckFileName.clear();
     const QString chosen = m_desktop.openFileName(this, FromPath(folder), QStringLiteral("*.txt"));
     if (chosen.isEmpty()) {
         return;
@@ -404,13 +384,13 @@ void TMasterForm::dropEvent(QDropEvent* event) {
 }
 
 void TMasterForm::LoadSelectionFile(const QString& path) {
-    m_deckFileName = path;
     std::optional<DeckFileError> failure;
     try {
         {
             const BusyCursor busy(m_desktop);
-            LoadedSelection loaded = mervick::LoadSelectionFile(ToPath(path), m_settings, m_global);
-            m_selection = std::move(loaded.selection);
+            LoadedSelection loaded =
+                mervick::LoadSelectionFile(ToPath(path), m_state.settings, m_global);
+            m_state.selection = std::move(loaded.selection);
             CardList->clear();
             for (const std::string& line : loaded.cardList) {
                 CardList->addItem(ToDisplay(line));
@@ -426,10 +406,10 @@ void TMasterForm::LoadSelectionFile(const QString& path) {
             for (const DrawType type : kDrawTypes) {
                 m_refineButtons[Index(type)]->setEnabled(loaded.available[Index(type)].has_value());
             }
-            ApplyLoadAvailability(loaded.available, m_limits);
+            ApplyLoadAvailability(loaded.available, m_state.limits);
             RememberDeckDirectory(loaded.file);
         }
-        BuildButton->setEnabled(LimitTotal(m_limits) > 0);
+        BuildButton->setEnabled(LimitTotal(m_state.limits) > 0);
         SaveButton->setEnabled(false);
         return;
     } catch (const DeckFileError& error) {
@@ -459,13 +439,12 @@ void TMasterForm::LoadFailed(const DeckFileError& error) {
     // The window is reset before the message shows, so that behind it the
     // player already sees what the failed load left.
     CardList->clear();
-    m_deckFileName.clear();
     BuildButton->setEnabled(false);
     HQBox->setEnabled(false);
     GlobalRefine->setEnabled(false);
-    for (std::size_t i = 0; i < m_limits.size(); ++i) {
+    for (std::size_t i = 0; i < m_state.limits.size(); ++i) {
         m_refineButtons[i]->setEnabled(false);
-        m_limits[i].SetEnabled(false);
+        m_state.limits[i].SetEnabled(false);
     }
     SaveButton->setEnabled(false);
     m_desktop.showMessage(this, ToDisplay(error.message()), Detail(error.what()));
@@ -473,7 +452,7 @@ void TMasterForm::LoadFailed(const DeckFileError& error) {
 
 void TMasterForm::AssetLimitChange() {
     try {
-        const std::int64_t sum = LimitTotal(m_limits);
+        const std::int64_t sum = LimitTotal(m_state.limits);
         TotalBox->setText(QString::number(sum));
         BuildButton->setEnabled(sum > 0);
     } catch (const std::exception&) {
@@ -483,20 +462,23 @@ void TMasterForm::AssetLimitChange() {
 
 void TMasterForm::BuildButtonClick() {
     try {
-        ResultList->clear();
         const BuildRequest request =
-            MakeBuildRequest(FromDisplay(HQBox->currentText()), LimitValues(m_limits),
+            MakeBuildRequest(FromDisplay(HQBox->currentText()), LimitValues(m_state.limits),
                              DeckRandom::SeedFromClock(), LocaleNameOrder(QLocale()));
-        const std::vector<std::string> lines =
-            BuildDeck(m_selection, m_settings, m_global, request);
-        for (const std::string& line : lines) {
-            ResultList->addItem(ToDisplay(line));
-        }
+        ShowBuiltDeck(BuildDeck(m_state.selection, m_state.settings, m_global, request));
         SaveButton->setEnabled(true);
     } catch (const std::exception& e) {
-        ResultList->clear();
+        ShowBuiltDeck({});
         m_desktop.showMessage(this, ToDisplay(kBuildProblemMessage), Detail(e.what()));
         SaveButton->setEnabled(false);
+    }
+}
+
+void TMasterForm::ShowBuiltDeck(BuiltDeck deck) {
+    m_state.deck = std::move(deck);
+    ResultList->clear();
+    for (const std::string& line : DeckLines(m_state.deck)) {
+        ResultList->addItem(ToDisplay(line));
     }
 }
 
@@ -506,13 +488,8 @@ void TMasterForm::SaveButtonClick() {
         return;
     }
     m_lastSaveName = chosen;
-    std::vector<std::string> lines;
-    lines.reserve(static_cast<std::size_t>(ResultList->count()));
-    for (int i = 0; i < ResultList->count(); ++i) {
-        lines.push_back(FromDisplay(ResultList->item(i)->text()));
-    }
     try {
-        SaveDeckFile(ToPath(chosen), lines);
+        SaveDeckFile(ToPath(chosen), m_state.deck);
     } catch (const std::exception& e) {
         m_desktop.showMessage(this, Detail(e.what()));
     }
@@ -534,9 +511,9 @@ void TMasterForm::RunRefine(RefineDialog* dialog, std::span<const DrawType> type
         const BusyCursor busy(m_desktop);
         dialog->FormShow();
         if (m_desktop.execDialog(*dialog) == QDialog::Accepted) {
-            Recount(types, m_selection, m_settings, m_global, m_limits);
+            Recount(types, m_state.selection, m_state.settings, m_global, m_state.limits);
             if (general) {
-                m_refineButtons[Index(DrawType::Program)]->setEnabled(m_settings.GlobalCyb);
+                m_refineButtons[Index(DrawType::Program)]->setEnabled(m_state.settings.GlobalCyb);
             }
         }
     } catch (const std::exception& e) {

@@ -15,7 +15,7 @@
 #include <QUrl>
 
 #include <mervick/counts.h>
-#include <mervick/refine_vars.h>
+#include <mervick/deck_state.h>
 #include <mervick/selection.h>
 
 class QAction;
@@ -64,9 +64,9 @@ public:
     static constexpr int kClientWidth = 528;
     static constexpr int kClientHeight = 302;
 
-    TMasterForm(Global& global, Selection& selection, RefineSettings& settings, Desktop& desktop,
+    /// A view over `state`, which must outlive the window.
+    TMasterForm(Global& global, DeckState& state, Desktop& desktop,
                 const std::filesystem::path& programDirectory, QWidget* parent = nullptr);
-    ~TMasterForm() override;
 
     void SetRefineDialogs(RefineDialogs dialogs) { m_dialogs = dialogs; }
     /// The About dialog, created after the window and reused for every showing.
@@ -84,8 +84,8 @@ public:
     bool OpenSelectionFile(const QString& path);
 
     /// The limit behind a card type's spin edit.
-    LimitState& Limit(DrawType type) { return m_limits[Index(type)]; }
-    const LimitState& Limit(DrawType type) const { return m_limits[Index(type)]; }
+    LimitState& Limit(DrawType type) { return m_state.limits[Index(type)]; }
+    const LimitState& Limit(DrawType type) const { return m_state.limits[Index(type)]; }
 
     /// The settings file: beside the program, or the player's own for an
     /// installed program (FindLocations); empty when there is none.
@@ -122,20 +122,18 @@ private:
     void FormCreate(const std::filesystem::path& programDirectory);
     void CreateControls();
     void CreateMenu();
-    void BindLimit(std::size_t index);
     void RunRefine(RefineDialog* dialog, std::span<const DrawType> types, bool general);
+    /// Keeps `deck` as the built deck and shows it in the result list.
+    void ShowBuiltDeck(BuiltDeck deck);
     void RememberDeckDirectory(const std::filesystem::path& file);
     void LoadFailed(const DeckFileError& error);
     void CreateListHints();
 
     Global& m_global;
-    Selection& m_selection;
-    RefineSettings& m_settings;
+    DeckState& m_state;
     Desktop& m_desktop;
     RefineDialogs m_dialogs;
-    Limits m_limits;
     std::filesystem::path m_settingsDirectory;
-    QString m_deckFileName;  // the chosen deck file; empty when none
     QString m_lastSaveName;
     TAboutForm* m_about = nullptr;
     HelpViewer* m_help = nullptr;
@@ -144,20 +142,14 @@ private:
     ListHints* m_resultListHints = nullptr;
 
     detail::TopLine* MenuSeperator = nullptr;
-    QLabel* Label1 = nullptr;
     QListWidget* CardList = nullptr;
     QLabel* CardListName = nullptr;
     QLabel* ResultListName = nullptr;
-    QLabel* Label3 = nullptr;
     QComboBox* HQBox = nullptr;
-    std::array<QLabel*, 5> m_limitLabels{};
     std::array<SpinEdit*, 5> m_limitEdits{};
     std::array<QPushButton*, 5> m_refineButtons{};
-    detail::TopLine* Bevel1 = nullptr;
-    QLabel* Label8 = nullptr;
     QLineEdit* TotalBox = nullptr;
     QPushButton* GlobalRefine = nullptr;
-    QLabel* Label9 = nullptr;
     QListWidget* ResultList = nullptr;
     QPushButton* OpenButton = nullptr;
     QPushButton* BuildButton = nullptr;

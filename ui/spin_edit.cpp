@@ -8,22 +8,37 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 
 #include "display_text.h"
 
 namespace mervick::ui {
 
-SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
+SpinEdit::SpinEdit(QWidget* parent) : SpinEdit(m_ownModel, parent) {}
+
+SpinEdit::SpinEdit(LimitState& model, QWidget* parent) : QAbstractSpinBox(parent), m_model(model) {
     // The plain base class keeps no value of its own: the line edit shows
     // the model's text, and what the player types goes straight back to it.
-    m_ownModel.SetEnabled(true);
     connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
         m_shownText = text;
-        m_model->SetText(FromDisplay(text));
+        m_model.SetText(FromDisplay(text));
     });
     // A refused paste or drop is answered like a refused key.
     connect(lineEdit(), &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
-    setModel(m_ownModel);
+    const QPointer<SpinEdit> edit(this);
+    m_model.onChange = [edit] {
+        if (edit != nullptr) {
+            edit->showModelText();
+            emit edit->changed();
+        }
+    };
+    m_model.onEnabledChange = [edit] {
+        if (edit != nullptr) {
+            edit->setEnabled(edit->m_model.Enabled());
+        }
+    };
+    showModelText();
+    setEnabled(m_model.Enabled());
 }
 
 namespace {
@@ -56,39 +71,34 @@ QValidator::State SpinEdit::validate(QString& input, int& /*pos*/) const {
     return QValidator::Acceptable;
 }
 
-void SpinEdit::setModel(LimitState& model) {
-    m_model = &model;
-    model.onChange = [this] {
-        showModelText();
-        emit changed();
-    };
-    model.onEnabledChange = [this] { setEnabled(m_model->Enabled()); };
-    showModelText();
-    setEnabled(model.Enabled());
+LimitState SpinEdit::EnabledModel() {
+    LimitState model;
+    model.SetEnabled(true);
+    return model;
 }
 
 void SpinEdit::showModelText() {
-    const QString text = ToDisplay(m_model->Text());
+    const QString text = ToDisplay(m_model.Text());
     if (lineEdit()->text() != text) {
         lineEdit()->setText(text);
     }
 }
 
 int SpinEdit::value() const {
-    return m_model->Value();
+    return m_model.Value();
 }
 
 void SpinEdit::setValue(int value) {
-    m_model->SetValue(value);
+    m_model.SetValue(value);
 }
 
 void SpinEdit::setText(const QString& text) {
-    m_model->SetText(FromDisplay(text));
+    m_model.SetText(FromDisplay(text));
 }
 
 void SpinEdit::setRange(int minimum, int maximum) {
-    m_model->SetMinimum(minimum);
-    m_model->SetMaximum(maximum);
+    m_model.SetMinimum(minimum);
+    m_model.SetMaximum(maximum);
 }
 
 void SpinEdit::stepBy(int steps) {
@@ -173,7 +183,7 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
 
 void SpinEdit::focusOutEvent(QFocusEvent* event) {
     if (bounded()) {
-        m_model->Clamp();
+        m_model.Clamp();
     }
     QAbstractSpinBox::focusOutEvent(event);
 }

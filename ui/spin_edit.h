@@ -5,8 +5,10 @@
 // making them equal, which a disabled limit relies on.
 //
 // The edit is a view over a LimitState (core): text, bounds and enabled
-// state live there and nowhere else. Until setModel it shows a model of its
-// own, enabled, with the text "0" and both bounds 0.
+// state live there and nowhere else. The model's change callbacks reach the
+// edit through a guarded pointer, so a model that outlives its edit calls
+// nothing; the edit itself never outlives its model. Made without one it
+// shows a model of its own, enabled, with the text "0" and both bounds 0.
 
 #include <QAbstractSpinBox>
 #include <QString>
@@ -26,10 +28,9 @@ class SpinEdit final : public QAbstractSpinBox {
 
 public:
     explicit SpinEdit(QWidget* parent = nullptr);
-
-    /// Shows `model` from now on and takes its change callbacks. The owner
-    /// of a model that dies first clears those callbacks before it goes.
-    void setModel(LimitState& model);
+    /// A view over `model`, which must outlive the edit; it takes the
+    /// model's change callbacks.
+    explicit SpinEdit(LimitState& model, QWidget* parent = nullptr);
 
     /// The text read as a whole number, or minimum() when it is not one.
     int value() const;
@@ -39,11 +40,11 @@ public:
     /// Sets the text as it is (the model of the limit decides what it holds).
     void setText(const QString& text);
 
-    int minimum() const { return m_model->Minimum(); }
-    int maximum() const { return m_model->Maximum(); }
+    int minimum() const { return m_model.Minimum(); }
+    int maximum() const { return m_model.Maximum(); }
     /// Changing a bound never changes the value.
-    void setMinimum(int minimum) { m_model->SetMinimum(minimum); }
-    void setMaximum(int maximum) { m_model->SetMaximum(maximum); }
+    void setMinimum(int minimum) { m_model.SetMinimum(minimum); }
+    void setMaximum(int maximum) { m_model.SetMaximum(maximum); }
     void setRange(int minimum, int maximum);
 
     /// The most characters the player may type; 0 means no limit. Text set
@@ -66,12 +67,13 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    static LimitState EnabledModel();
     bool bounded() const { return minimum() != maximum(); }
     bool acceptsTypedText(const QString& typed) const;
     void showModelText();
 
-    LimitState m_ownModel;
-    LimitState* m_model = &m_ownModel;
+    LimitState m_ownModel = EnabledModel();
+    LimitState& m_model;
     int m_maxLength = 0;
     QString m_shownText;  // the text before the edit being validated
 };

@@ -74,8 +74,8 @@ Pools BuildPools(const Selection& selection, const RefineSettings& settings, Glo
     return pools;
 }
 
-std::vector<std::string> CompactResult(const std::vector<std::string>& sortedNames) {
-    std::vector<CardEntry> compacted;
+BuiltDeck CompactResult(const std::vector<std::string>& sortedNames) {
+    BuiltDeck compacted;
     const std::string* previous = nullptr;
     for (const std::string& name : sortedNames) {
         if (previous != nullptr && *previous == name) {
@@ -85,16 +85,20 @@ std::vector<std::string> CompactResult(const std::vector<std::string>& sortedNam
         }
         previous = &name;
     }
+    return compacted;
+}
+
+std::vector<std::string> DeckLines(const BuiltDeck& deck) {
     std::vector<std::string> lines;
-    lines.reserve(compacted.size());
-    for (const CardEntry& entry : compacted) {
+    lines.reserve(deck.size());
+    for (const CardEntry& entry : deck) {
         lines.push_back(FormatDeckLine(entry.count, entry.name));
     }
     return lines;
 }
 
-std::vector<std::string> DrawDeck(PoolRuns pools, const std::vector<CardEntry>& hqList,
-                                  const BuildRequest& request) {
+BuiltDeck DrawDeck(PoolRuns pools, const std::vector<CardEntry>& hqList,
+                   const BuildRequest& request) {
     std::vector<std::string> names;
     DeckRandom random(request.seed);
     // A run of no copies offers nothing to draw.
@@ -154,8 +158,8 @@ std::vector<std::string> DrawDeck(PoolRuns pools, const std::vector<CardEntry>& 
     return CompactResult(names);
 }
 
-std::vector<std::string> BuildDeck(const Selection& selection, const RefineSettings& settings,
-                                   Global& global, const BuildRequest& request) {
+BuiltDeck BuildDeck(const Selection& selection, const RefineSettings& settings, Global& global,
+                    const BuildRequest& request) {
     return DrawDeck(BuildPoolRuns(selection, settings, global), selection.hqList, request);
 }
 

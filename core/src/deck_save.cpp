@@ -1,3 +1,4 @@
+#include <mervick/deck_list.h>
 #include <mervick/deck_save.h>
 #include <mervick/errors.h>
 #include <mervick/file_writer.h>
@@ -12,8 +13,8 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-/// Whether the count runs past its five-character field ("100000Alpha"):
-/// cutting it there would save another count and a changed name.
+/// Whether the count runs past its five-character field ("100000Alpha"), so
+/// that the line reads as another count and name.
 bool CountOverflows(std::string_view deckLine) {
     if (deckLine.size() <= kCountWidth || !IsDigit(deckLine[kCountWidth])) {
         return false;
@@ -29,38 +30,29 @@ bool CountOverflows(std::string_view deckLine) {
 
 }  // namespace
 
-std::string DeckFileLine(const std::string& deckLine) {
-    if (CountOverflows(deckLine)) {
-        throw FormatError("the count of " + Quoted(deckLine) +
+std::string DeckFileLine(const CardEntry& entry) {
+    const std::string shown = FormatDeckLine(entry.count, entry.name);
+    if (CountOverflows(shown)) {
+        throw FormatError("the count of " + Quoted(shown) +
                           " does not fit a deck list's five-character count field");
     }
-    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    std::string_view count = std::string_view(deckLine).substr(0, kCountWidth);
-    while (!count.empty() && isBlank(count.front())) {
-        count.remove_prefix(1);
-    }
-    while (!count.empty() && isBlank(count.back())) {
-        count.remove_suffix(1);
-    }
-    std::string line(count);
+    std::string line = IntegerToText(entry.count);
     line += '\t';
-    if (deckLine.size() > kCountWidth) {
-        line.append(deckLine, kCountWidth);
-    }
+    line += entry.name;
     line += "\r\n";
     return line;
 }
 
-std::string DeckFileBytes(const std::vector<std::string>& deckLines) {
+std::string DeckFileBytes(const BuiltDeck& deck) {
     std::string bytes;
-    for (const std::string& deckLine : deckLines) {
-        bytes += DeckFileLine(deckLine);
+    for (const CardEntry& entry : deck) {
+        bytes += DeckFileLine(entry);
     }
     return bytes;
 }
 
-void SaveDeckFile(const std::filesystem::path& path, const std::vector<std::string>& deckLines) {
-    ReplaceFile(path, DeckFileBytes(deckLines));
+void SaveDeckFile(const std::filesystem::path& path, const BuiltDeck& deck) {
+    ReplaceFile(path, DeckFileBytes(deck));
 }
 
 }  // namespace mervick

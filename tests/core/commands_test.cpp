@@ -94,20 +94,30 @@ TEST(ApplyRefineField, GeneralPermissionsFollowTheGeneralDialogsRule) {
 }
 
 TEST(DeckFileLine, RefusesACountItsFieldCannotHold) {
-    EXPECT_EQ(DeckFileLine("99999Alpha"), "99999\tAlpha\r\n");
-    EXPECT_EQ(DeckFileLine("-9999Alpha"), "-9999\tAlpha\r\n");
-    for (const std::string line : {"100000Alpha", "-10000Alpha", "2147483647Alpha"}) {
-        SCOPED_TRACE(line);
+    EXPECT_EQ(DeckFileLine({99999, "Alpha"}), "99999\tAlpha\r\n");
+    EXPECT_EQ(DeckFileLine({-9999, "Alpha"}), "-9999\tAlpha\r\n");
+    EXPECT_EQ(DeckFileLine({1234, "7Up"}), "1234\t7Up\r\n");
+    struct Case {
+        CardEntry entry;
+        const char* shown;  // the line as the result list shows it
+    };
+    const Case cases[] = {{{100000, "Alpha"}, "100000Alpha"},
+                          {{-10000, "Alpha"}, "-10000Alpha"},
+                          {{2147483647, "Alpha"}, "2147483647Alpha"},
+                          {{12345, "7Up"}, "123457Up"}};  // reads as 123457 "Up"
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
         try {
-            DeckFileLine(line);
+            DeckFileLine(c.entry);
             ADD_FAILURE() << "saved cut";
         } catch (const FormatError& error) {
-            EXPECT_THAT(error.what(), HasSubstr("'" + line + "'"));
-            EXPECT_THAT(error.what(), HasSubstr("five-character count field"));
+            EXPECT_EQ(std::string(error.what()),
+                      "the count of '" + std::string(c.shown) +
+                          "' does not fit a deck list's five-character count field");
         }
     }
     ScratchDir dir;
-    EXPECT_THROW(SaveDeckFile(dir / "deck.txt", {"1    A", "100000B"}), FormatError);
+    EXPECT_THROW(SaveDeckFile(dir / "deck.txt", {{1, "A"}, {100000, "B"}}), FormatError);
     EXPECT_FALSE(std::filesystem::exists(dir / "deck.txt")) << "nothing written";
 }
 

@@ -49,12 +49,13 @@ TEST(DefaultNameOrder, FoldsCaseThenBreaksTiesByBytes) {
 
 TEST(CompactResult, MergesByteEqualNeighboursOnly) {
     const Lines sorted = {"", "Alpha", "Alpha", "alpha", "Beta", "Beta", "Beta"};
-    const Lines expected = {"1    ", "2    Alpha", "1    alpha", "3    Beta"};
+    const BuiltDeck expected = {{1, ""}, {2, "Alpha"}, {1, "alpha"}, {3, "Beta"}};
     EXPECT_EQ(CompactResult(sorted), expected);
     EXPECT_TRUE(CompactResult({}).empty());
 
     const std::string long50(50, 'x');
-    EXPECT_EQ(CompactResult({long50, long50}), Lines{"2    " + std::string(45, 'x')});
+    EXPECT_EQ(CompactResult({long50, long50}), (BuiltDeck{{2, std::string(45, 'x')}}));
+    EXPECT_EQ(DeckLines(expected), (Lines{"1    ", "2    Alpha", "1    alpha", "3    Beta"}));
 }
 
 /// A selection of every type, with two headquarters cards:
@@ -98,7 +99,7 @@ protected:
         request.seed = seed;
         request.limits = limits;
         request.hqText = std::move(hq);
-        return BuildDeck(m_selection, m_settings, m_global, request);
+        return DeckLines(BuildDeck(m_selection, m_settings, m_global, request));
     }
 
     ScratchDir m_dir;
@@ -151,8 +152,9 @@ TEST_F(BuildTest, GoldenDecks) {
 Lines Draw(PoolRuns pools, std::uint32_t seed, std::array<std::int32_t, 5> limits,
            std::string hq = std::string(kNormalHq),
            const std::vector<CardEntry>& hqList = {CardEntry{}}) {
-    return DrawDeck(std::move(pools), hqList,
-                    BuildRequest{.hqText = std::move(hq), .limits = limits, .seed = seed});
+    return DeckLines(
+        DrawDeck(std::move(pools), hqList,
+                 BuildRequest{.hqText = std::move(hq), .limits = limits, .seed = seed}));
 }
 
 const PoolRuns kFiveAssets = {{{{1, "A0"}, {1, "A1"}, {1, "A2"}, {1, "A3"}, {1, "A4"}}}};
@@ -318,7 +320,7 @@ TEST_F(BuildTest, TheRequestedOrderSortsTheResult) {
     request.seed = 8;
     request.hqText = "Keep";
     request.order = [](std::string_view a, std::string_view b) { return a > b; };
-    const Lines deck = BuildDeck(m_selection, m_settings, m_global, request);
+    const Lines deck = DeckLines(BuildDeck(m_selection, m_settings, m_global, request));
     ASSERT_EQ(deck.size(), 3u);
     EXPECT_EQ(deck[1], "1    Keep");
     EXPECT_EQ(deck[2], "2    Iris");

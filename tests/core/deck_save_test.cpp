@@ -31,40 +31,33 @@ std::vector<std::string> Entries(const std::filesystem::path& folder) {
     return names;
 }
 
-TEST(DeckFileLine, SplitsTheCountFieldFromTheName) {
+TEST(DeckFileLine, WritesTheCountATabAndTheNameAsItIs) {
     struct Case {
-        std::string deckLine;
+        CardEntry entry;
         std::string fileLine;
     };
     const Case cases[] = {
-        {"12   Alpha", "12\tAlpha\r\n"},
-        {"3    Alpha Beta  ", "3\tAlpha Beta  \r\n"},  // the name is kept as it is
-        {"12345Long Count", "12345\tLong Count\r\n"},
-        {"-1234Neg", "-1234\tNeg\r\n"},
-        {"1    ", "1\t\r\n"},
-        {"1    ", "1\t\r\n"},
-        {std::string("\x01"
-                     "7\t  X",
-                     6),
-         "7\tX\r\n"},  // control bytes trimmed too
-        {"\xE9"
-         "2   \xE9t\xE9",
-         "\xE9"
-         "2\t\xE9t\xE9\r\n"},  // a high byte is no blank
-        {"", "\t\r\n"},
+        {{12, "Alpha"}, "12\tAlpha\r\n"},
+        {{3, "Alpha Beta  "}, "3\tAlpha Beta  \r\n"},  // the name is kept as it is
+        {{1, "  Spaced"}, "1\t  Spaced\r\n"},          // blanks in the list's count field too
+        {{12345, "Long Count"}, "12345\tLong Count\r\n"},
+        {{-1234, "Neg"}, "-1234\tNeg\r\n"},
+        {{1, ""}, "1\t\r\n"},
+        {{7, std::string("\x01\tX\0", 4)}, std::string("7\t\x01\tX\0\r\n", 8)},
+        {{2, "\xE9t\xE9"}, "2\t\xE9t\xE9\r\n"},  // a high byte is no blank
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.deckLine);
-        EXPECT_EQ(DeckFileLine(c.deckLine), c.fileLine);
+        SCOPED_TRACE(c.entry.name);
+        EXPECT_EQ(DeckFileLine(c.entry), c.fileLine);
     }
-    EXPECT_EQ(DeckFileBytes({"2    A", "1    B"}), "2\tA\r\n1\tB\r\n");
+    EXPECT_EQ(DeckFileBytes({{2, "A"}, {1, "B"}}), "2\tA\r\n1\tB\r\n");
     EXPECT_EQ(DeckFileBytes({}), "");
 }
 
 TEST(SaveDeckFile, WritesANewFileWithTheUsualPermissions) {
     ScratchDir dir;
     const auto target = dir / "deck.txt";
-    SaveDeckFile(target, {"2    Alpha", "1    "});
+    SaveDeckFile(target, {{2, "Alpha"}, {1, ""}});
     EXPECT_EQ(ReadFileBytes(target), "2\tAlpha\r\n1\t\r\n");
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"deck.txt"});
 
@@ -86,7 +79,7 @@ TEST(SaveDeckFile, ReplacesAnExistingFileKeepingItsPermissions) {
     const auto target = dir / "deck.txt";
     WriteBytes(target, "a much longer old content that must not survive in any part\r\n");
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-    SaveDeckFile(target, {"1    Beta"});
+    SaveDeckFile(target, {{1, "Beta"}});
     EXPECT_EQ(ReadFileBytes(target), "1\tBeta\r\n");
     struct stat info {};
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
@@ -99,7 +92,7 @@ TEST(SaveDeckFile, RelativeTargetLandsInTheWorkingFolder) {
     ScratchDir dir;
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
-    SaveDeckFile("plain.txt", {"3    Gamma"});
+    SaveDeckFile("plain.txt", {{3, "Gamma"}});
     std::filesystem::current_path(previous);
     EXPECT_EQ(ReadFileBytes(dir / "plain.txt"), "3\tGamma\r\n");
 }
@@ -139,7 +132,7 @@ TEST_F(FailedSave, AFailureAtAnyStepKeepsTheOldFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(SystemErrorText(c.code));
         try {
-            ReplaceFile(m_target, DeckFileBytes({"9    New", "8    Newer"}),
+            ReplaceFile(m_target, DeckFileBytes({{9, "New"}, {8, "Newer"}}),
                         WriteFault{c.step, c.code});
             ADD_FAILURE() << "no IoError";
         } catch (const IoError& error) {
@@ -152,7 +145,7 @@ TEST_F(FailedSave, AFailureAtAnyStepKeepsTheOldFile) {
 TEST_F(FailedSave, AMissingFolderIsReported) {
     const auto target = m_dir / "no-such-folder" / "deck.txt";
     try {
-        SaveDeckFile(target, {"1    New"});
+        SaveDeckFile(target, {{1, "New"}});
         FAIL() << "no IoError";
     } catch (const IoError& error) {
         ExpectMessage(error, target, testing::kNoSuchFolder);
@@ -164,7 +157,7 @@ TEST_F(FailedSave, ADirectoryIsNotReplaced) {
     const auto folder = m_dir / "deck.txt.d";
     std::filesystem::create_directory(folder);
     WriteBytes(folder / "inside", "kept");
-    EXPECT_THROW(SaveDeckFile(folder, {"1    New"}), IoError);
+    EXPECT_THROW(SaveDeckFile(folder, {{1, "New"}}), IoError);
     EXPECT_EQ(ReadFileBytes(folder / "inside"), "kept");
     std::filesystem::remove_all(folder);
     ExpectUntouched();
@@ -181,7 +174,7 @@ TEST_F(FailedSave, AFolderWithoutWritePermission) {
     ASSERT_EQ(::chmod(m_dir.Path().c_str(), 0555), 0);
     const std::string outcome = testing::AsNobody([&]() -> std::string {
         try {
-            SaveDeckFile(m_target, {"1    New"});
+            SaveDeckFile(m_target, {{1, "New"}});
             return "saved";
         } catch (const IoError& error) {
             const std::string what = error.what();

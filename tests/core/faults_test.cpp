@@ -94,7 +94,7 @@ TEST_P(CardDataDamaged, BuildFailsCleanlyAndTheSelectionSurvives) {
     BuildRequest request;
     request.limits = {1, 0, 2, 0, 0};
     request.seed = 7;
-    const Lines before = BuildDeck(loaded.selection, settings, global, request);
+    const BuiltDeck before = BuildDeck(loaded.selection, settings, global, request);
     ASSERT_EQ(before.size(), 2u);
 
     GetParam().damage(cards);
@@ -138,10 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Saves that cannot complete ---------------------------------------------
 
-Lines BigDeck(std::size_t lines) {
-    Lines deck;
+BuiltDeck BigDeck(std::size_t lines) {
+    BuiltDeck deck;
     for (std::size_t i = 0; i < lines; ++i) {
-        deck.push_back(FormatDeckLine(1, "Card " + std::to_string(i) + std::string(35, 'x')));
+        deck.push_back({1, "Card " + std::to_string(i) + std::string(35, 'x')});
     }
     return deck;
 }
@@ -180,11 +180,11 @@ TEST(SaveFaults, AFullDiskKeepsTheOldFileAndLeavesNoTemporary) {
                      << "); the failing-writer seam covers the same path";
     }
     const fs::path target = dir / "disk" / "deck.txt";
-    const Lines oldDeck = {"3    Old Card", "1    Other"};
+    const BuiltDeck oldDeck = {{3, "Old Card"}, {1, "Other"}};
     SaveDeckFile(target, oldDeck);
     const std::string oldBytes = ReadFileBytes(target);
 
-    const Lines big = BigDeck(2000);  // about 100 KB, more than the disk holds
+    const BuiltDeck big = BigDeck(2000);  // about 100 KB, more than the disk holds
     ASSERT_GT(DeckFileBytes(big).size(), 64u * 1024u);
     try {
         SaveDeckFile(target, big);
@@ -197,7 +197,7 @@ TEST(SaveFaults, AFullDiskKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_EQ(FolderEntries(dir / "disk"), std::vector<std::string>{"deck.txt"});
 
     // The space the failed temporary took is free again: a normal save fits.
-    const Lines small = BigDeck(300);
+    const BuiltDeck small = BigDeck(300);
     SaveDeckFile(target, small);
     EXPECT_EQ(ReadFileBytes(target), DeckFileBytes(small));
 }
@@ -208,7 +208,7 @@ TEST(SaveFaults, AReadOnlyFolderKeepsTheOldFile) {
     const fs::path folder = dir / "locked";
     fs::create_directory(folder);
     const fs::path target = folder / "deck.txt";
-    SaveDeckFile(target, {"2    Kept"});
+    SaveDeckFile(target, {{2, "Kept"}});
     fs::permissions(target, fs::perms::all);  // the file alone would be writable
     fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec);
@@ -216,7 +216,7 @@ TEST(SaveFaults, AReadOnlyFolderKeepsTheOldFile) {
 
     const std::string outcome = testing::AsNobody([&]() -> std::string {
         try {
-            SaveDeckFile(target, {"9    Lost"});
+            SaveDeckFile(target, {{9, "Lost"}});
             return "saved into a folder nobody may write";
         } catch (const IoError&) {
             return "";
@@ -395,7 +395,7 @@ TEST(HostileNames, BuildSaveAndReloadByteForByte) {
     BuildRequest request;
     request.hqText = hqName;
     request.limits = {static_cast<std::int32_t>(2 * names.size()), 0, 0, 0, 0};
-    const Lines deck = BuildDeck(loaded.selection, settings, global, request);
+    const BuiltDeck deck = BuildDeck(loaded.selection, settings, global, request);
     ASSERT_EQ(deck.size(), names.size() + 1);
 
     const fs::path saved = dir / "saved.txt";

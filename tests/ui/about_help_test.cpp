@@ -16,9 +16,8 @@
 #include <QTextBrowser>
 #include <QWidget>
 
+#include <mervick/deck_state.h>
 #include <mervick/global.h>
-#include <mervick/refine_vars.h>
-#include <mervick/selection.h>
 
 #include "About.h"
 #include "Master.h"
@@ -194,11 +193,9 @@ private slots:
         // only one, and the Help menu works all the same.
         QTemporaryDir programDir;
         mervick::Global global;
-        mervick::Selection selection;
-        mervick::RefineSettings settings;
+        mervick::DeckState state;
         FakeDesktop desktop;
-        TMasterForm master(global, selection, settings, desktop,
-                           programDir.path().toStdString() + "/");
+        TMasterForm master(global, state, desktop, programDir.path().toStdString() + "/");
         TAboutForm about(desktop, &master);
         master.SetAboutDialog(&about);
         desktop.messages.clear();

@@ -21,11 +21,10 @@
 #include <QTest>
 #include <QUrl>
 
+#include <mervick/deck_state.h>
 #include <mervick/global.h>
 #include <mervick/ini_file.h>
 #include <mervick/locations.h>
-#include <mervick/refine_vars.h>
-#include <mervick/selection.h>
 
 #include "About.h"
 #include "Master.h"
@@ -67,8 +66,7 @@ private:
     fs::path m_program;  // the program directory, with the sample card data
     fs::path m_decks;
     std::unique_ptr<mervick::Global> m_global;
-    mervick::Selection m_selection;
-    mervick::RefineSettings m_settings;
+    mervick::DeckState m_state;
     FakeDesktop m_desktop;
     std::unique_ptr<TMasterForm> m_form;
 
@@ -76,8 +74,7 @@ private:
         m_form.reset();
         m_global = std::make_unique<mervick::Global>();
         m_desktop = FakeDesktop{};
-        m_form =
-            std::make_unique<TMasterForm>(*m_global, m_selection, m_settings, m_desktop, m_program);
+        m_form = std::make_unique<TMasterForm>(*m_global, m_state, m_desktop, m_program);
     }
     QStringList CardList() const {
         return Items(m_form->findChild<QListWidget*>(QStringLiteral("CardList")));
@@ -220,7 +217,7 @@ private slots:
         CreateForm();
         mervick::ui::TAboutForm about(m_desktop, m_form.get());
         mervick::ui::RefineForms refine =
-            mervick::ui::CreateRefineForms(m_settings, m_desktop, m_form.get());
+            mervick::ui::CreateRefineForms(m_state.settings, m_desktop, m_form.get());
         mervick::ui::HelpViewer help(m_desktop, QStringLiteral("/nonexistent/Mervick.hlp"));
         const std::vector<QWidget*> forms = {
             m_form.get(),        &about,         refine.base,

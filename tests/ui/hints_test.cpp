@@ -15,9 +15,8 @@
 #include <QTextDocument>
 #include <QToolTip>
 
+#include <mervick/deck_state.h>
 #include <mervick/global.h>
-#include <mervick/refine_vars.h>
-#include <mervick/selection.h>
 
 #include "Master.h"
 #include "fake_desktop.h"
@@ -351,10 +350,9 @@ private slots:
     void mainWindowListsShowTheirOwnHints() {
         QTemporaryDir programDir;
         mervick::Global global;
-        mervick::Selection selection;
-        mervick::RefineSettings settings;
+        mervick::DeckState state;
         mervick::ui::test::FakeDesktop desktop;
-        mervick::ui::TMasterForm master(global, selection, settings, desktop,
+        mervick::ui::TMasterForm master(global, state, desktop,
                                         programDir.path().toStdString() + "/");
         auto* cardList = master.findChild<QListWidget*>(QStringLiteral("CardList"));
         auto* resultList = master.findChild<QListWidget*>(QStringLiteral("ResultList"));

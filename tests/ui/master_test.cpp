@@ -31,6 +31,7 @@
 #include <QTimer>
 
 #include <mervick/deck_list.h>
+#include <mervick/deck_state.h>
 #include <mervick/file_writer.h>
 #include <mervick/global.h>
 #include <mervick/ini_file.h>
@@ -113,8 +114,8 @@ private:
     fs::path m_program;  // the program directory, with CardStat.Dat
     fs::path m_decks;    // another folder, with the deck lists
     mervick::Global m_global;
-    mervick::Selection m_selection;
-    mervick::RefineSettings m_settings;
+    mervick::DeckState m_state;
+    mervick::RefineSettings& m_settings = m_state.settings;  // the settings the dialogs edit
     FakeDesktop m_desktop;
     std::unique_ptr<TMasterForm> m_form;
 
@@ -123,8 +124,8 @@ private:
         return QString::fromStdString((m_decks / name).string());
     }
     void CreateForm() {
-        m_form = std::make_unique<TMasterForm>(m_global, m_selection, m_settings, m_desktop,
-                                               m_program.string() + "/");
+        m_form =
+            std::make_unique<TMasterForm>(m_global, m_state, m_desktop, m_program.string() + "/");
     }
     void Load(const char* deck) {
         m_desktop.openAnswers.push_back(DeckPath(deck));
@@ -164,8 +165,7 @@ private slots:
         WriteBytes(m_decks / "bad.txt", "1\tAlpha Agent\r\nxx\tbeta Bot\r\n");
         WriteBytes(m_decks / "blank.txt", "1\tAlpha Agent\r\n\r\n2\tbeta Bot\r\n");
         m_desktop = FakeDesktop{};
-        m_settings = mervick::RefineSettings{};
-        m_selection = mervick::Selection{};
+        m_state = mervick::DeckState{};
         CreateForm();
     }
 
@@ -199,7 +199,7 @@ private slots:
                 qobject_cast<QDialog*>(box)->accept();
             }
         });
-        TMasterForm form(m_global, m_selection, m_settings, desktop, m_program.string() + "/");
+        TMasterForm form(m_global, m_state, desktop, m_program.string() + "/");
         QVERIFY(shownAt.isValid());
         const QPoint screenCentre = QApplication::primaryScreen()->geometry().center();
         QVERIFY2((shownAt.center() - screenCentre).manhattanLength() <= 4,

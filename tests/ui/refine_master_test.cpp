@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <mervick/deck_state.h>
 #include <mervick/file_writer.h>
 #include <mervick/global.h>
 #include <mervick/refine_vars.h>
@@ -71,8 +72,8 @@ private:
     std::unique_ptr<mervick::testing::ScratchDir> m_dir;
     fs::path m_program;
     mervick::Global m_global;
-    mervick::Selection m_selection;
-    mervick::RefineSettings m_settings;
+    mervick::DeckState m_state;
+    mervick::RefineSettings& m_settings = m_state.settings;  // the settings the dialogs edit
     FakeDesktop m_desktop;
     std::unique_ptr<TMasterForm> m_form;
     std::unique_ptr<mervick::ui::RefineForms> m_forms;
@@ -103,10 +104,9 @@ private slots:
         fs::create_directories(m_program);
         mervick::ReplaceFile(m_program / "CardStat.Dat", CardData());
         m_desktop = FakeDesktop{};
-        m_settings = mervick::RefineSettings{};
-        m_selection = mervick::Selection{};
-        m_form = std::make_unique<TMasterForm>(m_global, m_selection, m_settings, m_desktop,
-                                               m_program.string() + "/");
+        m_state = mervick::DeckState{};
+        m_form =
+            std::make_unique<TMasterForm>(m_global, m_state, m_desktop, m_program.string() + "/");
         m_forms = std::make_unique<mervick::ui::RefineForms>(m_settings, m_desktop, m_form.get());
         m_form->SetRefineDialogs({.base = m_forms->base.data(),
                                   .general = m_forms->general.data(),

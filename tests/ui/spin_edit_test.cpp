@@ -295,6 +295,29 @@ private slots:
         QCOMPARE(edit.text(), QStringLiteral("12346"));
     }
 
+    // A limit belongs to the deck state, which outlives the window: once its
+    // edit is gone, changing it must reach nothing (the sanitizers' run
+    // catches a call into the dead edit).
+    void aModelOutlivesItsEdit() {
+        mervick::LimitState model;
+        model.SetMaximum(9);
+        model.SetText("2");
+        {
+            SpinEdit edit(model);
+            QSignalSpy spy(&edit, &SpinEdit::changed);
+            QCOMPARE(edit.text(), QStringLiteral("2"));
+            QVERIFY(!edit.isEnabled());
+            model.SetValue(5);
+            model.SetEnabled(true);
+            QCOMPARE(edit.text(), QStringLiteral("5"));
+            QVERIFY(edit.isEnabled());
+            QCOMPARE(spy.count(), 1);
+        }
+        model.SetValue(7);
+        model.SetEnabled(false);
+        QCOMPARE(model.Text(), std::string("7"));
+    }
+
     void halfToEven_data() {
         QTest::addColumn<int>("difference");
         QTest::addColumn<int>("half");

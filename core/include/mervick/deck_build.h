@@ -1,6 +1,6 @@
 #pragma once
 // The random deck build, without any window: from the Selection, the
-// settings, the headquarters text, five limits and a seed to DeckLines.
+// settings, the headquarters text, five limits and a seed to a BuiltDeck.
 
 #include <array>
 #include <cstdint>
@@ -61,8 +61,16 @@ PoolRuns BuildPoolRuns(const Selection& selection, const RefineSettings& setting
 /// BuildPoolRuns with every copy spelled out.
 Pools BuildPools(const Selection& selection, const RefineSettings& settings, Global& global);
 
-/// Counts equal neighbours of the sorted names into DeckLines.
-std::vector<std::string> CompactResult(const std::vector<std::string>& sortedNames);
+/// A built deck: counted names in the order of the result list. The window
+/// and `mervick-cli build` show it as DeckLines and save it from here.
+using BuiltDeck = std::vector<CardEntry>;
+
+/// Counts equal neighbours of the sorted names, each name cut to the
+/// capacity of a card's name.
+BuiltDeck CompactResult(const std::vector<std::string>& sortedNames);
+
+/// The deck as the result list shows it: FormatDeckLine of each entry.
+std::vector<std::string> DeckLines(const BuiltDeck& deck);
 
 struct BuildRequest final {
     std::string hqText{kNormalHq};
@@ -74,13 +82,13 @@ struct BuildRequest final {
 /// The draw alone, with no card file: the headquarters of `request.hqText`
 /// (Random draws one entry of `hqList`), then each type's limit drawn from its
 /// Pool without replacement, the names sorted by `request.order` and
-/// compacted into DeckLines. Throws BuildError when a Pool runs out.
-std::vector<std::string> DrawDeck(PoolRuns pools, const std::vector<CardEntry>& hqList,
-                                  const BuildRequest& request);
+/// compacted. Throws BuildError when a Pool runs out.
+BuiltDeck DrawDeck(PoolRuns pools, const std::vector<CardEntry>& hqList,
+                   const BuildRequest& request);
 
 /// The whole build: BuildPoolRuns, then DrawDeck. Throws BuildError when a
 /// Pool runs out, ConversionError or IoError from the filters and lookups.
-std::vector<std::string> BuildDeck(const Selection& selection, const RefineSettings& settings,
-                                   Global& global, const BuildRequest& request);
+BuiltDeck BuildDeck(const Selection& selection, const RefineSettings& settings, Global& global,
+                    const BuildRequest& request);
 
 }  // namespace mervick

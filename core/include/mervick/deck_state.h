@@ -1,0 +1,22 @@
+#pragma once
+// What the main window works on, held without the window.
+
+#include <mervick/counts.h>
+#include <mervick/deck_build.h>
+#include <mervick/refine_vars.h>
+#include <mervick/selection.h>
+
+namespace mervick {
+
+/// The loaded Selection, the settings its filters read, the five limits and
+/// the last built deck (what the result list shows and Save Deck writes). The
+/// window is a view over it and is made after it, so the state outlives every
+/// widget that shows a part of it.
+struct DeckState final {
+    Selection selection;
+    RefineSettings settings;
+    Limits limits;
+    BuiltDeck deck;
+};
+
+}  // namespace mervick
