@@ -65,10 +65,13 @@ struct Options final {
     std::string out;
 };
 
-/// The --set assignments, each checked before any file is read.
+/// The --set assignments, each checked before any file is read. A range is
+/// judged once all of them are applied, as one --set may lower a maximum that
+/// the next one lowers its minimum below.
 std::vector<std::pair<std::string, std::string>> ParseSets(const std::vector<std::string>& sets) {
     std::vector<std::pair<std::string, std::string>> parsed;
     RefineSettings scratch;
+    ResetRefineSettings(scratch);
     for (const std::string& set : sets) {
         const std::size_t equals = set.find('=');
         if (equals == std::string::npos) {
@@ -80,6 +83,9 @@ std::vector<std::pair<std::string, std::string>> ParseSets(const std::vector<std
             throw Exit{kUsage, "--set " + set + ": " + *error};
         }
         parsed.emplace_back(std::move(name), std::move(value));
+    }
+    if (const auto error = CheckRefineRanges(scratch)) {
+        throw Exit{kUsage, "--set: " + *error};
     }
     return parsed;
 }
@@ -315,12 +321,18 @@ void AddSelectionOptions(CLI::App& command, Options& options) {
         ->required()
         ->check(kNotEmpty);
     command
-        .add_option("--set", options.sets,
-                    "Set a refinement field after the load's reset, e.g. MaxRarity=Rare or "
-                    "AssetMil=false (repeatable, applied in the order given). GlobalMil, "
-                    "GlobalCov and GlobalCyb act as the general dialog's Ok: the asset, base, "
-                    "enhancement and intervention fields of that resource follow, so "
-                    "--set GlobalMil=false --set AssetMil=true opens assets alone again")
+        .add_option(
+            "--set", options.sets,
+            std::string("Set a refinement field after the load's reset, e.g. "
+                        "MaxRarity=Rare or "
+                        "AssetMil=false (repeatable, applied in the order given). GlobalMil, "
+                        "GlobalCov and GlobalCyb act as the general dialog's Ok: the asset, base, "
+                        "enhancement and intervention fields of that resource follow, so "
+                        "--set GlobalMil=false --set AssetMil=true opens assets alone again. "
+                        "A range bound (AssetMinHp, ProgramMaxCa, ...) takes ") +
+                std::to_string(kRangeLowest) + " to " + std::to_string(kRangeHighest) +
+                ", and once every --set is applied each minimum must be at or below "
+                "its maximum")
         ->check(kNotEmpty);
     command.add_flag("--json", options.json, "Write JSON instead of plain text");
 }

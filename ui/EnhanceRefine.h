@@ -5,7 +5,7 @@
 
 namespace mervick::ui {
 
-class TEnhanceRefineForm final : public detail::CostRefineForm {
+class TEnhanceRefineForm final : public detail::TableRefineForm {
     Q_OBJECT
 
 public:

@@ -10,6 +10,19 @@
 #include "display_text.h"
 
 namespace mervick::ui {
+namespace {
+
+using S = RefineSettings;
+
+// Nothing governs the general permissions themselves: always enabled, and
+// checked by Defaults.
+constexpr detail::CheckRow kChecks[] = {
+    {"Mil", "Allow military in deck", &S::GlobalMil, nullptr},
+    {"Cov", "Allow covert in deck", &S::GlobalCov, nullptr},
+    {"Cyb", "Allow cyberops in deck", &S::GlobalCyb, nullptr},
+};
+
+}  // namespace
 
 TGlobalRefineForm::TGlobalRefineForm(RefineSettings& settings, Desktop& desktop, QWidget* parent)
     : RefineFormBase(settings, desktop, parent) {
@@ -33,18 +46,8 @@ TGlobalRefineForm::TGlobalRefineForm(RefineSettings& settings, Desktop& desktop,
     rarityRow->addWidget(label);
     rarityRow->addWidget(m_rarityMax, 1);
 
-    auto* resources =
-        detail::NewGroupBox(QStringLiteral("GroupBox2"), QStringLiteral("Resources Allowed"), this);
-    m_mil = detail::NewCheckBox(QStringLiteral("Mil"), QStringLiteral("Allow military in deck"),
-                                resources);
-    m_cov = detail::NewCheckBox(QStringLiteral("Cov"), QStringLiteral("Allow covert in deck"),
-                                resources);
-    m_cyb = detail::NewCheckBox(QStringLiteral("Cyb"), QStringLiteral("Allow cyberops in deck"),
-                                resources);
-    auto* boxes = new QVBoxLayout(resources);
-    boxes->addWidget(m_mil);
-    boxes->addWidget(m_cov);
-    boxes->addWidget(m_cyb);
+    QGroupBox* resources = detail::NewCheckGroup(
+        QStringLiteral("GroupBox2"), QStringLiteral("Resources Allowed"), kChecks, m_binding, this);
 
     auto* groups = new QVBoxLayout;
     groups->addWidget(general);
@@ -57,22 +60,22 @@ TGlobalRefineForm::TGlobalRefineForm(RefineSettings& settings, Desktop& desktop,
 
 void TGlobalRefineForm::FormShow() {
     m_rarityMax->setCurrentText(ToDisplay(settings().MaxRarity));
-    m_mil->setChecked(settings().GlobalMil);
-    m_cov->setChecked(settings().GlobalCov);
-    m_cyb->setChecked(settings().GlobalCyb);
+    m_binding.show(settings());
 }
 
 void TGlobalRefineForm::Button1Click() {
+    // The boxes are read through the binding; the hand-down to the per-type
+    // permissions is core's.
+    RefineSettings chosen = settings();
+    m_binding.store(chosen);
     ApplyGeneralRefine(settings(),
-                       GeneralRefine{FromDisplay(m_rarityMax->currentText()), m_mil->isChecked(),
-                                     m_cov->isChecked(), m_cyb->isChecked()});
+                       GeneralRefine{FromDisplay(m_rarityMax->currentText()), chosen.GlobalMil,
+                                     chosen.GlobalCov, chosen.GlobalCyb});
 }
 
 void TGlobalRefineForm::Button3Click() {
     m_rarityMax->setCurrentText(ToDisplay(kVeryRare));
-    m_mil->setChecked(true);
-    m_cov->setChecked(true);
-    m_cyb->setChecked(true);
+    m_binding.reset(settings());
 }
 
 }  // namespace mervick::ui

@@ -20,9 +20,7 @@ public:
 
 private:
     QComboBox* m_rarityMax;
-    QCheckBox* m_mil;
-    QCheckBox* m_cov;
-    QCheckBox* m_cyb;
+    detail::RefineBinding m_binding;
 };
 
 }  // namespace mervick::ui

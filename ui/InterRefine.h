@@ -5,7 +5,7 @@
 
 namespace mervick::ui {
 
-class TInterRefineForm final : public detail::CostRefineForm {
+class TInterRefineForm final : public detail::TableRefineForm {
     Q_OBJECT
 
 public:

@@ -6,24 +6,11 @@
 
 namespace mervick::ui {
 
-class SpinEdit;
-
-class TProgRefineForm final : public detail::RefineFormBase {
+class TProgRefineForm final : public detail::TableRefineForm {
     Q_OBJECT
 
 public:
     TProgRefineForm(RefineSettings& settings, Desktop& desktop, QWidget* parent = nullptr);
-
-    void FormShow() override;
-    void Button1Click() override;  // Ok
-    void Button3Click() override;  // Defaults
-
-    void MinCAChange();
-    void MaxCAChange();
-
-private:
-    SpinEdit* m_minCA;
-    SpinEdit* m_maxCA;
 };
 
 }  // namespace mervick::ui

@@ -6,16 +6,16 @@
 
 #include <QString>
 
+#include <mervick/refine_vars.h>
+
 class QWidget;
 
 namespace mervick::ui {
 
 class SpinEdit;
 
-inline constexpr int kRangeLowest = 1;
-inline constexpr int kRangeHighest = 99;
-
-/// A range spin edit named `name`, bounds 1..99, holding `value`.
+/// A range spin edit named `name`, bounds kRangeLowest..kRangeHighest, holding
+/// `value`.
 SpinEdit* NewRangeEdit(const QString& name, int value, QWidget* parent);
 
 /// Runs when the minimum's text changes: the maximum may go one below it, and
@@ -26,7 +26,7 @@ void MinimumChanged(SpinEdit& minimum, SpinEdit& maximum);
 /// is lowered to it when higher.
 void MaximumChanged(SpinEdit& minimum, SpinEdit& maximum);
 
-/// Shows a stored range exactly: opens both coupled bounds to 1..99 first, so
+/// Shows a stored range exactly: opens both coupled bounds to the full range first, so
 /// bounds left over from an earlier showing cannot bend the stored values,
 /// then sets the maximum before the minimum and couples the bounds again.
 void FillRange(SpinEdit& minimum, SpinEdit& maximum, int storedMinimum, int storedMaximum);

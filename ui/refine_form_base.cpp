@@ -12,6 +12,8 @@
 #include "classic_font.h"
 #include "desktop.h"
 #include "push_button.h"
+#include "range_pair.h"
+#include "spin_edit.h"
 #include "window_placement.h"
 
 namespace mervick::ui::detail {
@@ -93,48 +95,126 @@ void RefineFormBase::keyPressEvent(QKeyEvent* event) {
     RefineDialog::keyPressEvent(event);
 }
 
-CostRefineForm::CostRefineForm(RefineSettings& settings, Desktop& desktop, QWidget* parent,
-                               const QString& title, const QString& noun, Permissions permissions,
-                               QSize size)
-    : RefineFormBase(settings, desktop, parent), m_permissions(permissions) {
-    setWindowTitle(title);
-    // Both dialogs caption their group "Enhancement Costs"; players know the
-    // intervention dialog by it too, so it stays.
-    auto* costs =
-        NewGroupBox(QStringLiteral("GroupBox1"), QStringLiteral("Enhancement Costs"), this);
-    m_mil = NewCheckBox(QStringLiteral("Mil"), QStringLiteral("Allow military ") + noun, costs);
-    m_cov = NewCheckBox(QStringLiteral("Cov"), QStringLiteral("Allow covert ") + noun, costs);
-    m_cyb = NewCheckBox(QStringLiteral("Cyb"), QStringLiteral("Allow cyberops ") + noun, costs);
-    auto* boxes = new QVBoxLayout(costs);
-    boxes->addWidget(m_mil);
-    boxes->addWidget(m_cov);
-    boxes->addWidget(m_cyb);
+void RefineBinding::addCheck(QCheckBox& box, const CheckRow& row) {
+    m_checks.push_back({&box, row.field, row.governor});
+}
+
+void RefineBinding::addRange(SpinEdit& minimum, SpinEdit& maximum, const RangeRow& row,
+                             QObject& context) {
+    const RefineRange* range = RangeOf(row.minField);
+    // A table that pairs fields core does not pair would let the window store
+    // a range the command line refuses.
+    if (range == nullptr || range->minimum->bound != row.minField ||
+        range->maximum->bound != row.maxField) {
+        qFatal("refinement table pairs %s with a field that is not its maximum", row.minimum);
+    }
+    m_ranges.push_back({&minimum, &maximum, range});
+    QObject::connect(&minimum, &SpinEdit::changed, &context,
+                     [&minimum, &maximum] { MinimumChanged(minimum, maximum); });
+    QObject::connect(&maximum, &SpinEdit::changed, &context,
+                     [&minimum, &maximum] { MaximumChanged(minimum, maximum); });
+}
+
+void RefineBinding::show(const RefineSettings& settings) const {
+    for (const BoundCheck& check : m_checks) {
+        check.box->setChecked(settings.*check.field);
+    }
+    for (const BoundRange& pair : m_ranges) {
+        FillRange(*pair.minimum, *pair.maximum, settings.*pair.range->minimum->bound,
+                  settings.*pair.range->maximum->bound);
+    }
+    for (const BoundCheck& check : m_checks) {
+        check.box->setEnabled(check.governor == nullptr || settings.*check.governor);
+    }
+}
+
+void RefineBinding::store(RefineSettings& settings) const {
+    for (const BoundCheck& check : m_checks) {
+        settings.*check.field = check.box->isChecked();
+    }
+    for (const BoundRange& pair : m_ranges) {
+        settings.*pair.range->maximum->bound = pair.maximum->value();
+        settings.*pair.range->minimum->bound = pair.minimum->value();
+    }
+}
+
+void RefineBinding::reset(const RefineSettings& settings) const {
+    for (const BoundCheck& check : m_checks) {
+        check.box->setChecked(check.governor == nullptr || settings.*check.governor);
+    }
+    // The maximum first: with the minimum still at its old value the coupling
+    // never has to drag it.
+    for (const BoundRange& pair : m_ranges) {
+        pair.maximum->setValue(pair.range->maximum->highest);
+        pair.minimum->setValue(pair.range->minimum->lowest);
+    }
+}
+
+TableRefineForm::TableRefineForm(const RefineTable& table, RefineSettings& settings,
+                                 Desktop& desktop, QWidget* parent)
+    : RefineFormBase(settings, desktop, parent) {
+    setWindowTitle(QString::fromLatin1(table.title));
 
     auto* groups = new QVBoxLayout;
-    groups->addWidget(costs);
+    if (!table.ranges.empty()) {
+        auto* statistics =
+            NewGroupBox(QStringLiteral("GroupBox2"), QStringLiteral("Statistics"), this);
+        auto* grid = new QGridLayout(statistics);
+        int line = 0;
+        for (const RangeRow& row : table.ranges) {
+            const RefineRange* range = RangeOf(row.minField);
+            const std::int32_t lowest = range != nullptr ? range->minimum->lowest : kRangeLowest;
+            const std::int32_t highest = range != nullptr ? range->maximum->highest : kRangeHighest;
+            SpinEdit* minimum = NewRangeEdit(QString::fromLatin1(row.minimum), lowest, statistics);
+            SpinEdit* maximum = NewRangeEdit(QString::fromLatin1(row.maximum), highest, statistics);
+            grid->addWidget(NewLabel(QString::fromLatin1(row.label), statistics), line, 0);
+            grid->addWidget(NewLabel(QStringLiteral("Min:"), statistics), line, 1);
+            grid->addWidget(minimum, line, 2);
+            grid->addWidget(NewLabel(QStringLiteral("Max:"), statistics), line, 3);
+            grid->addWidget(maximum, line, 4);
+            m_binding.addRange(*minimum, *maximum, row, *this);
+            ++line;
+        }
+        groups->addWidget(statistics);
+    }
+    if (!table.checks.empty()) {
+        groups->addWidget(NewCheckGroup(QStringLiteral("GroupBox1"),
+                                        QString::fromLatin1(table.checksCaption), table.checks,
+                                        m_binding, this));
+    }
     setBody(groups);
 
-    resize(size);
+    if (table.fixedSize) {
+        setFixedSize(table.size);
+    } else {
+        resize(table.size);
+    }
     FormCreate();
 }
 
-void CostRefineForm::FormShow() {
-    const RefineSettings& s = settings();
-    m_mil->setChecked(s.*m_permissions.mil);
-    m_cov->setChecked(s.*m_permissions.cov);
-    m_cyb->setChecked(s.*m_permissions.cyb);
-    EnableByGeneral(s, *m_mil, *m_cov, *m_cyb);
+void TableRefineForm::FormShow() {
+    m_binding.show(settings());
 }
 
-void CostRefineForm::Button1Click() {
-    RefineSettings& s = settings();
-    s.*m_permissions.mil = m_mil->isChecked();
-    s.*m_permissions.cov = m_cov->isChecked();
-    s.*m_permissions.cyb = m_cyb->isChecked();
+void TableRefineForm::Button1Click() {
+    m_binding.store(settings());
 }
 
-void CostRefineForm::Button3Click() {
-    CheckByGeneral(settings(), *m_mil, *m_cov, *m_cyb);
+void TableRefineForm::Button3Click() {
+    m_binding.reset(settings());
+}
+
+QGroupBox* NewCheckGroup(const QString& name, const QString& caption,
+                         std::span<const CheckRow> rows, RefineBinding& binding, QWidget* parent) {
+    QGroupBox* group = NewGroupBox(name, caption, parent);
+    auto* boxes = new QVBoxLayout(group);
+    for (const CheckRow& row : rows) {
+        QCheckBox* box =
+            NewCheckBox(QString::fromLatin1(row.control), QString::fromLatin1(row.caption), group);
+        boxes->addWidget(box);
+        binding.addCheck(*box, row);
+    }
+    return group;
 }
 
 QCheckBox* NewCheckBox(const QString& name, const QString& text, QWidget* parent) {
@@ -154,20 +234,6 @@ QLabel* NewLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     return label;
-}
-
-void EnableByGeneral(const RefineSettings& settings, QCheckBox& mil, QCheckBox& cov,
-                     QCheckBox& cyb) {
-    mil.setEnabled(settings.GlobalMil);
-    cov.setEnabled(settings.GlobalCov);
-    cyb.setEnabled(settings.GlobalCyb);
-}
-
-void CheckByGeneral(const RefineSettings& settings, QCheckBox& mil, QCheckBox& cov,
-                    QCheckBox& cyb) {
-    mil.setChecked(settings.GlobalMil);
-    cov.setChecked(settings.GlobalCov);
-    cyb.setChecked(settings.GlobalCyb);
 }
 
 }  // namespace mervick::ui::detail

@@ -3,6 +3,10 @@
 // with, the Defaults / Ok / Cancel row, and a frame in which neither Enter nor
 // Esc acts as a default or cancel button.
 
+#include <cstdint>
+#include <span>
+#include <vector>
+
 #include <QSize>
 
 #include <mervick/refine_vars.h>
@@ -19,6 +23,7 @@ class QPushButton;
 namespace mervick::ui {
 
 class Desktop;
+class SpinEdit;
 
 namespace detail {
 
@@ -48,31 +53,83 @@ private:
     QPushButton* m_cancel;
 };
 
-/// A dialog of one group box of three resource-cost boxes that edit three
-/// per-type permissions (the enhancement and intervention dialogs).
-class CostRefineForm : public RefineFormBase {
+/// A check box of a dialog and the permission it edits.
+struct CheckRow final {
+    const char* control;  ///< object name
+    const char* caption;
+    bool RefineSettings::*field;
+    /// The general permission that enables the box and is its default; null
+    /// for a box that is always enabled and checked by Defaults.
+    bool RefineSettings::*governor;
+};
+
+/// A row of a minimum and a maximum control and the range they edit; the
+/// range and its bounds are core's (RangeOf).
+struct RangeRow final {
+    const char* label;
+    const char* minimum;  ///< object names
+    const char* maximum;
+    std::int32_t RefineSettings::*minField;
+    std::int32_t RefineSettings::*maxField;
+};
+
+/// The controls of a dialog bound to their fields: the one place that fills
+/// them from the settings, writes them back and puts them to their defaults.
+class RefineBinding final {
+public:
+    void addCheck(QCheckBox& box, const CheckRow& row);
+    /// Also couples the pair, so minimum <= maximum holds after every change.
+    void addRange(SpinEdit& minimum, SpinEdit& maximum, const RangeRow& row, QObject& context);
+
+    /// FormShow: the stored values, and each box enabled by its governor.
+    void show(const RefineSettings& settings) const;
+    /// Ok: every bound field from its control.
+    void store(RefineSettings& settings) const;
+    /// Defaults, on the controls only: boxes take their governor (or true),
+    /// ranges their full extent.
+    void reset(const RefineSettings& settings) const;
+
+private:
+    struct BoundCheck final {
+        QCheckBox* box;
+        bool RefineSettings::*field;
+        bool RefineSettings::*governor;
+    };
+    struct BoundRange final {
+        SpinEdit* minimum;
+        SpinEdit* maximum;
+        const RefineRange* range;
+    };
+    std::vector<BoundCheck> m_checks;
+    std::vector<BoundRange> m_ranges;
+};
+
+/// What a per-type dialog is: its title, a "Statistics" group of range rows
+/// (none: no group), a group of check boxes (none: no group) and its size.
+struct RefineTable final {
+    const char* title;
+    std::span<const RangeRow> ranges;
+    const char* checksCaption;
+    std::span<const CheckRow> checks;
+    QSize size;
+    bool fixedSize = false;
+};
+
+/// A dialog made from a RefineTable; FormShow, Ok and Defaults go through its
+/// binding.
+class TableRefineForm : public RefineFormBase {
     Q_OBJECT
 
 public:
-    struct Permissions {
-        bool RefineSettings::*mil;
-        bool RefineSettings::*cov;
-        bool RefineSettings::*cyb;
-    };
-
-    /// `noun` completes the box captions: "Allow military " + noun.
-    CostRefineForm(RefineSettings& settings, Desktop& desktop, QWidget* parent,
-                   const QString& title, const QString& noun, Permissions permissions, QSize size);
+    TableRefineForm(const RefineTable& table, RefineSettings& settings, Desktop& desktop,
+                    QWidget* parent);
 
     void FormShow() override;
     void Button1Click() override;  // Ok
     void Button3Click() override;  // Defaults
 
 private:
-    Permissions m_permissions;
-    QCheckBox* m_mil;
-    QCheckBox* m_cov;
-    QCheckBox* m_cyb;
+    RefineBinding m_binding;
 };
 
 /// A check box named `name` with plain-text caption `text`, checked.
@@ -82,11 +139,10 @@ QGroupBox* NewGroupBox(const QString& name, const QString& title, QWidget* paren
 /// A plain-text label.
 QLabel* NewLabel(const QString& text, QWidget* parent);
 
-/// Enables the three per-type resource boxes by the general permissions.
-void EnableByGeneral(const RefineSettings& settings, QCheckBox& mil, QCheckBox& cov,
-                     QCheckBox& cyb);
-/// Gives the three per-type resource boxes the general permissions' values.
-void CheckByGeneral(const RefineSettings& settings, QCheckBox& mil, QCheckBox& cov, QCheckBox& cyb);
+/// The group box `name` captioned `caption` holding one check box per row,
+/// each bound in `binding`.
+QGroupBox* NewCheckGroup(const QString& name, const QString& caption,
+                         std::span<const CheckRow> rows, RefineBinding& binding, QWidget* parent);
 
 }  // namespace detail
 }  // namespace mervick::ui

@@ -1,35 +1,11 @@
 #include <array>
+#include <string>
 
 #include <mervick/messages.h>
 #include <mervick/refine_vars.h>
 #include <mervick/text_to_integer.h>
 
 namespace mervick {
-
-void ResetRefineSettings(RefineSettings& settings) {
-    for (const RefineField& field : RefineFields()) {
-        if (field.flag != nullptr) {
-            settings.*field.flag = true;
-        }
-    }
-    settings.BaseMaxHp = 99;
-    settings.BaseMinHp = 1;
-    settings.AssetMaxHp = 99;
-    settings.AssetMinHp = 1;
-    settings.AssetMaxFp = 99;
-    settings.AssetMinFp = 1;
-    settings.AssetMaxStealth = 99;
-    settings.AssetMinStealth = 1;
-    settings.AssetMaxPerc = 99;
-    settings.AssetMinPerc = 1;
-    settings.AssetMaxCa = 99;
-    settings.AssetMinCa = 1;
-    settings.AssetMaxArmor = 99;
-    settings.AssetMinArmor = 1;
-    settings.ProgramMaxCa = 99;
-    settings.ProgramMinCa = 1;
-    settings.MaxRarity = std::string(kVeryRare);
-}
 
 bool IsRarityCeiling(std::string_view text) {
     return text == kCommon || text == kUncommon || text == kRare || text == kVeryRare;
@@ -55,7 +31,7 @@ constexpr RefineField Flag(std::string_view name, bool RS::*member) {
     return RefineField{name, member, nullptr, false};
 }
 constexpr RefineField Bound(std::string_view name, std::int32_t RS::*member) {
-    return RefineField{name, nullptr, member, false};
+    return RefineField{name, nullptr, member, false, kRangeLowest, kRangeHighest};
 }
 
 constexpr std::array<RefineField, 33> kFields = {
@@ -94,7 +70,40 @@ constexpr std::array<RefineField, 33> kFields = {
     RefineField{"MaxRarity", nullptr, nullptr, true},
 };
 
+constexpr const RefineField& Named(std::string_view name) {
+    for (const RefineField& field : kFields) {
+        if (field.name == name) {
+            return field;
+        }
+    }
+    throw "no such refinement field";  // fails the constant evaluation
+}
+
+constexpr RefineRange Range(std::string_view minimum, std::string_view maximum) {
+    return RefineRange{&Named(minimum), &Named(maximum)};
+}
+
+constexpr std::array<RefineRange, 8> kRanges = {
+    Range("BaseMinHp", "BaseMaxHp"),         Range("AssetMinHp", "AssetMaxHp"),
+    Range("AssetMinFp", "AssetMaxFp"),       Range("AssetMinStealth", "AssetMaxStealth"),
+    Range("AssetMinPerc", "AssetMaxPerc"),   Range("AssetMinCa", "AssetMaxCa"),
+    Range("AssetMinArmor", "AssetMaxArmor"), Range("ProgramMinCa", "ProgramMaxCa"),
+};
+
 }  // namespace
+
+void ResetRefineSettings(RefineSettings& settings) {
+    for (const RefineField& field : kFields) {
+        if (field.flag != nullptr) {
+            settings.*field.flag = true;
+        }
+    }
+    for (const RefineRange& range : kRanges) {
+        settings.*range.minimum->bound = range.minimum->lowest;
+        settings.*range.maximum->bound = range.maximum->highest;
+    }
+    settings.MaxRarity = std::string(kVeryRare);
+}
 
 void SetGeneralPermission(RefineSettings& settings, Resource resource, bool allowed) {
     const ResourceFlags& flags = kResourceFlags[static_cast<std::size_t>(resource)];
@@ -113,6 +122,19 @@ void ApplyGeneralRefine(RefineSettings& settings, const GeneralRefine& general) 
 
 std::span<const RefineField> RefineFields() {
     return kFields;
+}
+
+std::span<const RefineRange> RefineRanges() {
+    return kRanges;
+}
+
+const RefineRange* RangeOf(std::int32_t RefineSettings::*bound) {
+    for (const RefineRange& range : kRanges) {
+        if (range.minimum->bound == bound || range.maximum->bound == bound) {
+            return &range;
+        }
+    }
+    return nullptr;
 }
 
 namespace {
@@ -149,6 +171,10 @@ std::optional<std::string> SetRefineField(RefineSettings& settings, std::string_
                 return "field " + std::string(name) + ": " + Quoted(value) +
                        " is not a whole number";
             }
+            if (*number < field.lowest || *number > field.highest) {
+                return "field " + std::string(name) + " takes " + std::to_string(field.lowest) +
+                       " to " + std::to_string(field.highest) + ", not " + Quoted(value);
+            }
             settings.*field.bound = *number;
             return std::nullopt;
         }
@@ -156,6 +182,19 @@ std::optional<std::string> SetRefineField(RefineSettings& settings, std::string_
         return std::nullopt;
     }
     return "unknown refinement field " + Quoted(name);
+}
+
+std::optional<std::string> CheckRefineRanges(const RefineSettings& settings) {
+    for (const RefineRange& range : kRanges) {
+        const std::int32_t minimum = settings.*range.minimum->bound;
+        const std::int32_t maximum = settings.*range.maximum->bound;
+        if (minimum > maximum) {
+            return std::string(range.minimum->name) + " " + std::to_string(minimum) + " is above " +
+                   std::string(range.maximum->name) + " " + std::to_string(maximum) +
+                   "; a range needs its minimum at or below its maximum";
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> ApplyRefineField(RefineSettings& settings, std::string_view name,

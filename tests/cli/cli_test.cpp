@@ -116,6 +116,26 @@ TEST(CliLoad, SetNarrowsTheAvailableCopies) {
 // A general permission set on the command line does what the general
 // dialog's Ok does: the four per-type fields of its resource follow, in the
 // order of the --set options, so a later per-type field opens one type again.
+// Ranges are judged after every --set is applied, so a range may pass through
+// minimum > maximum on its way; the result is what the window could store.
+TEST(CliLoad, RangesAreJudgedAfterEverySet) {
+    const auto available = [](Lines sets) {
+        Lines args = {"load", kStarter, "--json"};
+        for (const std::string& set : sets) {
+            args.push_back("--set");
+            args.push_back(set);
+        }
+        const CliRun run = Cli(args);
+        EXPECT_EQ(run.code, 0) << run.err;
+        return Json(run).at("available");
+    };
+    EXPECT_EQ(available({"AssetMaxHp=2", "AssetMinHp=5", "AssetMaxHp=99"}),
+              available({"AssetMinHp=5"}));
+    EXPECT_EQ(available({"AssetMinHp=1", "AssetMaxHp=99"}), available({}));
+    EXPECT_NE(available({"AssetMinHp=99"}), available({}))
+        << "the starter selection has assets below 99 HP";
+}
+
 TEST(CliLoad, GeneralPermissionsApplyTheGeneralDialogsRule) {
     const auto available = [](Lines sets) {
         Lines args = {"load", kStarter, "--json"};
@@ -303,6 +323,30 @@ TEST(CliFailures, MessagesAndExitCodes) {
         {"bad boolean", {"load", kStarter, "--set", "AssetMil=maybe"}, 2, "--set AssetMil=maybe"},
         {"bad bound", {"build", kStarter, "--set", "BaseMinHp=ten"}, 2, "--set BaseMinHp=ten"},
         {"no equals sign", {"load", kStarter, "--set", "GlobalCyb"}, 2, "--set expects"},
+        // The window's range controls stop at 1 and 99; the command line
+        // stores nothing they could not show.
+        {"bound above the range",
+         {"load", kStarter, "--set", "AssetMinHp=500"},
+         2,
+         "--set AssetMinHp=500: field AssetMinHp takes 1 to 99, not '500'\n"},
+        {"bound one above the range",
+         {"build", kStarter, "--set", "BaseMaxHp=100"},
+         2,
+         "--set BaseMaxHp=100: field BaseMaxHp takes 1 to 99, not '100'\n"},
+        {"bound below the range",
+         {"load", kStarter, "--set", "ProgramMinCa=0"},
+         2,
+         "--set ProgramMinCa=0: field ProgramMinCa takes 1 to 99, not '0'\n"},
+        {"minimum above its maximum",
+         {"load", kStarter, "--set", "AssetMinFp=50", "--set", "AssetMaxFp=20"},
+         2,
+         "--set: AssetMinFp 50 is above AssetMaxFp 20; a range needs its minimum at or below "
+         "its maximum\n"},
+        {"maximum lowered below the minimum",
+         {"build", kStarter, "--bases", "1", "--set", "AssetMinStealth=2", "--set",
+          "AssetMaxStealth=1"},
+         2,
+         "--set: AssetMinStealth 2 is above AssetMaxStealth 1;"},
         {"no command", {}, 2, ""},
         {"unknown option", {"load", kStarter, "--frobnicate"}, 2, ""},
         {"bad limit", {"build", kStarter, "--assets", "many"}, 2, ""},
@@ -362,6 +406,7 @@ TEST(CliHelp, HelpAndVersion) {
     const CliRun buildHelp = Cli({"build", "--help"});
     EXPECT_EQ(buildHelp.code, 0);
     EXPECT_NE(buildHelp.out.find("--seed"), std::string::npos);
+    EXPECT_NE(Cli({"load", "--help"}).out.find("takes 1 to 99"), std::string::npos);
 }
 
 using mervick::tools::CardDataBytes;

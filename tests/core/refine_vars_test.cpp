@@ -127,5 +127,72 @@ TEST(SetRefineField, RejectsBadInputAndLeavesSettingsAlone) {
     }
 }
 
+// The eight ranges as the filters read them; written out here rather than
+// taken from RefineRanges, so a pair wired to the wrong partner shows.
+struct RangeNames {
+    const char* minimum;
+    const char* maximum;
+};
+constexpr RangeNames kRangeNames[] = {
+    {"BaseMinHp", "BaseMaxHp"},         {"AssetMinHp", "AssetMaxHp"},
+    {"AssetMinFp", "AssetMaxFp"},       {"AssetMinStealth", "AssetMaxStealth"},
+    {"AssetMinPerc", "AssetMaxPerc"},   {"AssetMinCa", "AssetMaxCa"},
+    {"AssetMinArmor", "AssetMaxArmor"}, {"ProgramMinCa", "ProgramMaxCa"},
+};
+
+TEST(SetRefineField, BoundsTakeOneToNinetyNineOnly) {
+    for (const RangeNames& range : kRangeNames) {
+        for (const char* name : {range.minimum, range.maximum}) {
+            SCOPED_TRACE(name);
+            for (const char* value : {"1", "99", "$63"}) {
+                RefineSettings settings;
+                ResetRefineSettings(settings);
+                EXPECT_EQ(SetRefineField(settings, name, value), std::nullopt) << value;
+            }
+            for (const char* value : {"0", "100", "500", "-1", "$64"}) {
+                RefineSettings settings;
+                ResetRefineSettings(settings);
+                const RefineSettings before = settings;
+                const std::optional<std::string> error = SetRefineField(settings, name, value);
+                ASSERT_TRUE(error.has_value()) << value;
+                EXPECT_EQ(*error,
+                          "field " + std::string(name) + " takes 1 to 99, not '" + value + "'");
+                EXPECT_EQ(settings, before);
+            }
+        }
+    }
+}
+
+TEST(CheckRefineRanges, NamesBothFieldsOfTheFirstReversedRange) {
+    RefineSettings settings;
+    ResetRefineSettings(settings);
+    EXPECT_EQ(CheckRefineRanges(settings), std::nullopt);
+    for (const RangeNames& range : kRangeNames) {
+        SCOPED_TRACE(range.minimum);
+        RefineSettings reversed = settings;
+        ASSERT_EQ(SetRefineField(reversed, range.maximum, "20"), std::nullopt);
+        ASSERT_EQ(SetRefineField(reversed, range.minimum, "20"), std::nullopt);
+        EXPECT_EQ(CheckRefineRanges(reversed), std::nullopt) << "equal bounds are a range";
+        ASSERT_EQ(SetRefineField(reversed, range.minimum, "21"), std::nullopt);
+        EXPECT_EQ(CheckRefineRanges(reversed),
+                  std::string(range.minimum) + " 21 is above " + range.maximum +
+                      " 20; a range needs its minimum at or below its maximum");
+    }
+    // With two ranges reversed, the first in the table is named.
+    ASSERT_EQ(SetRefineField(settings, "ProgramMaxCa", "5"), std::nullopt);
+    ASSERT_EQ(SetRefineField(settings, "ProgramMinCa", "6"), std::nullopt);
+    ASSERT_EQ(SetRefineField(settings, "BaseMaxHp", "7"), std::nullopt);
+    ASSERT_EQ(SetRefineField(settings, "BaseMinHp", "8"), std::nullopt);
+    EXPECT_EQ(CheckRefineRanges(settings).value_or("").rfind("BaseMinHp 8 is above BaseMaxHp 7", 0),
+              0u);
+}
+
+TEST(RangeOf, FindsTheRangeOfEitherBound) {
+    EXPECT_EQ(RangeOf(&RefineSettings::AssetMaxPerc)->minimum->name, "AssetMinPerc");
+    EXPECT_EQ(RangeOf(&RefineSettings::AssetMinPerc)->maximum->name, "AssetMaxPerc");
+    EXPECT_EQ(RangeOf(&RefineSettings::ProgramMinCa)->maximum->name, "ProgramMaxCa");
+    EXPECT_EQ(RangeOf(nullptr), nullptr);
+}
+
 }  // namespace
 }  // namespace mervick

@@ -700,6 +700,49 @@ private slots:
         }
     }
 
+    // The order Tab walks, which a screen reader follows as well: the button
+    // row first, then the controls as they read from top to bottom.
+    void tabOrderKept_data() {
+        QTest::addColumn<QByteArray>("dialog");
+        QTest::addColumn<QStringList>("order");
+        const QStringList buttons{"Button3", "Button1", "Button2"};
+        QTest::newRow("base") << QByteArray("base")
+                              << buttons + QStringList{"MinHp", "MaxHP", "Mil",
+                                                       "Cov",   "Cyb",   "NoResource"};
+        QTest::newRow("asset") << QByteArray("asset")
+                               << buttons + QStringList{"MinHp",      "MaxHp",      "MinFp",
+                                                        "MaxFp",      "MinArmor",   "MaxArmor",
+                                                        "MinStealth", "MaxStealth", "MinPerc",
+                                                        "MaxPerc",    "MinCa",      "MaxCa",
+                                                        "Mil",        "Cov",        "Cyb"};
+        QTest::newRow("enhancement")
+            << QByteArray("enhancement") << buttons + QStringList{"Mil", "Cov", "Cyb"};
+        QTest::newRow("intervention")
+            << QByteArray("intervention") << buttons + QStringList{"Mil", "Cov", "Cyb"};
+        QTest::newRow("program") << QByteArray("program")
+                                 << buttons + QStringList{"MinCA", "MaxCA"};
+        QTest::newRow("general") << QByteArray("general")
+                                 << buttons + QStringList{"RarityMax", "Mil", "Cov", "Cyb"};
+    }
+    void tabOrderKept() {
+        QFETCH(QByteArray, dialog);
+        QFETCH(QStringList, order);
+        RefineSettings settings = Defaults();
+        auto form = dialog == "general"
+                        ? Maker<mervick::ui::TGlobalRefineForm>()(settings, m_desktop)
+                        : CaseNamed(dialog).make(settings, m_desktop);
+        QStringList walked;
+        for (QWidget* w = form->nextInFocusChain(); w != form.get(); w = w->nextInFocusChain()) {
+            // A spin edit's or combo box's own line edit is part of its control.
+            const bool inner = w->objectName().isEmpty() ||
+                               w->objectName() == QStringLiteral("qt_spinbox_lineedit");
+            if ((w->focusPolicy() & Qt::TabFocus) != 0 && !inner) {
+                walked << w->objectName();
+            }
+        }
+        QCOMPARE(walked, order);
+    }
+
     // The dialogs are children of the window and owned by RefineForms;
     // either may go first without a second delete.
     void formsSurviveEitherDestructionOrder() {

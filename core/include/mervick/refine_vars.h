@@ -55,7 +55,8 @@ struct RefineSettings final {
     friend bool operator==(const RefineSettings&, const RefineSettings&) = default;
 };
 
-/// Every permission true, every range 1..99, MaxRarity "Very Rare".
+/// Every permission true, every range kRangeLowest..kRangeHighest, MaxRarity
+/// "Very Rare".
 void ResetRefineSettings(RefineSettings& settings);
 
 /// Whether `text` is one of the four ceilings "Common", "Uncommon", "Rare",
@@ -82,23 +83,49 @@ struct GeneralRefine final {
 /// resource.
 void ApplyGeneralRefine(RefineSettings& settings, const GeneralRefine& general);
 
+/// The bounds every statistic range takes, in the window and on the command
+/// line alike: a card statistic is one or two digits.
+inline constexpr std::int32_t kRangeLowest = 1;
+inline constexpr std::int32_t kRangeHighest = 99;
+
 /// One field of RefineSettings by its name, for tools that set fields by
-/// name (the command line's --set FIELD=VALUE).
+/// name (the command line's --set FIELD=VALUE) and for the dialogs' bindings.
 struct RefineField final {
     std::string_view name;
     bool RefineSettings::*flag = nullptr;           ///< set for the 16 booleans
     std::int32_t RefineSettings::*bound = nullptr;  ///< set for the 16 range bounds
     bool isRarity = false;                          ///< MaxRarity
+    std::int32_t lowest = 0;                        ///< a bound's smallest value
+    std::int32_t highest = 0;                       ///< a bound's largest value
 };
 
 /// All 33 fields in declaration order.
 std::span<const RefineField> RefineFields();
 
+/// A statistic range: two bound fields of RefineFields() whose minimum may not
+/// exceed their maximum. Reset puts the minimum at its lowest and the maximum
+/// at its highest.
+struct RefineRange final {
+    const RefineField* minimum;
+    const RefineField* maximum;
+};
+
+/// The eight ranges, base HP first, in declaration order of their maxima.
+std::span<const RefineRange> RefineRanges();
+
+/// The range one of whose two bounds is `bound`; null for any other member.
+const RefineRange* RangeOf(std::int32_t RefineSettings::*bound);
+
 /// Sets field `name` from `value` (booleans: true/false/1/0; bounds: a whole
-/// number; MaxRarity: any text), that field alone. Returns an explanation on
-/// failure.
+/// number within the field's lowest..highest; MaxRarity: any text), that field
+/// alone, so a minimum may pass its maximum for a while. Returns an
+/// explanation on failure and then leaves the settings alone.
 std::optional<std::string> SetRefineField(RefineSettings& settings, std::string_view name,
                                           std::string_view value);
+
+/// The first range whose minimum exceeds its maximum, explained with both
+/// field names and values; nullopt when every range holds min <= max.
+std::optional<std::string> CheckRefineRanges(const RefineSettings& settings);
 
 /// SetRefineField as the dialogs' Ok applies it: a general permission
 /// (GlobalMil, GlobalCov, GlobalCyb) goes through SetGeneralPermission, so a
