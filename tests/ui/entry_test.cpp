@@ -136,16 +136,18 @@ private slots:
         QVERIFY(m_desktop.messages.empty());
         QCOMPARE(CardList(), QStringList{QStringLiteral("3    Own Agent")});
 
+        // The folder is remembered, and offered again, with the system's separators.
         const fs::path settings = m_root / "config" / kUser / "KESTRIN.INI";
         QCOMPARE(m_form->SettingsFile(), settings);
         QCOMPARE(mervick::ReadIniString(settings, mervick::kDirectoriesSection,
                                         mervick::kDeckDirectoryKey, ""),
-                 (fs::absolute(m_decks) / "").string());
+                 QDir::toNativeSeparators(Text(fs::absolute(m_decks) / "")).toStdString());
         QVERIFY(!fs::exists(m_program / "KESTRIN.INI"));
 
         // The next Load Selection starts in the remembered folder.
         m_form->OpenButtonClick();
-        QCOMPARE(m_desktop.openRequests.back().folder, Text(fs::absolute(m_decks) / ""));
+        QCOMPARE(m_desktop.openRequests.back().folder,
+                 QDir::toNativeSeparators(Text(fs::absolute(m_decks) / "")));
     }
 
     void installedFallsBackToTheSample() {
@@ -177,9 +179,10 @@ private slots:
         m_form->OpenSelectionFile(QStringLiteral("bad.txt"));
         QDir::setCurrent(before);
         QCOMPARE(m_desktop.messages.size(), std::size_t{1});
-        QCOMPARE(m_desktop.messages[0].text, QStringLiteral("File '") +
-                                                 Text(fs::absolute(m_decks) / "bad.txt") +
-                                                 QStringLiteral("' is not a valid deck file."));
+        QCOMPARE(m_desktop.messages[0].text,
+                 QStringLiteral("File '") +
+                     QDir::toNativeSeparators(Text(fs::absolute(m_decks) / "bad.txt")) +
+                     QStringLiteral("' is not a valid deck file."));
         QVERIFY(!fs::exists(m_program / "KESTRIN.INI"));
     }
 
