@@ -3,6 +3,7 @@
 #include <mervick/errors.h>
 #include <mervick/file_writer.h>
 #include <mervick/messages.h>
+#include <mervick/text_to_integer.h>
 
 namespace mervick {
 namespace {
