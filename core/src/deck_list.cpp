@@ -126,9 +126,9 @@ DeckLineText DeckListReader::ReadDeckLineText() {
     return ParseLine(source);
 }
 
-DeckLineRead DeckListReader::ReadDeckLine(Global& global) {
+DeckLineRead DeckListReader::ReadDeckLine(CardData& cards) {
     DeckLineText text = ReadDeckLineText();
-    const bool found = global.CardLookup(text.name);
+    const bool found = cards.CardLookup(text.name);
     return DeckLineRead{text.count, std::move(text.name), found};
 }
 

@@ -49,18 +49,17 @@ const DrawType* DrawTypeOf(char letter) {
 
 }  // namespace
 
-void LoadSelection(DeckListReader& reader, Global& global, Selection& selection,
+void LoadSelection(DeckListReader& reader, CardData& cards, Selection& selection,
                    std::vector<std::string>& cardList, HqChoices& hqChoices) {
     cardList.clear();
     selection = Selection{};
-    const Global::Session session(global);
 
     while (!reader.AtEnd()) {
-        const DeckLineRead line = reader.ReadDeckLine(global);
+        const DeckLineRead line = reader.ReadDeckLine(cards);
         if (!line.found) {
             continue;
         }
-        const CardRecord& card = global.Current();
+        const CardRecord& card = cards.Current();
         std::string name = card.Name();
         const char letter = card.CardType();
         if (const DrawType* type = DrawTypeOf(letter)) {

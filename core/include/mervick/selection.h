@@ -9,15 +9,17 @@
 
 namespace mervick {
 
+class CardData;
 class DeckListReader;
-class Global;
 
 /// The five drawable card types, always handled in this order.
 enum class DrawType : std::uint8_t { Asset, Base, Enhancement, Intervention, Program };
 inline constexpr std::array<DrawType, 5> kDrawTypes = {DrawType::Asset, DrawType::Base,
                                                        DrawType::Enhancement,
                                                        DrawType::Intervention, DrawType::Program};
-inline constexpr std::size_t Index(DrawType type) { return static_cast<std::size_t>(type); }
+inline constexpr std::size_t Index(DrawType type) {
+    return static_cast<std::size_t>(type);
+}
 /// "asset", "base", "enhancement", "intervention", "program".
 std::string_view TypeName(DrawType type);
 /// The card type letter of a drawable type ('A', 'B', 'E', 'I', 'P').
@@ -55,7 +57,7 @@ struct HqChoices final {
 /// found card, with the card's full `Name`) and `hqChoices`. Lines whose name
 /// matches no card are skipped. On a failure the outputs are left partly
 /// filled and the exception (ConversionError or IoError) passes on.
-void LoadSelection(DeckListReader& reader, Global& global, Selection& selection,
+void LoadSelection(DeckListReader& reader, CardData& cards, Selection& selection,
                    std::vector<std::string>& cardList, HqChoices& hqChoices);
 
 }  // namespace mervick
