@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <span>
 #include <stdlib.h>
 #include <string>
@@ -56,6 +57,7 @@ struct Data final {
     fs::path cards;
     fs::path sortedList;    // every 20th card, one of each type in turn
     fs::path reversedList;  // the same lines, last first
+    fs::path shuffledList;  // the same lines in a fixed random order
     fs::path assetList;     // 5,000 assets, for the large build
     std::string cardBytes;
     std::vector<std::size_t> reversedPositions;  // record index per reversed line
@@ -96,6 +98,8 @@ struct Data final {
         std::reverse(picked.begin(), picked.end());
         reversedList = WriteList("reversed.txt", picked);
         reversedPositions = picked;
+        std::shuffle(picked.begin(), picked.end(), std::mt19937(20261215));
+        shuffledList = WriteList("shuffled.txt", picked);
         assetList = WriteList("assets.txt", assets);
     }
     ~Data() {
@@ -122,12 +126,12 @@ const Data& TheData() {
     return data;
 }
 
-void Load(const fs::path& list, mervick::Global& global, mervick::Selection& selection) {
+void Load(const fs::path& list, mervick::CardData& cards, mervick::Selection& selection) {
     mervick::InputStream in = mervick::OpenDeckListFile(list);
     mervick::DeckListReader reader(in, list.string());
     std::vector<std::string> cardList;
     mervick::HqChoices hq;
-    mervick::LoadSelection(reader, global, selection, cardList, hq);
+    mervick::LoadSelection(reader, cards, selection, cardList, hq);
     if (cardList.size() != kLines)
         std::abort();
 }
@@ -201,7 +205,8 @@ void LoadBenchmark(benchmark::State& state, const fs::path& list) {
     global.SetCardDataPath(TheData().cards);
     for (auto _ : state) {
         mervick::Selection selection;
-        Load(list, global, selection);
+        mervick::CardData cards(global);
+        Load(list, cards, selection);
         benchmark::DoNotOptimize(selection.totals);
     }
 }
@@ -216,6 +221,13 @@ void BM_LoadReversed(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadReversed)->Unit(benchmark::kMicrosecond)->Iterations(3);
 
+/// The same list in a random order: about every other name restarts the
+/// search from record 0.
+void BM_LoadShuffled(benchmark::State& state) {
+    LoadBenchmark(state, TheData().shuffledList);
+}
+BENCHMARK(BM_LoadShuffled)->Unit(benchmark::kMicrosecond)->Iterations(3);
+
 /// A load and the five availability counts that follow it: six passes.
 void BM_LoadAndCount(benchmark::State& state) {
     mervick::Global global;
@@ -223,11 +235,13 @@ void BM_LoadAndCount(benchmark::State& state) {
     mervick::RefineSettings settings;
     mervick::ResetRefineSettings(settings);
     for (auto _ : state) {
+        // One command, one read of the card data file, as LoadSelectionFile.
+        mervick::CardData cards(global);
         mervick::Selection selection;
-        Load(TheData().sortedList, global, selection);
+        Load(TheData().sortedList, cards, selection);
         std::int64_t available = 0;
         for (mervick::DrawType type : mervick::kDrawTypes) {
-            available += mervick::CountAvailable(type, selection, settings, global);
+            available += mervick::CountAvailable(type, selection, settings, cards);
         }
         if (available != static_cast<std::int64_t>(kLines) * kCopiesPerLine)
             std::abort();
@@ -240,11 +254,15 @@ void BM_BuildPools(benchmark::State& state) {
     mervick::Global global;
     global.SetCardDataPath(TheData().cards);
     mervick::Selection selection;
-    Load(TheData().sortedList, global, selection);
+    {
+        mervick::CardData cards(global);
+        Load(TheData().sortedList, cards, selection);
+    }
     mervick::RefineSettings settings;
     mervick::ResetRefineSettings(settings);
     for (auto _ : state) {
-        const mervick::Pools pools = mervick::BuildPools(selection, settings, global);
+        mervick::CardData cards(global);  // one build command
+        const mervick::Pools pools = mervick::BuildPools(selection, settings, cards);
         benchmark::DoNotOptimize(pools.data());
     }
 }
@@ -255,7 +273,10 @@ void BM_BuildDeck10000(benchmark::State& state) {
     mervick::Global global;
     global.SetCardDataPath(TheData().cards);
     mervick::Selection selection;
-    Load(TheData().assetList, global, selection);
+    {
+        mervick::CardData cards(global);
+        Load(TheData().assetList, cards, selection);
+    }
     mervick::RefineSettings settings;
     mervick::ResetRefineSettings(settings);
     mervick::BuildRequest request;

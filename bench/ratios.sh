@@ -29,10 +29,13 @@ awk -F, '
         ratio("  lookup rule alone / one pass", cpu["BM_LookupInBytesSorted"], pass, "-")
         ratio("  one stat() per lookup / one pass", cpu["BM_StatPerLookup"], pass, "-")
         ratio("reversed load / bytes it passes over", cpu["BM_LoadReversed"], cpu["BM_ReadReverseBytes"], "<= 3")
+        ratio("shuffled load / bytes of the reversed one", cpu["BM_LoadShuffled"], cpu["BM_ReadReverseBytes"], "-")
         ratio("load + five counts / six passes", cpu["BM_LoadAndCount"], 6 * pass, "-")
         ratio("five Pools / five passes", cpu["BM_BuildPools"], 5 * pass, "-")
         printf "%-46s %8.1f ms  (goal well under 1000 ms)\n", "build of 10,000 from a Pool of 50,000", cpu["BM_BuildDeck10000"] / 1000
         printf "%-46s %8.1f ms\n", "sort + compact 10,000 names", cpu["BM_SortAndCompact10000"] / 1000
+        printf "\nabsolute: sorted load %.2f ms, reversed load %.1f ms, shuffled load %.1f ms\n",
+            cpu["BM_LoadSorted"] / 1000, cpu["BM_LoadReversed"] / 1000, cpu["BM_LoadShuffled"] / 1000
     }' "$csv"
 
 # Start-up: both programs show their window offscreen, grab it into a PNG

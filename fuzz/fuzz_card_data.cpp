@@ -135,6 +135,7 @@ void CheckCounts(std::span<const unsigned char> file, const mervick::RefineSetti
 
     mervick::Global global;
     global.SetCardDataPath(path);
+    mervick::CardData cards(global);
     LookupState state;
     CardRecord current;
     for (mervick::DrawType type : mervick::kDrawTypes) {
@@ -157,7 +158,7 @@ void CheckCounts(std::span<const unsigned char> file, const mervick::RefineSetti
         bool threw = false;
         std::int32_t counted = 0;
         try {
-            counted = mervick::CountAvailable(type, selection, settings, global);
+            counted = mervick::CountAvailable(type, selection, settings, cards);
         } catch (const mervick::Error& error) {
             threw = true;
             if (std::string_view(error.what()).empty())

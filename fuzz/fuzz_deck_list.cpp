@@ -83,14 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         global.SetCardDataPath(fixture.cards);
         std::istringstream in(bytes);
         mervick::DeckListReader reader(in, "fuzz input");
+        mervick::CardData cards(global);
         try {
             while (!reader.AtEnd()) {
-                const mervick::DeckLineRead line = reader.ReadDeckLine(global);
+                const mervick::DeckLineRead line = reader.ReadDeckLine(cards);
                 if (line.name.size() > mervick::kNameCapacity + 1)
                     std::abort();
                 if (line.found) {
                     ++foundLines;
-                    if (global.Current().NameView() != line.name)
+                    if (cards.Current().NameView() != line.name)
                         std::abort();
                 }
             }
@@ -107,8 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> cardList{"left over"};
     mervick::HqChoices hq;
     bool loadFailed = false;
+    mervick::CardData cards(global);
     try {
-        mervick::LoadSelection(reader, global, selection, cardList, hq);
+        mervick::LoadSelection(reader, cards, selection, cardList, hq);
     } catch (const mervick::ConversionError&) {
         loadFailed = true;
     }
@@ -129,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 positive += entry.count;
             anyNegative = anyNegative || entry.count < 0;
         }
-        const std::int32_t count = mervick::CountAvailable(type, selection, settings, global);
+        const std::int32_t count = mervick::CountAvailable(type, selection, settings, cards);
         if (selection.Total(type) <= 0 && count != 0)
             std::abort();
         // Negative counts may wrap the sum; without them it is bounded.

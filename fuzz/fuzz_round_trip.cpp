@@ -77,8 +77,9 @@ bool Loads(const std::filesystem::path& path, mervick::Global& global,
     mervick::InputStream file = mervick::OpenDeckListFile(path);
     mervick::DeckListReader reader(file, path.string());
     mervick::HqChoices hq;
+    mervick::CardData cards(global);
     try {
-        mervick::LoadSelection(reader, global, selection, cardList, hq);
+        mervick::LoadSelection(reader, cards, selection, cardList, hq);
     } catch (const mervick::ConversionError&) {
         return false;
     }
@@ -133,13 +134,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     mervick::Pools pools;
     try {
+        mervick::CardData cards(global);
         for (mervick::DrawType type : mervick::kDrawTypes) {
-            const std::int32_t count = mervick::CountAvailable(type, selection, settings, global);
+            const std::int32_t count = mervick::CountAvailable(type, selection, settings, cards);
             std::int32_t& limit = request.limits[mervick::Index(type)];
             if (clampLimits)
                 limit = std::min(limit, count);
         }
-        pools = mervick::BuildPools(selection, settings, global);
+        pools = mervick::BuildPools(selection, settings, cards);
     } catch (const mervick::ConversionError&) {
         // Only the card with the blank statistic can cause this.
         try {

@@ -31,8 +31,10 @@ LoadedSelection LoadSelectionFile(const std::filesystem::path& path, RefineSetti
         InputStream file = OpenDeckListFile(loaded.file);
         ResetRefineSettings(settings);
         DeckListReader reader(file, shown);
+        // One read of the card data file serves the load and its counts.
+        CardData cards(global);
         try {
-            LoadSelection(reader, global, loaded.selection, loaded.cardList, loaded.hqChoices);
+            LoadSelection(reader, cards, loaded.selection, loaded.cardList, loaded.hqChoices);
         } catch (const ConversionError& error) {
             throw DeckFileError(
                 shown, "line " + std::to_string(reader.LineNumber()) + ": " + error.what());
@@ -40,7 +42,7 @@ LoadedSelection LoadSelectionFile(const std::filesystem::path& path, RefineSetti
         if (adjust) {
             adjust(settings);
         }
-        loaded.available = CountTypesWithCopies(loaded.selection, settings, global);
+        loaded.available = CountTypesWithCopies(loaded.selection, settings, cards);
     } catch (const DeckFileError&) {
         throw;
     } catch (const Error& error) {

@@ -53,16 +53,15 @@ void LimitState::SetEnabled(bool enabled) {
 }
 
 std::int32_t CountAvailable(DrawType type, const Selection& selection,
-                            const RefineSettings& settings, Global& global) {
+                            const RefineSettings& settings, CardData& cards) {
     if (selection.Total(type) <= 0) {
         return 0;
     }
     // Unsigned arithmetic wraps like the signed 32-bit sum it stands for,
     // without the undefined behaviour of a signed overflow.
     std::uint32_t sum = 0;
-    const Global::Session session(global);
     for (const CardEntry& entry : selection.List(type)) {
-        if (global.CardLookup(entry.name) && PassesFilter(type, global.Current(), settings)) {
+        if (cards.CardLookup(entry.name) && PassesFilter(type, cards.Current(), settings)) {
             sum += static_cast<std::uint32_t>(entry.count);
         }
     }
@@ -78,8 +77,8 @@ void ApplyAvailability(LimitState& limit, std::int32_t count) {
 }
 
 std::int32_t Count(DrawType type, const Selection& selection, const RefineSettings& settings,
-                   Global& global, LimitState& limit) {
-    const std::int32_t count = CountAvailable(type, selection, settings, global);
+                   CardData& cards, LimitState& limit) {
+    const std::int32_t count = CountAvailable(type, selection, settings, cards);
     ApplyAvailability(limit, count);
     return count;
 }
@@ -102,20 +101,21 @@ std::int64_t LimitTotal(const Limits& limits) {
 
 void Recount(std::span<const DrawType> types, const Selection& selection,
              const RefineSettings& settings, Global& global, Limits& limits) {
+    CardData cards(global);
     for (const DrawType type : types) {
-        Count(type, selection, settings, global, limits[Index(type)]);
+        Count(type, selection, settings, cards, limits[Index(type)]);
     }
 }
 
 Availability CountTypesWithCopies(const Selection& selection, const RefineSettings& settings,
-                                  Global& global) {
+                                  CardData& cards) {
     Availability available;
     for (const DrawType type : kDrawTypes) {
         if (selection.Total(type) <= 0) {
             continue;
         }
         try {
-            available[Index(type)] = CountAvailable(type, selection, settings, global);
+            available[Index(type)] = CountAvailable(type, selection, settings, cards);
         } catch (const Error& error) {
             throw Error("counting the " + std::string(TypeName(type)) + " cards: " + error.what());
         }

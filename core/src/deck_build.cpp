@@ -44,9 +44,9 @@ bool DefaultNameOrder(std::string_view a, std::string_view b) {
     return detail::CompareNames(a, b) < 0;
 }
 
-PoolRuns BuildPoolRuns(const Selection& selection, const RefineSettings& settings, Global& global) {
+PoolRuns BuildPoolRuns(const Selection& selection, const RefineSettings& settings,
+                       CardData& cards) {
     PoolRuns runs;
-    const Global::Session session(global);
     for (const DrawType type : kDrawTypes) {
         if (selection.Total(type) <= 0) {
             continue;
@@ -54,7 +54,7 @@ PoolRuns BuildPoolRuns(const Selection& selection, const RefineSettings& setting
         for (const CardEntry& entry : selection.List(type)) {
             // An entry of no copies is still looked up and filtered: its
             // lookup moves the resume position and its filter may fail.
-            if (global.CardLookup(entry.name) && PassesFilter(type, global.Current(), settings) &&
+            if (cards.CardLookup(entry.name) && PassesFilter(type, cards.Current(), settings) &&
                 entry.count > 0) {
                 runs[Index(type)].push_back(entry);
             }
@@ -63,9 +63,9 @@ PoolRuns BuildPoolRuns(const Selection& selection, const RefineSettings& setting
     return runs;
 }
 
-Pools BuildPools(const Selection& selection, const RefineSettings& settings, Global& global) {
+Pools BuildPools(const Selection& selection, const RefineSettings& settings, CardData& cards) {
     Pools pools;
-    const auto runs = BuildPoolRuns(selection, settings, global);
+    const auto runs = BuildPoolRuns(selection, settings, cards);
     for (std::size_t type = 0; type < runs.size(); ++type) {
         for (const CardEntry& run : runs[type]) {
             pools[type].insert(pools[type].end(), static_cast<std::size_t>(run.count), run.name);
@@ -160,7 +160,8 @@ BuiltDeck DrawDeck(PoolRuns pools, const std::vector<CardEntry>& hqList,
 
 BuiltDeck BuildDeck(const Selection& selection, const RefineSettings& settings, Global& global,
                     const BuildRequest& request) {
-    return DrawDeck(BuildPoolRuns(selection, settings, global), selection.hqList, request);
+    CardData cards(global);
+    return DrawDeck(BuildPoolRuns(selection, settings, cards), selection.hqList, request);
 }
 
 }  // namespace mervick

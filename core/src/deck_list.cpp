@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <mervick/card_record.h>
 #include <mervick/deck_list.h>
 #include <mervick/errors.h>
@@ -76,7 +78,10 @@ DeckLineText ParseDeckLine(std::string_view bytes, std::size_t& position) {
 }
 
 std::string FormatDeckLine(std::int32_t count, std::string_view name) {
-    std::string line = IntegerToText(count);
+    const std::string number = IntegerToText(count);
+    std::string line;
+    line.reserve(std::max<std::size_t>(number.size(), 5) + name.size());
+    line.append(number);
     if (line.size() < 5) {
         line.append(5 - line.size(), ' ');
     }
@@ -126,9 +131,9 @@ DeckLineText DeckListReader::ReadDeckLineText() {
     return ParseLine(source);
 }
 
-DeckLineRead DeckListReader::ReadDeckLine(Global& global) {
+DeckLineRead DeckListReader::ReadDeckLine(CardData& cards) {
     DeckLineText text = ReadDeckLineText();
-    const bool found = global.CardLookup(text.name);
+    const bool found = cards.CardLookup(text.name);
     return DeckLineRead{text.count, std::move(text.name), found};
 }
 

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include <mervick/deck_list.h>
 #include <mervick/global.h>
 #include <mervick/selection.h>
@@ -49,32 +51,32 @@ const DrawType* DrawTypeOf(char letter) {
 
 }  // namespace
 
-void LoadSelection(DeckListReader& reader, Global& global, Selection& selection,
+void LoadSelection(DeckListReader& reader, CardData& cards, Selection& selection,
                    std::vector<std::string>& cardList, HqChoices& hqChoices) {
     cardList.clear();
     selection = Selection{};
-    const Global::Session session(global);
 
     while (!reader.AtEnd()) {
-        const DeckLineRead line = reader.ReadDeckLine(global);
+        DeckLineRead line = reader.ReadDeckLine(cards);
         if (!line.found) {
             continue;
         }
-        const CardRecord& card = global.Current();
-        std::string name = card.Name();
-        const char letter = card.CardType();
+        // The lookup found a record whose whole `Name` equals the line's
+        // name byte for byte, so the line's copy is the card's full name.
+        std::string name = std::move(line.name);
+        const char letter = cards.Current().CardType();
+        cardList.push_back(FormatDeckLine(line.count, name));
         if (const DrawType* type = DrawTypeOf(letter)) {
             const std::size_t index = Index(*type);
-            selection.lists[index].push_back(CardEntry{line.count, name});
+            selection.lists[index].push_back(CardEntry{line.count, std::move(name)});
             // Totals wrap like the signed 32-bit sums they are, without the
             // undefined behaviour of a signed overflow.
             selection.totals[index] =
                 static_cast<std::int32_t>(static_cast<std::uint32_t>(selection.totals[index]) +
                                           static_cast<std::uint32_t>(line.count));
         } else if (letter == card_type::kHeadquarters) {
-            selection.hqList.push_back(CardEntry{1, name});
+            selection.hqList.push_back(CardEntry{1, std::move(name)});
         }
-        cardList.push_back(FormatDeckLine(line.count, name));
     }
 
     HqChoices choices;

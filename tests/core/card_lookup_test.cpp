@@ -8,6 +8,7 @@
 
 #include <mervick/errors.h>
 #include <mervick/file_writer.h>
+#include <mervick/file_io.h>
 #include <mervick/global.h>
 #include <mervick/system_error.h>
 
@@ -31,6 +32,12 @@ protected:
     void UseFile(const std::string& bytes) {
         m_path = m_dir.Write("CardStat.Dat", bytes);
         m_global.SetCardDataPath(m_path);
+    }
+
+    /// A command of one lookup.
+    bool LookupAlone(std::string_view name) {
+        CardData cards(m_global);
+        return cards.CardLookup(name);
     }
 
     ScratchDir m_dir;
@@ -106,9 +113,10 @@ TEST_F(CardLookupTest, ResumeRule) {
         SCOPED_TRACE(scenario.label);
         Global global;
         global.SetCardDataPath(m_dir.Write("CardStat.Dat", Cards(scenario.file)));
+        CardData cards(global);
         for (const auto& step : scenario.steps) {
             SCOPED_TRACE("lookup of '" + step.name + "'");
-            EXPECT_EQ(global.CardLookup(step.name), step.found);
+            EXPECT_EQ(cards.CardLookup(step.name), step.found);
             EXPECT_EQ(global.Lookup().resumePosition, step.resume);
             EXPECT_EQ(global.Lookup().lastFoundName, step.last);
             EXPECT_EQ(global.Current().Name(), step.current);
@@ -116,11 +124,21 @@ TEST_F(CardLookupTest, ResumeRule) {
     }
 }
 
+TEST_F(CardLookupTest, TheLookupStateCarriesFromOneCommandToTheNext) {
+    // Unsorted, so where the search starts shows in what it finds.
+    UseFile(Cards({"Omega", "Alpha", "Mu"}));
+    EXPECT_TRUE(LookupAlone("Mu"));
+    EXPECT_FALSE(LookupAlone("Omega"));  // resumes after Mu, as within one command
+    EXPECT_EQ(m_global.Lookup().resumePosition, 3);
+    EXPECT_EQ(m_global.Lookup().lastFoundName, "Mu");
+}
+
 TEST_F(CardLookupTest, FoundRecordIsCurrentWithAllItsBytes) {
     tools::CardFields beta{.name = "Beta", .rarity = 'V', .cardType = 'P', .cyberAffinity = "12"};
     UseFile(Cards({"Alpha"}) + tools::CardDataBytes({beta}) + Cards({"Gamma"}));
-    ASSERT_TRUE(m_global.CardLookup("Beta"));
-    EXPECT_EQ(m_global.Current().bytes, tools::EncodeRecord(beta));
+    CardData cards(m_global);
+    ASSERT_TRUE(cards.CardLookup("Beta"));
+    EXPECT_EQ(cards.Current().bytes, tools::EncodeRecord(beta));
 }
 
 TEST_F(CardLookupTest, ShortOrPartialFilesFailWithAReadError) {
@@ -144,12 +162,13 @@ TEST_F(CardLookupTest, ShortOrPartialFilesFailWithAReadError) {
         SCOPED_TRACE(c.label);
         Global global;
         global.SetCardDataPath(m_dir.Write("CardStat.Dat", c.bytes));
+        CardData cards(global);
         for (const auto& [name, found] : c.fine) {
-            EXPECT_EQ(global.CardLookup(name), found) << name;
+            EXPECT_EQ(cards.CardLookup(name), found) << name;
         }
         const LookupState before = global.Lookup();
         try {
-            global.CardLookup(c.failing);
+            cards.CardLookup(c.failing);
             ADD_FAILURE() << "no read error";
         } catch (const IoError& error) {
             EXPECT_THAT(error.what(), HasSubstr("Read error in '" + m_dir.Path().string()));
@@ -177,7 +196,8 @@ TEST_F(CardLookupTest, MissingFileOrDirectoryFailsNamingThePath) {
         Global global;
         global.SetCardDataPath(c.path);
         try {
-            global.CardLookup("Alpha");
+            CardData cards(global);
+            cards.CardLookup("Alpha");
             ADD_FAILURE() << "no error";
         } catch (const IoError& error) {
             EXPECT_THAT(error.what(), HasSubstr("'" + c.path.string() + "'"));
@@ -186,76 +206,108 @@ TEST_F(CardLookupTest, MissingFileOrDirectoryFailsNamingThePath) {
     }
 }
 
-TEST_F(CardLookupTest, SeesTheFilesCurrentContentsAtEveryLookup) {
+TEST_F(CardLookupTest, EachCommandReadsTheFileAsItIsThen) {
     UseFile(Cards({"Alpha", "Beta"}));
-    ASSERT_TRUE(m_global.CardLookup("Beta"));
+    ASSERT_TRUE(LookupAlone("Beta"));
 
     // Rewritten in place, same size, same file.
     m_dir.Write("CardStat.Dat", Cards({"Able", "Alpha"}));
-    EXPECT_FALSE(m_global.CardLookup("Beta"));
-    EXPECT_TRUE(m_global.CardLookup("Able"));
+    EXPECT_FALSE(LookupAlone("Beta"));
+    EXPECT_TRUE(LookupAlone("Able"));
 
     // Replaced by a new file through a rename.
     ReplaceFile(m_path, Cards({"Carbon", "Dune", "Echo"}));
-    EXPECT_TRUE(m_global.CardLookup("Echo"));
-    EXPECT_FALSE(m_global.CardLookup("Alpha"));
+    EXPECT_TRUE(LookupAlone("Echo"));
+    EXPECT_FALSE(LookupAlone("Alpha"));
 
     // Cut short in place: the lookup must read the new size, not the old.
     m_dir.Write("CardStat.Dat", Cards({"Carbon"}));
-    EXPECT_FALSE(m_global.CardLookup("Dune"));
+    EXPECT_FALSE(LookupAlone("Dune"));
     EXPECT_EQ(m_global.Current().Name(), "Carbon");
 
     m_dir.Write("CardStat.Dat", "");
-    EXPECT_THROW(m_global.CardLookup("Carbon"), IoError);
+    EXPECT_THROW(LookupAlone("Carbon"), IoError);
 
     std::filesystem::remove(m_path);
-    EXPECT_THROW(m_global.CardLookup("Carbon"), IoError);
+    EXPECT_THROW(LookupAlone("Carbon"), IoError);
 
     m_dir.Write("CardStat.Dat", Cards({"Carbon"}));
-    EXPECT_TRUE(m_global.CardLookup("Carbon"));
+    EXPECT_TRUE(LookupAlone("Carbon"));
 }
 
-TEST_F(CardLookupTest, ASessionKeepsItsFileButReadsItsBytesAfresh) {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows refuses to shorten or rewrite a file while it is mapped "
-                    "(WindowsMapping.MapsTheWholeFileAndTheSystemKeepsItsLength)";
-#else
+TEST_F(CardLookupTest, ACommandKeepsTheVersionItReadAndHoldsNothingOpen) {
     UseFile(Cards({"Alpha", "Beta"}));
     {
-        const Global::Session session(m_global);
-        ASSERT_TRUE(m_global.CardLookup("Alpha"));
+        CardData cards(m_global);
+        ASSERT_TRUE(cards.CardLookup("Alpha"));
 
-        // Rewritten in place: the held mapping shows the new bytes at once.
-        m_dir.Write("CardStat.Dat", Cards({"Able", "Beta"}));
-        EXPECT_TRUE(m_global.CardLookup("Able"));
-
-        // Replaced through a rename: the command goes on with the file it opened.
+        // Replaced through a rename while the command runs: the command goes
+        // on with the version it read, whole.
         ReplaceFile(m_path, Cards({"Aardvark", "Zulu"}));
-        EXPECT_FALSE(m_global.CardLookup("Aardvark"));
-        EXPECT_TRUE(m_global.CardLookup("Beta"));
+        EXPECT_FALSE(cards.CardLookup("Aardvark"));
+        EXPECT_TRUE(cards.CardLookup("Beta"));
+
+        // Another program may cut the file short and rewrite it in place
+        // meanwhile, on every system: nothing of ours holds it.
+        std::filesystem::resize_file(m_path, 0);
+        m_dir.Write("CardStat.Dat", Cards({"Able", "Beta"}));
+        EXPECT_FALSE(cards.CardLookup("Able"));
+        EXPECT_TRUE(cards.CardLookup("Alpha"));
     }
-    // The next command asks the path again and sees the new file.
-    EXPECT_TRUE(m_global.CardLookup("Aardvark"));
-#endif
+    // The next command reads the file as it is now.
+    EXPECT_TRUE(LookupAlone("Able"));
 }
 
-TEST_F(CardLookupTest, AFileCutShortDuringASessionIsAReadError) {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows refuses to shorten or rewrite a file while it is mapped "
-                    "(WindowsMapping.MapsTheWholeFileAndTheSystemKeepsItsLength)";
-#else
-    UseFile(Cards({"Alpha", "Beta"}));
-    {
-        const Global::Session session(m_global);
-        ASSERT_TRUE(m_global.CardLookup("Alpha"));
-        // Truncated in place while the command holds it mapped: its pages are gone.
-        std::filesystem::resize_file(m_path, 0);
-        EXPECT_THROW(m_global.CardLookup("Beta"), IoError);
-        EXPECT_THROW(m_global.CardLookup("Beta"), IoError);
+TEST_F(CardLookupTest, AFileCutShortWhileItIsReadIsAReadError) {
+    const std::string two = Cards({"Alpha", "Beta"});
+    for (const std::size_t cutTo : {std::size_t{0}, kRecordSize + 50, kRecordSize}) {
+        SCOPED_TRACE("cut to " + std::to_string(cutTo) + " bytes");
+        UseFile(two);
+        InputFile file(m_path);
+        const std::uint64_t size = file.Size();
+        ASSERT_EQ(size, two.size());
+        // Between the size and the read, another program shortens the file.
+        std::filesystem::resize_file(m_path, cutTo);
+        try {
+            (void)detail::ReadCardDataBytes(file, size);
+            ADD_FAILURE() << "read a file shorter than its size said";
+        } catch (const IoError& error) {
+            EXPECT_EQ(std::string(error.what()), "Read error in '" + m_path.string() +
+                                                     "': the file was cut short while it was read");
+        }
     }
-    m_dir.Write("CardStat.Dat", Cards({"Alpha", "Beta"}));
-    EXPECT_TRUE(m_global.CardLookup("Beta"));
-#endif
+    // The next command reads the shorter file and finds what it holds.
+    EXPECT_TRUE(LookupAlone("Alpha"));
+    EXPECT_FALSE(LookupAlone("Beta"));
+}
+
+TEST_F(CardLookupTest, AFileTooLargeForCardDataIsRefusedUnread) {
+    struct Case {
+        std::uint64_t size;
+        std::string message;
+    };
+    const std::string path = "'" + (m_dir.Path() / "CardStat.Dat").string() + "'";
+    const Case cases[] = {
+        {kMaxCardDataBytes + 1,
+         "Cannot read " + path +
+             ": 67108865 bytes is too large for a card data file (at most 64 MiB, about 599186 "
+             "cards)"},
+        // At the limit the file is read; its zero bytes are nameless records
+        // and the last one is partial.
+        {kMaxCardDataBytes,
+         "Read error in " + path + ": record 599186 is incomplete (the file holds 67108864 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        UseFile("");
+        std::filesystem::resize_file(m_path, c.size);
+        try {
+            LookupAlone("Alpha");
+            ADD_FAILURE() << "no error";
+        } catch (const IoError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
 }
 
 TEST(CardRecord, DamagedLengthBytesAreClampedToTheField) {
@@ -302,8 +354,9 @@ TEST_F(CardLookupTest, ClampedNameIsFoundByItsFirst45Bytes) {
     const std::string name(45, 'K');
     tools::PutRawShortText(damaged, layout::kName, 255, name);
     UseFile(tools::JoinRecords({damaged}));
-    EXPECT_TRUE(m_global.CardLookup(name));
-    EXPECT_FALSE(m_global.CardLookup(name + "K"));
+    CardData cards(m_global);
+    EXPECT_TRUE(cards.CardLookup(name));
+    EXPECT_FALSE(cards.CardLookup(name + "K"));
 }
 
 TEST(CompareNames, UnsignedByteOrderShorterPrefixFirst) {

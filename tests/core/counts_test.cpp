@@ -137,36 +137,40 @@ protected:
 
 TEST_F(CountTest, SumsTheCopiesThatPass) {
     SetAssets({{3, "Alpha"}, {-1, "Beta"}, {0, "Gamma"}, {4, "Nowhere"}, {2, "Rarest"}}, 8);
-    EXPECT_EQ(CountAvailable(DrawType::Asset, m_selection, m_settings, m_global), 4);
+    CardData cards(m_global);
+    EXPECT_EQ(CountAvailable(DrawType::Asset, m_selection, m_settings, cards), 4);
     m_settings.MaxRarity = "Rare";
-    EXPECT_EQ(CountAvailable(DrawType::Asset, m_selection, m_settings, m_global), 2);
+    EXPECT_EQ(CountAvailable(DrawType::Asset, m_selection, m_settings, cards), 2);
     // Another type's list is never consulted.
-    EXPECT_EQ(CountAvailable(DrawType::Base, m_selection, m_settings, m_global), 0);
+    EXPECT_EQ(CountAvailable(DrawType::Base, m_selection, m_settings, cards), 0);
 }
 
 TEST_F(CountTest, NoLookupWhenTheTotalIsNotAboveZero) {
     Global missing;
     missing.SetCardDataPath(m_dir / "no-such-file");
+    CardData cards(missing);
     SetAssets({{3, "Alpha"}, {-3, "Beta"}}, 0);
-    EXPECT_EQ(CountAvailable(DrawType::Asset, m_selection, m_settings, missing), 0);
+    EXPECT_EQ(CountAvailable(DrawType::Asset, m_selection, m_settings, cards), 0);
     SetAssets({{3, "Alpha"}}, 3);
-    EXPECT_THROW(CountAvailable(DrawType::Asset, m_selection, m_settings, missing), IoError);
+    EXPECT_THROW(CountAvailable(DrawType::Asset, m_selection, m_settings, cards), IoError);
 }
 
 TEST_F(CountTest, SumWrapsAsASigned32BitNumber) {
     SetAssets({{INT32_MAX, "Alpha"}, {1, "Beta"}, {1, "Gamma"}}, 1);
-    EXPECT_EQ(CountAvailable(DrawType::Asset, m_selection, m_settings, m_global), INT32_MIN + 1);
+    CardData cards(m_global);
+    EXPECT_EQ(CountAvailable(DrawType::Asset, m_selection, m_settings, cards), INT32_MIN + 1);
 }
 
 TEST_F(CountTest, ABlankStatisticFailsTheCountOnlyWhenRead) {
     SetAssets({{1, "Alpha"}, {1, "Blank"}}, 2);
     LimitState limit = Limit(5, "4");
-    EXPECT_THROW(Count(DrawType::Asset, m_selection, m_settings, m_global, limit), ConversionError);
+    CardData cards(m_global);
+    EXPECT_THROW(Count(DrawType::Asset, m_selection, m_settings, cards, limit), ConversionError);
     EXPECT_EQ(limit.Maximum(), 5) << "a failed count leaves its limit alone";
     EXPECT_EQ(limit.Text(), "4");
 
     m_settings.AssetMaxHp = 1;  // Hp 2 fails before Firepower is read
-    EXPECT_EQ(Count(DrawType::Asset, m_selection, m_settings, m_global, limit), 0);
+    EXPECT_EQ(Count(DrawType::Asset, m_selection, m_settings, cards, limit), 0);
     EXPECT_FALSE(limit.Enabled());
     EXPECT_EQ(limit.Text(), "0");
 }
@@ -174,7 +178,8 @@ TEST_F(CountTest, ABlankStatisticFailsTheCountOnlyWhenRead) {
 TEST_F(CountTest, CountUpdatesTheLimit) {
     SetAssets({{2, "Alpha"}, {1, "Gamma"}}, 3);
     LimitState limit = Limit(99, "10");
-    EXPECT_EQ(Count(DrawType::Asset, m_selection, m_settings, m_global, limit), 3);
+    CardData cards(m_global);
+    EXPECT_EQ(Count(DrawType::Asset, m_selection, m_settings, cards, limit), 3);
     EXPECT_EQ(limit.Maximum(), 3);
     EXPECT_TRUE(limit.Enabled());
     EXPECT_EQ(limit.Value(), 3);

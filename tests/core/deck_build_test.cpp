@@ -112,7 +112,8 @@ TEST_F(BuildTest, PoolsHoldPassingCopiesInSelectionOrder) {
     Set(DrawType::Asset, {{2, "Alpha"}, {0, "Beta"}, {1, "Nowhere"}, {-1, "Gamma"}, {1, "Gamma"}});
     Set(DrawType::Enhancement, {{5, "Edge"}, {-5, "Edge"}});  // total 0: never looked at
     m_settings.GlobalCyb = false;
-    const Pools pools = BuildPools(m_selection, m_settings, m_global);
+    CardData cards(m_global);
+    const Pools pools = BuildPools(m_selection, m_settings, cards);
     EXPECT_EQ(pools[Index(DrawType::Asset)], (Lines{"Alpha", "Alpha", "Gamma"}));
     EXPECT_EQ(pools[Index(DrawType::Base)], (Lines{"Depot", "Depot", "Citadel"}));
     EXPECT_TRUE(pools[Index(DrawType::Enhancement)].empty());

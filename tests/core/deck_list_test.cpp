@@ -131,8 +131,9 @@ TEST_F(DeckListTest, ReaderLooksEveryNameUpExactly) {
     std::istringstream in("3\tAlpha\r\n1\t Beta\n2\talpha\r2\tGamma\r\n1\tAlpha");
     DeckListReader reader(in, "deck.txt");
     std::vector<std::pair<DeckLineText, bool>> read;
+    CardData cards(m_global);
     while (!reader.AtEnd()) {
-        DeckLineRead line = reader.ReadDeckLine(m_global);
+        DeckLineRead line = reader.ReadDeckLine(cards);
         read.push_back({{line.count, line.name}, line.found});
     }
     const std::vector<std::pair<DeckLineText, bool>> expected = {
@@ -146,8 +147,9 @@ TEST_F(DeckListTest, ReaderLooksEveryNameUpExactly) {
 TEST_F(DeckListTest, ReaderCountsTheFailingLine) {
     std::istringstream in("1\tAlpha\r\n\r\n2\tBeta");
     DeckListReader reader(in, "deck.txt");
-    reader.ReadDeckLine(m_global);
-    EXPECT_THROW(reader.ReadDeckLine(m_global), ConversionError);
+    CardData cards(m_global);
+    reader.ReadDeckLine(cards);
+    EXPECT_THROW(reader.ReadDeckLine(cards), ConversionError);
     EXPECT_EQ(reader.LineNumber(), 2);
 }
 
@@ -178,12 +180,13 @@ private:
 };
 
 TEST_F(DeckListTest, HugeFieldsStayBounded) {
+    CardData cards(m_global);
     {
         RepeatingBuffer garbage("", '7', 20'000'000);
         std::istream in(&garbage);
         DeckListReader reader(in, "garbage");
         try {
-            reader.ReadDeckLine(m_global);
+            reader.ReadDeckLine(cards);
             FAIL() << "no failure";
         } catch (const ConversionError& error) {
             EXPECT_EQ(error.text(), std::string(64, '7') + "...");
@@ -194,7 +197,7 @@ TEST_F(DeckListTest, HugeFieldsStayBounded) {
         RepeatingBuffer longName("4\t", 'N', 20'000'000);
         std::istream in(&longName);
         DeckListReader reader(in, "long name");
-        const DeckLineRead line = reader.ReadDeckLine(m_global);
+        const DeckLineRead line = reader.ReadDeckLine(cards);
         EXPECT_EQ(line.count, 4);
         EXPECT_EQ(line.name, std::string(46, 'N'));
         EXPECT_FALSE(line.found);
@@ -207,8 +210,9 @@ TEST_F(DeckListTest, OpenDeckListFile) {
     {
         InputStream in = OpenDeckListFile(deck);
         DeckListReader reader(in, deck.string());
-        EXPECT_EQ(reader.ReadDeckLine(m_global).name, "Alpha");
-        EXPECT_EQ(reader.ReadDeckLine(m_global).name, "Beta");
+        CardData cards(m_global);
+        EXPECT_EQ(reader.ReadDeckLine(cards).name, "Alpha");
+        EXPECT_EQ(reader.ReadDeckLine(cards).name, "Beta");
         EXPECT_TRUE(reader.AtEnd());
     }
 
@@ -244,7 +248,8 @@ TEST_F(DeckListTest, CardDataFailurePassesThrough) {
     m_dir.Write("CardStat.Dat", "short");
     std::istringstream in("1\tAlpha\r\n");
     DeckListReader reader(in, "deck.txt");
-    EXPECT_THROW(reader.ReadDeckLine(m_global), IoError);
+    CardData cards(m_global);
+    EXPECT_THROW(reader.ReadDeckLine(cards), IoError);
 }
 
 TEST(FormatDeckLine, PadsTheCountToFiveCharacters) {

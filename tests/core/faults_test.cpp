@@ -61,7 +61,8 @@ Loaded Load(const fs::path& deckList, Global& global) {
     InputStream in = OpenDeckListFile(deckList);
     DeckListReader reader(in, deckList.string());
     Loaded loaded;
-    LoadSelection(reader, global, loaded.selection, loaded.cardList, loaded.hq);
+    CardData cards(global);
+    LoadSelection(reader, cards, loaded.selection, loaded.cardList, loaded.hq);
     return loaded;
 }
 
@@ -109,7 +110,8 @@ TEST_P(CardDataDamaged, BuildFailsCleanlyAndTheSelectionSurvives) {
         EXPECT_NE(std::string(error.what()).find(GetParam().expectedText), std::string::npos)
             << error.what();
     }
-    EXPECT_THROW((void)CountAvailable(DrawType::Enhancement, loaded.selection, settings, global),
+    CardData cardData(global);
+    EXPECT_THROW((void)CountAvailable(DrawType::Enhancement, loaded.selection, settings, cardData),
                  IoError);
     EXPECT_EQ(loaded.selection.lists, kept.lists);
     EXPECT_EQ(loaded.selection.totals, kept.totals);
@@ -124,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, CardDataDamaged,
     ::testing::Values(
         CardDataDamage{"Deleted", [](const fs::path& p) { fs::remove(p); }, "No such file"},
-        // Cut in place while the program may still hold the old, longer
-        // file mapped: reading the vanished pages would be a crash.
+        // Cut in place after the load read the longer file: the build reads
+        // the file as it is now and meets its partial record.
         CardDataDamage{"TruncatedToAPartialRecord",
                        [](const fs::path& p) { fs::resize_file(p, kRecordSize + 50); }, "record 1"},
         CardDataDamage{"ReplacedByADirectory",
@@ -259,8 +261,9 @@ TEST(DeckListFaults, AReadErrorIsAnIoFailureNamingTheFile) {
     Selection selection;
     std::vector<std::string> cardList;
     HqChoices hq;
+    CardData cards(global);
     try {
-        LoadSelection(reader, global, selection, cardList, hq);
+        LoadSelection(reader, cards, selection, cardList, hq);
         FAIL() << "read a file whose reading fails";
     } catch (const IoError& error) {
         EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos) << error.what();

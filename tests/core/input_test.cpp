@@ -157,7 +157,8 @@ TEST(OutsideInput, APathSwappedBetweenAFileAndAFifoNeverBlocks) {
                 Global global;
                 global.SetCardDataPath(cardsTarget);
                 try {
-                    global.CardLookup("Beta");
+                    CardData cardData(global);
+                    cardData.CardLookup("Beta");
                 } catch (const IoError& error) {
                     if (std::string(error.what()).find("not a regular file") == std::string::npos) {
                         return std::string("card data: ") + error.what();

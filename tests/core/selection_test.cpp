@@ -45,7 +45,8 @@ protected:
     void Load(const std::string& deck) {
         std::istringstream in(deck);
         DeckListReader reader(in, "deck.txt");
-        LoadSelection(reader, m_global, m_selection, m_cardList, m_hqChoices);
+        CardData cards(m_global);
+        LoadSelection(reader, cards, m_selection, m_cardList, m_hqChoices);
     }
 
     void TestDeck(const std::string& deck, const Expected& expected) {
@@ -133,7 +134,8 @@ TEST_F(SelectionTest, LongNamesAreKeptWhole) {
     e.hqItems = {"Random", "Normal HQ", kLongHq};
     TestDeck("1\t" + kLongHq + "\r\n2\t" + kLongAsset + "\r\n", e);
     // The stored name finds its card again, as counts and builds will ask.
-    EXPECT_TRUE(m_global.CardLookup(m_selection.List(DrawType::Asset)[0].name));
+    CardData cards(m_global);
+    EXPECT_TRUE(cards.CardLookup(m_selection.List(DrawType::Asset)[0].name));
 }
 
 TEST_F(SelectionTest, FailureStopsAtTheBadLineAndKeepsWhatWasRead) {
@@ -203,7 +205,8 @@ TEST(SampleData, EverySelectionLineNamesASampleCard) {
         Selection selection;
         std::vector<std::string> cardList;
         HqChoices choices;
-        LoadSelection(reader, global, selection, cardList, choices);
+        CardData cardData(global);
+        LoadSelection(reader, cardData, selection, cardList, choices);
         EXPECT_EQ(static_cast<std::int64_t>(cardList.size()), lines);
     }
     EXPECT_GT(files, 0);

@@ -290,7 +290,8 @@ private slots:
         mervick::Selection selection;
         std::vector<std::string> cardList;
         mervick::HqChoices hq;
-        mervick::LoadSelection(reader, global, selection, cardList, hq);
+        mervick::CardData cards(global);
+        mervick::LoadSelection(reader, cards, selection, cardList, hq);
         QStringList expectedCards;
         for (const std::string& line : cardList) {
             expectedCards << mervick::ui::ToDisplay(line);

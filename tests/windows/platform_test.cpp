@@ -1,6 +1,6 @@
 // The Windows side of the platform layer, run under Wine (and on Windows):
 // names as bytes, outside input judged on the handle, the one writer, the
-// card file mapping and its fault guard, the program folder.
+// card data file left free for other programs, the program folder.
 
 #include <windows.h>
 // <windows.h> names ReplaceFileA or ReplaceFileW ReplaceFile; ours is the one writer.
@@ -16,12 +16,13 @@
 #include <mervick/errors.h>
 #include <mervick/file_io.h>
 #include <mervick/file_writer.h>
+#include <mervick/global.h>
 #include <mervick/locations.h>
-#include <mervick/mapped_file.h>
 #include <mervick/native_path.h>
 #include <mervick/program_paths.h>
 #include <mervick/system_error.h>
 
+#include "card_writer.h"
 #include "run_program.h"
 
 namespace {
@@ -322,60 +323,34 @@ TEST(WindowsWriter, ALinkIsFollowedAndStaysALink) {
                 }).ends_with("': the link's target does not exist"));
 }
 
-// --- The card file mapping --------------------------------------------------
+// --- The card data file, read by a command ----------------------------------
 
-std::size_t SumBytes(std::span<const unsigned char> bytes, void* /*context*/) noexcept {
-    std::size_t sum = 0;
-    for (const unsigned char byte : bytes) {
-        sum += byte;
-    }
-    return sum;
-}
-
-TEST(WindowsMapping, MapsTheWholeFileAndTheSystemKeepsItsLength) {
+TEST(WindowsCardData, TandrelMayRewriteTheFileWhileACommandRuns) {
     Scratch scratch;
     const fs::path path = scratch / L"CardStat.Dat";
-    Write(path, std::string(224, '\x01'));
-    mervick::MappedFile mapped(path);
-    ASSERT_EQ(mapped.Bytes().size(), 224u);
-    EXPECT_EQ(mervick::GuardedScan(mapped.Bytes(), SumBytes, nullptr), 224u);
-    EXPECT_EQ(mapped.Identity().size, 224u);
+    Write(path, mervick::tools::CardDataBytes({{.name = "Alpha"}, {.name = "Beta"}}));
+    mervick::Global global;
+    global.SetCardDataPath(path);
+    mervick::CardData cards(global);
+    ASSERT_TRUE(cards.CardLookup("Beta"));
 
-    // What "cut short while read" means here: while the view exists, no
-    // program can make the file shorter.
-    HANDLE writer = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-    LARGE_INTEGER half{};
-    half.QuadPart = 112;
-    ASSERT_NE(::SetFilePointerEx(writer, half, nullptr, FILE_BEGIN), 0);
-    EXPECT_EQ(::SetEndOfFile(writer), 0);
-    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_USER_MAPPED_FILE));
+    // Even a writer that shares the file with no one gets it and may cut it
+    // short: the command holds no handle once it has read the file.
+    HANDLE writer =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE) << ::GetLastError();
+    LARGE_INTEGER oneRecord{};
+    oneRecord.QuadPart = static_cast<LONGLONG>(mervick::kRecordSize);
+    ASSERT_NE(::SetFilePointerEx(writer, oneRecord, nullptr, FILE_BEGIN), 0);
+    EXPECT_NE(::SetEndOfFile(writer), 0) << ::GetLastError();
     ::CloseHandle(writer);
-    EXPECT_EQ(mervick::GuardedScan(mapped.Bytes(), SumBytes, nullptr), 224u);
-}
 
-TEST(WindowsMapping, AnEmptyFileMapsAsNoBytes) {
-    Scratch scratch;
-    const fs::path path = scratch / L"CardStat.Dat";
-    Write(path, "");
-    const mervick::MappedFile mapped(path);
-    EXPECT_TRUE(mapped.IsMapped());
-    EXPECT_TRUE(mapped.Bytes().empty());
-}
-
-TEST(WindowsMapping, APageThatCannotBeReadEndsTheScanNotTheProgram) {
-    // Reserved address space stands for a view whose page cannot be read in:
-    // touching it faults inside the scan's bytes.
-    const std::size_t size = 2 * 65536;
-    void* reserved = ::VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
-    ASSERT_NE(reserved, nullptr);
-    const std::span<const unsigned char> bytes(static_cast<const unsigned char*>(reserved), size);
-    EXPECT_EQ(mervick::GuardedScan(bytes, SumBytes, nullptr), mervick::kScanFaulted);
-    // The guard is left in order: the next scan runs normally.
-    const std::array<unsigned char, 3> good = {1, 2, 3};
-    EXPECT_EQ(mervick::GuardedScan(good, SumBytes, nullptr), 6u);
-    ::VirtualFree(reserved, 0, MEM_RELEASE);
+    // The command goes on with what it read; the next one reads the new file.
+    EXPECT_TRUE(cards.CardLookup("Alpha"));
+    EXPECT_TRUE(cards.CardLookup("Beta"));
+    mervick::CardData next(global);
+    EXPECT_FALSE(next.CardLookup("Beta"));
+    EXPECT_TRUE(next.CardLookup("Alpha"));
 }
 
 // --- The program folder -----------------------------------------------------

@@ -14,6 +14,7 @@
 
 namespace mervick {
 
+class CardData;
 class Global;
 
 /// The one clamp of a limit: into [minimum, maximum] while the two differ,
@@ -70,7 +71,7 @@ std::int64_t LimitTotal(const Limits& limits);
 /// (a wrapping signed 32-bit sum). 0 without a lookup when the type's total
 /// is not above 0. Throws ConversionError or IoError.
 std::int32_t CountAvailable(DrawType type, const Selection& selection,
-                            const RefineSettings& settings, Global& global);
+                            const RefineSettings& settings, CardData& cards);
 
 /// The availability update of a limit: the count becomes its maximum, the
 /// limit is enabled exactly when the count is not 0, and a value above the
@@ -79,9 +80,10 @@ void ApplyAvailability(LimitState& limit, std::int32_t count);
 
 /// CountAvailable then ApplyAvailability; returns the count.
 std::int32_t Count(DrawType type, const Selection& selection, const RefineSettings& settings,
-                   Global& global, LimitState& limit);
+                   CardData& cards, LimitState& limit);
 
-/// Count for each of `types`: the recount after a refinement dialog's Ok.
+/// Count for each of `types`: the recount after a refinement dialog's Ok,
+/// one command that reads the card data file once.
 void Recount(std::span<const DrawType> types, const Selection& selection,
              const RefineSettings& settings, Global& global, Limits& limits);
 
@@ -93,7 +95,7 @@ using Availability = std::array<std::optional<std::int32_t>, 5>;
 /// failure is an Error whose message names the type first ("counting the
 /// asset cards: card 'Drone', field Hp: 'x' is not a valid integer value").
 Availability CountTypesWithCopies(const Selection& selection, const RefineSettings& settings,
-                                  Global& global);
+                                  CardData& cards);
 
 /// A load's counts onto the limits: ApplyAvailability for each type with
 /// copies; the limit of a type without copies is only disabled (its value

@@ -14,6 +14,7 @@
 
 namespace mervick {
 
+class CardData;
 class Global;
 
 /// The build's pseudo-random source: a 32-bit linear congruential generator.
@@ -56,10 +57,10 @@ using PoolRuns = std::array<std::vector<CardEntry>, 5>;
 /// The copies each type may draw, as runs: per entry of a type whose total is
 /// above 0, found and passing its filter and of a count above 0, in selection
 /// order. Throws ConversionError or IoError from the lookups and filters.
-PoolRuns BuildPoolRuns(const Selection& selection, const RefineSettings& settings, Global& global);
+PoolRuns BuildPoolRuns(const Selection& selection, const RefineSettings& settings, CardData& cards);
 
 /// BuildPoolRuns with every copy spelled out.
-Pools BuildPools(const Selection& selection, const RefineSettings& settings, Global& global);
+Pools BuildPools(const Selection& selection, const RefineSettings& settings, CardData& cards);
 
 /// A built deck: counted names in the order of the result list. The window
 /// and `mervick-cli build` show it as DeckLines and save it from here.
@@ -86,7 +87,8 @@ struct BuildRequest final {
 BuiltDeck DrawDeck(PoolRuns pools, const std::vector<CardEntry>& hqList,
                    const BuildRequest& request);
 
-/// The whole build: BuildPoolRuns, then DrawDeck. Throws BuildError when a
+/// The whole build, one command that reads the card data file once:
+/// BuildPoolRuns, then DrawDeck. Throws BuildError when a
 /// Pool runs out, ConversionError or IoError from the filters and lookups.
 BuiltDeck BuildDeck(const Selection& selection, const RefineSettings& settings, Global& global,
                     const BuildRequest& request);

@@ -13,7 +13,7 @@
 
 namespace mervick {
 
-class Global;
+class CardData;
 
 /// The display form of a counted card: the count, spaces up to five
 /// characters, the name. FormatDeckLine(3, "Alpha") == "3    Alpha".
@@ -61,8 +61,8 @@ public:
     /// is LineNumber()) or IoError.
     DeckLineText ReadDeckLineText();
 
-    /// ReadDeckLineText, then the name looked up with global.CardLookup.
-    DeckLineRead ReadDeckLine(Global& global);
+    /// ReadDeckLineText, then the name looked up with cards.CardLookup.
+    DeckLineRead ReadDeckLine(CardData& cards);
 
     /// The 1-based number of the line ReadDeckLine read last.
     std::int64_t LineNumber() const { return m_lineNumber; }

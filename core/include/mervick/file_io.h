@@ -57,10 +57,6 @@ public:
 
     const std::filesystem::path& Path() const noexcept { return m_path; }
 
-    /// The system's handle (a file descriptor on POSIX, a HANDLE cast to
-    /// an integer on Windows), for the mapping; owned by this object.
-    std::intptr_t NativeHandle() const noexcept { return m_handle; }
-
 private:
     std::filesystem::path m_path;
     std::intptr_t m_handle = -1;

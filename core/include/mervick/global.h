@@ -4,14 +4,25 @@
 // looked up in one pass over the file. One Global exists per run; its owner
 // (the window or the command-line program) passes it to whatever needs cards.
 //
-// The card data file is mapped while a command reads it. Another program
-// may cut the file short meanwhile, and touching a page past its new end
-// raises SIGBUS; so the core installs a SIGBUS handler for the whole
-// process at the first lookup (mapped_file.h). It ends only a scan of ours
-// with a read error; a SIGBUS anywhere else goes on to the handler that was
-// installed before the core's, or, when there was none, ends the program
-// as it would have without it. A program that installs its own SIGBUS
-// handler after the first lookup takes over and should chain to ours.
+// Cards are looked up only inside a command (a load, a recount, a build),
+// through the CardData that command holds. At its first lookup the CardData
+// reads the whole card data file with plain reads (InputFile: one open, the
+// size asked of the open file, a read loop) and closes it again; every
+// lookup of the command then runs over those bytes in memory. Why the whole
+// file, once per command:
+// - the resume rule's worst case (a deck list in reverse order) passes over
+//   the start of the file again for every line; bytes in memory keep that at
+//   the speed of a memory pass, where positioned reads would copy the same
+//   bytes from the system again and again;
+// - a command sees one version of the file: one replaced by a rename
+//   meanwhile is read whole in one version or the other, one cut short while
+//   it is read is that command's read error, and the next command reads
+//   whatever is there then;
+// - nothing stays open between commands, so Tandrel can rewrite the file
+//   while the program runs, on every system; and there is no mapping whose
+//   vanished pages would need a fault handler for the whole process.
+// The price is one copy of the file per command and memory of its size while
+// the command runs, which kMaxCardDataBytes bounds.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,12 +32,18 @@
 #include <string_view>
 
 #include <mervick/card_record.h>
-#include <mervick/mapped_file.h>
+#include <mervick/file_io.h>
 #include <mervick/messages.h>  // kMissingCardDataMessage
 
 namespace mervick {
 
 inline constexpr std::string_view kCardDataFileName = "CardStat.Dat";
+
+/// The largest card data file a command reads into memory: 64 MiB, about
+/// 600,000 records. Real card sets hold a few thousand cards (well under a
+/// megabyte), so a file this large is not a card data file, and reading it
+/// whole would only cost the player memory.
+inline constexpr std::uint64_t kMaxCardDataBytes = std::uint64_t{64} << 20;
 
 /// Where the last successful lookup left off.
 struct LookupState final {
@@ -42,17 +59,18 @@ namespace detail {
 bool LookupInBytes(std::span<const unsigned char> file, std::string_view name, LookupState& state,
                    CardRecord& current, std::string_view source);
 
-/// LookupInBytes over a mapped file that another program may cut short
-/// meanwhile: a page gone from under the scan is a read error (IoError), not
-/// the end of the program.
-bool GuardedLookupInBytes(std::span<const unsigned char> file, std::string_view name,
-                          LookupState& state, CardRecord& current, std::string_view source);
+/// The first `size` bytes of `file` (the size the open file had when it was
+/// asked), read from its start. Throws IoError naming the file when `size`
+/// is above kMaxCardDataBytes, when a read fails, or when the file ends
+/// before `size` bytes (it was cut short meanwhile).
+std::unique_ptr<unsigned char[]> ReadCardDataBytes(InputFile& file, std::uint64_t size);
 
 /// Lexicographic order over unsigned bytes, the shorter prefix first.
 int CompareNames(std::string_view a, std::string_view b) noexcept;
 }  // namespace detail
 
-/// Card data access: the card data file, the current CardRecord and CardLookup.
+/// Card data access: where the card data file is, the current CardRecord and
+/// the lookup state. Lookups go through a CardData.
 class Global final {
 public:
     Global();
@@ -76,56 +94,51 @@ public:
     const std::filesystem::path& ProgramDirectory() const { return m_programDirectory; }
     const std::filesystem::path& CardDataPath() const { return m_cardDataPath; }
 
-    /// Finds the record whose `Name` equals `name` byte for byte and makes it
-    /// current. A name greater than the last found name is searched from the
-    /// record after that one, any other name from record 0. Reads the file's
-    /// current contents every time. Throws IoError when the file cannot be
-    /// opened or a record it must read is incomplete.
-    bool CardLookup(std::string_view name);
-
+    /// The record the last lookup left current, and where it left off. Both
+    /// carry over from one command to the next, as the resume rule has it.
     const CardRecord& Current() const { return m_current; }
     const LookupState& Lookup() const { return m_lookup; }
 
-    /// Holds the card data file open for one command (a load, a recount, a
-    /// build): the file's identity is asked for at the command's first lookup
-    /// only, while every lookup still reads its bytes afresh through the
-    /// shared mapping. Without a session, every lookup asks anew.
-    ///
-    ///   { Global::Session session(global); for (...) global.CardLookup(name); }
-    class Session final {
-    public:
-        explicit Session(Global& global) : m_global(global) { ++m_global.m_sessionDepth; }
-        ~Session() {
-            if (--m_global.m_sessionDepth == 0) {
-                m_global.m_sessionChecked = false;
-                m_global.ReleaseHeldMapping();
-            }
-        }
-        Session(const Session&) = delete;
-        Session& operator=(const Session&) = delete;
-
-    private:
-        Global& m_global;
-    };
-
 private:
-    /// Unmaps the card data file between commands where a mapping would keep
-    /// other programs from rewriting it (kMappingHoldsTheFileLength).
-    void ReleaseHeldMapping() noexcept {
-        if constexpr (kMappingHoldsTheFileLength) {
-            m_file = MappedFile();
-        }
-    }
+    friend class CardData;
 
     std::filesystem::path m_programDirectory;
     std::filesystem::path m_cardDataPath;
+    std::string m_cardDataSource;  // the path as failure messages show it
     CardRecord m_current;
     LookupState m_lookup;
-    MappedFile m_file;  // kept mapped between lookups (between commands only on POSIX)
-    std::filesystem::path m_mappedPath;  // the path m_file was mapped from
-    std::string m_cardDataSource;        // the path as failure messages show it
-    int m_sessionDepth = 0;
-    bool m_sessionChecked = false;  // the file's identity was asked for in this session
+};
+
+/// The card data file as one command reads it, and the only way to look a
+/// card up. Hold one for the whole command and pass it to every step:
+///
+///   CardData cards(global);
+///   LoadSelection(reader, cards, ...);
+///   CountTypesWithCopies(selection, settings, cards);
+///
+/// A command that looks nothing up reads nothing, so a missing card data
+/// file fails only a command that needs it, at its first lookup.
+class CardData final {
+public:
+    explicit CardData(Global& global) noexcept : m_global(global) {}
+    CardData(const CardData&) = delete;
+    CardData& operator=(const CardData&) = delete;
+
+    /// Finds the record whose `Name` equals `name` byte for byte and makes it
+    /// current. A name greater than the last found name is searched from the
+    /// record after that one, any other name from record 0. The first lookup
+    /// reads the file; a lookup after a failed read tries the read again.
+    /// Throws IoError when the file cannot be opened or read, is larger than
+    /// kMaxCardDataBytes, or a record the lookup must read is incomplete.
+    bool CardLookup(std::string_view name);
+
+    const CardRecord& Current() const { return m_global.m_current; }
+
+private:
+    Global& m_global;
+    std::unique_ptr<unsigned char[]> m_bytes;
+    std::size_t m_size = 0;
+    bool m_read = false;
 };
 
 }  // namespace mervick

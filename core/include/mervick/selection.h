@@ -9,8 +9,8 @@
 
 namespace mervick {
 
+class CardData;
 class DeckListReader;
-class Global;
 
 /// The five drawable card types, always handled in this order.
 enum class DrawType : std::uint8_t { Asset, Base, Enhancement, Intervention, Program };
@@ -57,7 +57,7 @@ struct HqChoices final {
 /// found card, with the card's full `Name`) and `hqChoices`. Lines whose name
 /// matches no card are skipped. On a failure the outputs are left partly
 /// filled and the exception (ConversionError or IoError) passes on.
-void LoadSelection(DeckListReader& reader, Global& global, Selection& selection,
+void LoadSelection(DeckListReader& reader, CardData& cards, Selection& selection,
                    std::vector<std::string>& cardList, HqChoices& hqChoices);
 
 }  // namespace mervick
