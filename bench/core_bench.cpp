@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <card_writer.h>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <stdlib.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include <mervick/counts.h>
@@ -87,6 +89,10 @@ struct Data final {
         cardBytes = mervick::tools::CardDataBytes(all);
         cards = dir / "CardStat.Dat";
         mervick::ReplaceFile(cards, cardBytes);
+        // A player's card data file was written long before the program
+        // runs; wait until this one counts as settled, so that the loads
+        // measure what a player's commands cost, not a file just changed.
+        std::this_thread::sleep_for(mervick::kSettledAge + std::chrono::milliseconds(100));
 
         std::vector<std::size_t> picked;
         std::vector<std::size_t> assets;

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include <mervick/errors.h>
@@ -122,14 +124,39 @@ void Global::SetCardDataPath(const std::filesystem::path& path) {
     m_cardDataSource = PathForMessage(path);
 }
 
+namespace {
+
+/// Whether the file's last change lies far enough in the past that a later
+/// change cannot carry the same times (kSettledAge).
+bool IsSettled(const FileIdentity& identity) {
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    const std::int64_t age = std::chrono::nanoseconds(kSettledAge).count();
+    return std::max(identity.modifiedNs, identity.changedNs) <= now - age;
+}
+
+}  // namespace
+
 bool CardData::CardLookup(std::string_view name) {
     if (!m_read) {
         // Asked of the open file, so the size belongs to the file being read
         // even when another program renames a new one into its place.
         InputFile file(m_global.m_cardDataPath);
-        const std::uint64_t size = file.Size();
-        m_bytes = detail::ReadCardDataBytes(file, size);
-        m_size = static_cast<std::size_t>(size);
+        const FileIdentity identity = file.Identity();
+        if (m_global.m_keptBytes && identity == m_global.m_keptIdentity &&
+            m_global.m_cardDataPath == m_global.m_keptPath) {
+            m_bytes = m_global.m_keptBytes;
+        } else {
+            m_global.m_keptBytes.reset();  // freed before the new copy is made
+            m_bytes = detail::ReadCardDataBytes(file, identity.size);
+            if (IsSettled(identity)) {
+                m_global.m_keptBytes = m_bytes;
+                m_global.m_keptIdentity = identity;
+                m_global.m_keptPath = m_global.m_cardDataPath;
+            }
+        }
+        m_size = static_cast<std::size_t>(identity.size);
         m_read = true;
     }
     return detail::LookupInBytes(std::span<const unsigned char>(m_bytes.get(), m_size), name,

@@ -1,14 +1,16 @@
 #include <card_writer.h>
+#include <chrono>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <scratch_dir.h>
 #include <string>
 #include <system_codes.h>
+#include <thread>
 #include <vector>
 
 #include <mervick/errors.h>
-#include <mervick/file_writer.h>
 #include <mervick/file_io.h>
+#include <mervick/file_writer.h>
 #include <mervick/global.h>
 #include <mervick/system_error.h>
 
@@ -233,6 +235,36 @@ TEST_F(CardLookupTest, EachCommandReadsTheFileAsItIsThen) {
 
     m_dir.Write("CardStat.Dat", Cards({"Carbon"}));
     EXPECT_TRUE(LookupAlone("Carbon"));
+}
+
+TEST_F(CardLookupTest, ASettledFileIsKeptOnlyUntilItChanges) {
+    // Commands after the first take a settled file's bytes from memory; any
+    // change after that, however it is made, must still be seen.
+    UseFile(Cards({"Alpha", "Beta"}));
+    std::this_thread::sleep_for(kSettledAge + std::chrono::milliseconds(200));
+    ASSERT_TRUE(LookupAlone("Beta"));
+    ASSERT_TRUE(LookupAlone("Alpha"));
+
+    // Rewritten in place, same size, at once.
+    m_dir.Write("CardStat.Dat", Cards({"Able", "Alpha"}));
+    EXPECT_FALSE(LookupAlone("Beta"));
+    EXPECT_TRUE(LookupAlone("Able"));
+
+#ifndef _WIN32
+    // Again, with the modification time put back as it was: the status
+    // change time, which no program can set, still tells.
+    std::this_thread::sleep_for(kSettledAge + std::chrono::milliseconds(200));
+    ASSERT_TRUE(LookupAlone("Able"));
+    const auto written = std::filesystem::last_write_time(m_path);
+    m_dir.Write("CardStat.Dat", Cards({"Aaron", "Alpha"}));
+    std::filesystem::last_write_time(m_path, written);
+    EXPECT_FALSE(LookupAlone("Able"));
+    EXPECT_TRUE(LookupAlone("Aaron"));
+#endif
+
+    // Replaced through a rename by a file of the same size.
+    ReplaceFile(m_path, Cards({"Bell", "Bird"}));
+    EXPECT_TRUE(LookupAlone("Bird"));
 }
 
 TEST_F(CardLookupTest, ACommandKeepsTheVersionItReadAndHoldsNothingOpen) {

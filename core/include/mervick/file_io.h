@@ -15,13 +15,17 @@
 namespace mervick {
 
 /// What makes an open file the same file later: device, file number, size
-/// and modification time. Two equal identities mean nothing was replaced,
-/// resized or touched in between.
+/// and the times of its last changes. Two equal identities mean nothing was
+/// replaced, resized or touched in between.
 struct FileIdentity final {
     std::uint64_t device = 0;
     std::uint64_t file = 0;
     std::uint64_t size = 0;
-    std::int64_t modifiedNs = 0;
+    std::int64_t modifiedNs = 0;  ///< the last write, in nanoseconds since 1970
+    /// The last change of contents or attributes, in nanoseconds since
+    /// 1970 (POSIX: the status change time, which no program can set back;
+    /// Windows: the last write).
+    std::int64_t changedNs = 0;
     bool operator==(const FileIdentity&) const = default;
 };
 

@@ -21,9 +21,18 @@
 // - nothing stays open between commands, so Tandrel can rewrite the file
 //   while the program runs, on every system; and there is no mapping whose
 //   vanished pages would need a fault handler for the whole process.
-// The price is one copy of the file per command and memory of its size while
-// the command runs, which kMaxCardDataBytes bounds.
+// The price is memory of the file's size, which kMaxCardDataBytes bounds,
+// and one copy of the file per command; Global keeps the last command's
+// bytes so that the copy is made only when the file has changed. The next
+// command still opens the file and asks the open file its identity (file
+// number, size, the times of its last changes); only an identical file is
+// taken from memory. A file changed within the clock's granularity of that
+// identity could look unchanged (the times of two writes in one clock tick
+// are equal), so bytes are kept only from a file whose last change lies
+// kSettledAge in the past when it is read: the test git uses against its
+// "racily clean" index entries.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -44,6 +53,10 @@ inline constexpr std::string_view kCardDataFileName = "CardStat.Dat";
 /// megabyte), so a file this large is not a card data file, and reading it
 /// whole would only cost the player memory.
 inline constexpr std::uint64_t kMaxCardDataBytes = std::uint64_t{64} << 20;
+
+/// How long ago a card data file's last change must lie before a command's
+/// bytes of it are kept for the next command (see above).
+inline constexpr std::chrono::seconds kSettledAge{2};
 
 /// Where the last successful lookup left off.
 struct LookupState final {
@@ -107,6 +120,11 @@ private:
     std::string m_cardDataSource;  // the path as failure messages show it
     CardRecord m_current;
     LookupState m_lookup;
+    // The bytes a command read of a settled file, for the next command while
+    // the file keeps this identity at this path.
+    std::shared_ptr<const unsigned char[]> m_keptBytes;
+    FileIdentity m_keptIdentity;
+    std::filesystem::path m_keptPath;
 };
 
 /// The card data file as one command reads it, and the only way to look a
@@ -136,7 +154,7 @@ public:
 
 private:
     Global& m_global;
-    std::unique_ptr<unsigned char[]> m_bytes;
+    std::shared_ptr<const unsigned char[]> m_bytes;
     std::size_t m_size = 0;
     bool m_read = false;
 };

@@ -18,6 +18,8 @@ FileIdentity IdentityOf(const struct stat& info) noexcept {
     identity.size = static_cast<std::uint64_t>(info.st_size);
     identity.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
                           static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    identity.changedNs = static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 +
+                         static_cast<std::int64_t>(info.st_ctim.tv_nsec);
     return identity;
 }
 

@@ -23,7 +23,10 @@ FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) noexcept {
     identity.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
     const std::uint64_t ticks = (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
                                 info.ftLastWriteTime.dwLowDateTime;
-    identity.modifiedNs = static_cast<std::int64_t>(ticks * 100);  // 100-ns ticks since 1601
+    // 100-ns ticks since 1601, as nanoseconds since 1970.
+    constexpr std::int64_t kTicksFrom1601To1970 = 116444736000000000;
+    identity.modifiedNs = (static_cast<std::int64_t>(ticks) - kTicksFrom1601To1970) * 100;
+    identity.changedNs = identity.modifiedNs;
     return identity;
 }
 
