@@ -300,6 +300,16 @@ const CLI::Validator kNotEmpty(
     [](std::string& value) { return value.empty() ? std::string("the value is empty") : ""; }, "",
     "NOT EMPTY");
 
+/// A text that ends up as a deck list line's name may not hold the line
+/// break that would end that line and begin another.
+const CLI::Validator kNoLineBreak(
+    [](std::string& value) {
+        return HoldsLineBreak(value)
+                   ? Quoted(value) + " holds a line break, which a deck list line cannot hold"
+                   : std::string();
+    },
+    "", "NO LINE BREAK");
+
 /// A decimal whole number (an optional sign, then digits), judged before the
 /// conversion so that a word gets a message of its own.
 CLI::Validator WholeNumber(bool allowSign) {
@@ -387,7 +397,8 @@ int Main(int argc, char** argv) {
     build
         ->add_option("--hq", options.hq,
                      "Headquarters: Normal HQ, Random, or a card name (default Normal HQ)")
-        ->check(kNotEmpty);
+        ->check(kNotEmpty)
+        ->check(kNoLineBreak);
     build->add_option("--seed", options.seed, "Random seed (default: the UTC millisecond of day)")
         ->check(kNotEmpty)
         ->check(WholeNumber(false));

@@ -9,7 +9,7 @@ namespace mervick::ui {
 
 QValidator::State DisplayTextValidator::validate(QString& input, int& /*pos*/) const {
     for (const QChar c : input) {
-        if (c.unicode() > 0xff) {
+        if (c.unicode() > 0xff || c == u'\r' || c == u'\n') {
             return Invalid;
         }
     }

@@ -26,7 +26,8 @@ inline std::string FromDisplay(const QString& text) {
 }
 
 /// Refuses text that ToDisplay could never have produced (characters above
-/// 255), so a box the player types into holds only what can be saved.
+/// 255) and line breaks, which would end a saved deck list line and begin
+/// another, so a box the player types into holds only what can be saved.
 class DisplayTextValidator final : public QValidator {
     Q_OBJECT
 

@@ -3,6 +3,7 @@
 #include <mervick/errors.h>
 #include <mervick/file_writer.h>
 #include <mervick/messages.h>
+#include <mervick/system_error.h>
 #include <mervick/text_to_integer.h>
 
 namespace mervick {
@@ -31,7 +32,15 @@ bool CountOverflows(std::string_view deckLine) {
 
 }  // namespace
 
+bool HoldsLineBreak(std::string_view name) noexcept {
+    return name.find_first_of("\r\n") != std::string_view::npos;
+}
+
 std::string DeckFileLine(const CardEntry& entry) {
+    if (HoldsLineBreak(entry.name)) {
+        throw FormatError("the name " + Quoted(entry.name) +
+                          " holds a line break, which a deck list line cannot hold");
+    }
     const std::string shown = FormatDeckLine(entry.count, entry.name);
     if (CountOverflows(shown)) {
         throw FormatError("the count of " + Quoted(shown) +
@@ -53,7 +62,13 @@ std::string DeckFileBytes(const BuiltDeck& deck) {
 }
 
 void SaveDeckFile(const std::filesystem::path& path, const BuiltDeck& deck) {
-    ReplaceFile(path, DeckFileBytes(deck));
+    std::string bytes;
+    try {
+        bytes = DeckFileBytes(deck);
+    } catch (const FormatError& error) {
+        throw FormatError("Cannot save " + Quoted(PathForMessage(path)) + ": " + error.what());
+    }
+    ReplaceFile(path, bytes);
 }
 
 }  // namespace mervick

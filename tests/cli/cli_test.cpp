@@ -182,6 +182,13 @@ TEST(CliArguments, EmptyValuesWordsAndPlacesOfCards) {
         {"empty cards", {"--cards", "", "load", kStarter}, "--cards: the value is empty"},
         {"empty selection", {"load", ""}, "SELECTION: the value is empty"},
         {"empty hq", {"build", kStarter, "--hq", ""}, "--hq: the value is empty"},
+        {"a line of its own in the hq",
+         {"build", kStarter, "--hq", "Zz\r\n9999\tKiln Forge Works"},
+         "--hq: 'Zz\\r\\n9999\\tKiln Forge Works' holds a line break, which a deck list line "
+         "cannot hold"},
+        {"a lone LF in the hq",
+         {"build", kStarter, "--hq", "Zz\n"},
+         "--hq: 'Zz\\n' holds a line break, which a deck list line cannot hold"},
         {"a word as a limit",
          {"build", kStarter, "--assets", "abc"},
          "--assets: 'abc' is not a whole number"},

@@ -54,6 +54,37 @@ TEST(DeckFileLine, WritesTheCountATabAndTheNameAsItIs) {
     EXPECT_EQ(DeckFileBytes({}), "");
 }
 
+TEST(SaveDeckFile, RefusesALineItCannotWriteNamingTheFileAndWritesNothing) {
+    // A typed headquarters name with a line break would save a line of its
+    // own: "9999 copies of Kiln Forge Works" that were never drawn.
+    struct Case {
+        CardEntry entry;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{1, "Zz\r\n9999\tKiln Forge Works"},
+         "the name 'Zz\\r\\n9999\\tKiln Forge Works' holds a line break, which a deck list "
+         "line cannot hold"},
+        {{1, "Zz\n"}, "the name 'Zz\\n' holds a line break, which a deck list line cannot hold"},
+        {{1, "\rZz"}, "the name '\\rZz' holds a line break, which a deck list line cannot hold"},
+        {{100000, "Alpha"},
+         "the count of '100000Alpha' does not fit a deck list's five-character count field"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ScratchDir dir;
+        WriteBytes(dir / "deck.txt", "old");
+        try {
+            SaveDeckFile(dir / "deck.txt", {{1, "Alpha"}, c.entry});
+            ADD_FAILURE() << "saved";
+        } catch (const FormatError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot save '" + PathForMessage(dir / "deck.txt") + "': " + c.reason);
+        }
+        EXPECT_EQ(ReadFileBytes(dir / "deck.txt"), "old");
+    }
+}
+
 TEST(SaveDeckFile, WritesANewFileWithTheUsualPermissions) {
     ScratchDir dir;
     const auto target = dir / "deck.txt";

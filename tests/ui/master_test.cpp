@@ -699,7 +699,7 @@ private slots:
     }
 
     // The HQ box holds only what a deck list can hold: a character beyond
-    // single bytes is refused as it is typed or pasted.
+    // single bytes or a line break is refused as it is typed or pasted.
     void hqBoxRefusesWhatCannotBeSaved() {
         Load("full.txt");
         auto* hq = &Child<QComboBox>(*m_form, "HQBox");
@@ -717,6 +717,14 @@ private slots:
         QApplication::clipboard()->setText(QStringLiteral("Tower"));
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(hq->currentText(), QStringLiteral("Zo\u00eb Tower"));
+
+        // A line break would save a deck list line of its own.
+        for (const QString& pasted : {QStringLiteral("\r\n9999\tKiln Forge Works"),
+                                      QStringLiteral("\n9"), QStringLiteral("\r")}) {
+            QApplication::clipboard()->setText(pasted);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(hq->currentText(), QStringLiteral("Zo\u00eb Tower"));
+        }
     }
 
     // The drop-down list is wide enough for every headquarters name whole.
