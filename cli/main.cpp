@@ -27,9 +27,9 @@
 #include <mervick/refine_vars.h>
 #include <mervick/selection.h>
 #include <mervick/system_error.h>
+#include <mervick/terminal_text.h>
 
 #include "card_check.h"
-#include "display.h"
 
 namespace mervick::cli {
 namespace {
@@ -441,7 +441,7 @@ int main(int argc, char** argv) {
     try {
         return mervick::cli::Main(static_cast<int>(pointers.size()), pointers.data());
     } catch (const std::exception& error) {
-        std::cerr << mervick::cli::ForTerminal(std::string("mervick-cli: ") + error.what()) << '\n';
+        std::cerr << mervick::ForTerminal(std::string("mervick-cli: ") + error.what()) << '\n';
         return 1;
     }
 }

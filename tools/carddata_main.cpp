@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include <mervick/command_line.h>
@@ -11,6 +12,8 @@
 #include <mervick/file_writer.h>
 #include <mervick/messages.h>
 #include <mervick/native_path.h>
+#include <mervick/system_error.h>
+#include <mervick/terminal_text.h>
 
 #include "card_writer.h"
 
@@ -62,17 +65,31 @@ int main(int argc, char** argv) {
             },
             "FILE"));
     app.add_option("output", output, "The card data file to write")->required();
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // Help and usage errors name the files as given: cleaned like every
+        // other line, so a name cannot steer the terminal.
+        std::ostringstream out;
+        std::ostringstream err;
+        const int code = app.exit(error, out, err);
+        std::cout << mervick::ForTerminalLines(out.str());
+        std::cerr << mervick::ForTerminalLines(err.str());
+        return code == 0 ? 0 : 2;  // a usage error, as mervick-cli says it
+    }
 
     try {
         mervick::InputStream in(mervick::PathFromBytes(input));
         std::vector<mervick::tools::CardFields> cards = mervick::tools::ReadCardTable(in, input);
         mervick::tools::SortForLookup(cards);
         mervick::ReplaceFile(mervick::PathFromBytes(output), mervick::tools::CardDataBytes(cards));
-        std::cout << "Wrote " << cards.size() << " cards to " << output << '\n';
+        std::cout << mervick::ForTerminal("Wrote " + std::to_string(cards.size()) + " cards to " +
+                                          mervick::PathForMessage(mervick::PathFromBytes(output)))
+                  << '\n';
         return 0;
     } catch (const std::exception& error) {
-        std::cerr << "mervick-carddata: " << error.what() << '\n';
+        std::cerr << mervick::ForTerminalLines(std::string("mervick-carddata: ") + error.what())
+                  << '\n';
         return 1;
     }
 }

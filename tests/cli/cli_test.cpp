@@ -232,6 +232,37 @@ TEST(CliArguments, EveryPrintedLineShowsControlBytesEscaped) {
     const CliRun bad = Cli({"load", kStarter, "--set", std::string("AssetMil=\x07", 10)});
     EXPECT_EQ(bad.code, 2);
     EXPECT_NE(bad.err.find("not '\\x07'"), std::string::npos) << bad.err;
+
+    // mervick-carddata cleans its lines the same way: the output's name, a
+    // missing table's name and a table's cell in its error.
+    const std::string header =
+        "Name\tRarity\tCardType\tHp\tFirepower\tArmor\tStealth\tPerception\tCyberAffinity\t"
+        "MilitaryCost\tCovertCost\tCyberopsCost\tMilitaryProduced\tCovertProduced\t"
+        "CyberopsProduced\n";
+    dir.Write("cards.tsv", header + "Drone\tC\tA\t1\t1\t1\t1\t1\t1\t\t\t\t\t\t\n");
+    dir.Write("bad.tsv", header + "Drone\tC\t\x1b]0;x\x07\t1\t1\t1\t1\t1\t1\t\t\t\t\t\t\n");
+    struct Case {
+        Lines args;
+        int code;
+        std::string shown;  // in stdout or stderr
+    };
+    const Case cases[] = {
+        {{(dir / "cards.tsv").string(), (dir / "out\x1b[31m.dat").string()},
+         0,
+         "Wrote 1 cards to " + (dir / "out\\x1B[31m.dat").string()},
+        {{(dir / "no\x07such.tsv").string(), (dir / "out.dat").string()},
+         2,
+         (dir / "no\\x07such.tsv").string()},
+        {{(dir / "bad.tsv").string(), (dir / "out.dat").string()}, 1, "not '\\x1B]0;x\\x07'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const CliRun tool = mervick::testing::RunProgram(MERVICK_CARDDATA, c.args);
+        EXPECT_EQ(tool.code, c.code) << tool.err;
+        const std::string shown = tool.out + tool.err;
+        EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+        EXPECT_EQ(shown.find_first_of("\x07\x1b\r"), std::string::npos) << shown;
+    }
 #endif
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // Turning the program's single-byte names into text for a UTF-8 terminal or
-// a JSON document.
+// a JSON document: what every program of ours prints goes through here.
 
 #include <string>
 #include <string_view>
 
-namespace mervick::cli {
+namespace mervick {
 
 /// Every byte read as its Latin-1 character, encoded as UTF-8, so each of
 /// the 256 byte values round-trips.
@@ -19,4 +19,4 @@ std::string ForTerminal(std::string_view bytes);
 /// ForTerminal for a text of several lines: the line ends are kept.
 std::string ForTerminalLines(std::string_view text);
 
-}  // namespace mervick::cli
+}  // namespace mervick

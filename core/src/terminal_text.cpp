@@ -1,8 +1,7 @@
-#include "display.h"
-
 #include <mervick/messages.h>
+#include <mervick/terminal_text.h>
 
-namespace mervick::cli {
+namespace mervick {
 namespace {
 
 void AppendUtf8(std::string& out, unsigned char byte) {
@@ -61,4 +60,4 @@ std::string ForTerminalLines(std::string_view text) {
     }
 }
 
-}  // namespace mervick::cli
+}  // namespace mervick
