@@ -20,6 +20,24 @@
 
 namespace mervick::testing {
 
+/// Everything a child writes into the pipe end `fd` until it closes it (or
+/// a read fails); closes `fd`.
+inline std::string ReadUntilClosed(int fd) {
+    std::string bytes;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
 /// Turns the calling process into `nobody` (group `nogroup` or nobody's
 /// own, no other groups) when it runs as root. Returns "" or what failed.
 inline std::string DropToNobody() {
@@ -67,18 +85,7 @@ inline std::string AsNobody(const std::function<std::string()>& check) {
         ::_exit(outcome.empty() ? 0 : 1);
     }
     ::close(pipeEnds[1]);
-    std::string outcome;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            break;
-        }
-        outcome.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(pipeEnds[0]);
+    std::string outcome = ReadUntilClosed(pipeEnds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
     if (outcome.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {

@@ -159,18 +159,7 @@ int Run(const std::string& program, const std::vector<std::string>& arguments,
         fail("cannot start " + program + ": " + std::strerror(errno));
     }
     ::close(report[1]);
-    std::string failure;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            break;
-        }
-        failure.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(report[0]);
+    const std::string failure = ReadUntilClosed(report[0]);
     int status = 0;
     rusage usage{};
     while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
