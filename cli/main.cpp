@@ -43,7 +43,7 @@ enum ExitCode : int {
     kInvalidDeck = 3,
     kNoCardData = 4,
     kSaveFailed = 5,
-    kUnreadableCardData = 6,  // the card data file is there but cannot be read
+    kUnreadableCardData = 6,  // something is there but cannot be read as card data
 };
 constexpr int kDamagedCardData = 1;
 
@@ -109,19 +109,25 @@ void WarnAboutRarity(const std::vector<std::pair<std::string, std::string>>& set
 
 void UseCardData(Global& global, const std::string& cards) {
     bool present = false;
+    std::string problem;
     if (cards.empty()) {
         try {
             const Locations locations =
                 FindLocations(ProgramDirectory(), LocationEnvironment::FromProcess());
             present = global.StartupCheck(locations.programDirectory, locations.cardDataFile);
+            problem = global.StartupProblem();
         } catch (const IoError&) {
             present = false;
         }
     } else {
         const fs::path path = PathFromBytes(cards);
         global.SetCardDataPath(path);
-        std::error_code error;
-        present = fs::is_regular_file(path, error);
+        CardDataPathState state = JudgeCardDataPath(path);
+        present = state.kind == CardDataPathState::Kind::Present;
+        problem = std::move(state.problem);
+    }
+    if (!present && !problem.empty()) {
+        throw Exit{kUnreadableCardData, problem};
     }
     if (!present) {
         throw Exit{kNoCardData, std::string(kMissingCardDataMessage)};
@@ -349,8 +355,9 @@ void AddSelectionOptions(CLI::App& command, Options& options) {
 
 constexpr const char* kExitStatusHelp = R"(EXIT STATUS:
   0 ok, 1 build failed (or damaged card data for check), 2 usage,
-  3 invalid deck file, 4 no card data file, 5 save failed, 6 the card data
-  file is there but cannot be read (check).)";
+  3 invalid deck file, 4 no card data file, 5 save failed, 6 something is
+  at the card data path but cannot be read as card data (out of reach, a
+  folder, a FIFO; the reason follows).)";
 
 /// Help and usage errors as CLI11 writes them, through the terminal cleaning.
 int ReportParseError(const CLI::App& app, const CLI::ParseError& error) {

@@ -321,7 +321,9 @@ void TMasterForm::FormCreate(const std::filesystem::path& programDirectory) {
     if (!m_global.StartupCheck(locations.programDirectory, locations.cardDataFile)) {
         // The window is not placed yet: a box over it would stand in the
         // screen's corner, so this one is centred on the screen instead.
-        m_desktop.showMessage(nullptr, ToDisplay(kMissingCardDataMessage));
+        const std::string& problem = m_global.StartupProblem();
+        m_desktop.showMessage(nullptr,
+                              ToDisplay(problem.empty() ? kMissingCardDataMessage : problem));
         OpenButton->setEnabled(false);
     }
     CentreOnScreenOnceFramed(*this, m_desktop.screenSize());

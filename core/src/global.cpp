@@ -102,6 +102,34 @@ std::unique_ptr<unsigned char[]> ReadCardDataBytes(InputFile& file, std::uint64_
 
 }  // namespace detail
 
+CardDataPathState JudgeCardDataPath(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    constexpr std::string_view kUse = "Cannot use";
+    switch (status.type()) {
+        case fs::file_type::regular:
+            return {CardDataPathState::Kind::Present, ""};
+        case fs::file_type::not_found:
+            return {CardDataPathState::Kind::Missing, ""};
+        case fs::file_type::none:  // the system would not say (a folder the user may not enter)
+            return {CardDataPathState::Kind::Unusable,
+                    FileError("Cannot open", path, error.message()).what()};
+        case fs::file_type::directory:
+            return {CardDataPathState::Kind::Unusable,
+                    FileError(kUse, path, "it is a folder, not a card data file").what()};
+        case fs::file_type::fifo:
+            return {CardDataPathState::Kind::Unusable,
+                    FileError(kUse, path, "it is a FIFO, not a card data file").what()};
+        case fs::file_type::socket:
+            return {CardDataPathState::Kind::Unusable,
+                    FileError(kUse, path, "it is a socket, not a card data file").what()};
+        default:
+            return {CardDataPathState::Kind::Unusable,
+                    FileError(kUse, path, "it is a device, not a card data file").what()};
+    }
+}
+
 Global::Global() = default;
 Global::~Global() = default;
 
@@ -115,8 +143,9 @@ bool Global::StartupCheck(const std::filesystem::path& programDirectory,
     m_programDirectory = programDirectory / "";
     m_cardDataPath = cardDataPath;
     m_cardDataSource = PathForMessage(m_cardDataPath);
-    std::error_code error;
-    return std::filesystem::is_regular_file(m_cardDataPath, error);
+    const CardDataPathState state = JudgeCardDataPath(m_cardDataPath);
+    m_startupProblem = state.problem;
+    return state.kind == CardDataPathState::Kind::Present;
 }
 
 void Global::SetCardDataPath(const std::filesystem::path& path) {

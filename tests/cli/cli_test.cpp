@@ -620,6 +620,45 @@ TEST(CliCheck, AnUnreadableFileIsNotAMissingOne) {
 #endif
 }
 
+TEST(CliCards, WhatStandsInTheWayIsNamedNotCalledMissing) {
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs and POSIX permission bits as the user nobody";
+#else
+    ScratchDir dir;
+    fs::permissions(dir / "", fs::perms::owner_all | fs::perms::group_exec |
+                                  fs::perms::others_exec);  // nobody may pass
+    fs::create_directory(dir / "closed");
+    fs::permissions(dir / "closed", fs::perms::owner_all);  // nobody may not enter
+    mervick::testing::WriteBytes(dir / "closed" / "cards.dat", CardDataBytes({Asset("Alpha")}));
+    fs::create_directory(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    struct Case {
+        fs::path cards;
+        bool asNobody;
+        int code;
+        std::string err;
+    };
+    const Case cases[] = {
+        {dir / "closed" / "cards.dat", true, 6,
+         "Cannot open '" + (dir / "closed" / "cards.dat").string() + "': Permission denied\n"},
+        {dir / "folder", false, 6,
+         "Cannot use '" + (dir / "folder").string() + "': it is a folder, not a card data file\n"},
+        {dir / "fifo", false, 6,
+         "Cannot use '" + (dir / "fifo").string() + "': it is a FIFO, not a card data file\n"},
+        {dir / "none.dat", false, 4,
+         "You must have a Tandrel card data file in order to use this program!\n"},
+        {dir / "closed" / "cards.dat", false, 0, ""},  // root may enter
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cards.string());
+        const CliRun run =
+            Cli({"--cards", c.cards.string(), "load", kStarter}, {.asNobody = c.asNobody});
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_EQ(run.err, c.err);
+    }
+#endif
+}
+
 TEST(CliCheck, AGigabyteFileIsCheckedInSmallMemory) {
 #ifdef _WIN32
     GTEST_SKIP() << "measures the child's peak memory with wait4";

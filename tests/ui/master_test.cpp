@@ -185,6 +185,17 @@ private slots:
         QVERIFY(Enabled("CloseButton"));
         // Shown before the window is placed: not over it, so not in a corner.
         QCOMPARE(m_desktop.messages[0].parent, nullptr);
+
+        // Something that is no card data file is named, not called missing.
+        m_form.reset();
+        m_desktop = FakeDesktop{};
+        fs::create_directory(m_program / "CardStat.Dat");
+        CreateForm();
+        QCOMPARE(m_desktop.messages.size(), std::size_t{1});
+        QCOMPARE(m_desktop.messages[0].text,
+                 QString::fromStdString("Cannot use '" + (m_program / "CardStat.Dat").string() +
+                                        "': it is a folder, not a card data file"));
+        QVERIFY(!Enabled("OpenButton"));
     }
 
     // The real message box at start-up stands in the middle of the screen.
