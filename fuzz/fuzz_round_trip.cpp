@@ -207,16 +207,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
 
+    // A headquarters text with a line break would save a line of its own:
+    // the save refuses it.
+    const bool plainNames = std::none_of(
+        result.begin(), result.end(),
+        [](const mervick::CardEntry& entry) { return mervick::HoldsLineBreak(entry.name); });
+    if (!plainNames) {
+        try {
+            mervick::SaveDeckFile(fixture.saved, result);
+        } catch (const mervick::FormatError&) {
+            return 0;
+        }
+        std::abort();
+    }
     // Saved, the file holds exactly the deck's bytes and loads back line for line.
     mervick::SaveDeckFile(fixture.saved, result);
     if (mervick::fuzz::ReadFile(fixture.saved) != mervick::DeckFileBytes(result))
         std::abort();
-    const bool plainNames =
-        std::none_of(result.begin(), result.end(), [](const mervick::CardEntry& entry) {
-            return entry.name.find_first_of("\r\n") != std::string::npos;
-        });
-    if (!plainNames)
-        return 0;
     mervick::Selection again;
     std::vector<std::string> againList;
     if (!Loads(fixture.saved, global, again, againList))

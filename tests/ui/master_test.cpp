@@ -192,8 +192,10 @@ private slots:
         fs::create_directory(m_program / "CardStat.Dat");
         CreateForm();
         QCOMPARE(m_desktop.messages.size(), std::size_t{1});
+        // The path as the window was given it (the program folder with "/").
+        const fs::path cards = fs::path(m_program.string() + "/") / "CardStat.Dat";
         QCOMPARE(m_desktop.messages[0].text,
-                 QString::fromStdString("Cannot use '" + (m_program / "CardStat.Dat").string() +
+                 QString::fromStdString("Cannot use '" + cards.string() +
                                         "': it is a folder, not a card data file"));
         QVERIFY(!Enabled("OpenButton"));
     }
