@@ -191,8 +191,9 @@ void BM_LookupInBytesSorted(benchmark::State& state) {
 }
 BENCHMARK(BM_LookupInBytesSorted)->Unit(benchmark::kMicrosecond);
 
-/// The one stat() per lookup that lets every lookup see the file's current
-/// contents, 5,000 times: the part of a load no memory pass pays for.
+/// 5,000 stat() calls: what asking the file system once per lookup would
+/// cost, beside a command that asks the open file once (a yardstick kept
+/// from earlier designs; no load makes these calls now).
 void BM_StatPerLookup(benchmark::State& state) {
     const std::string path = TheData().cards.string();
     for (auto _ : state) {
