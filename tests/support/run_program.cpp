@@ -81,6 +81,9 @@ int Run(const std::string& program, const std::vector<std::string>& arguments,
     if (options.asNobody) {
         throw std::logic_error("Windows has no user nobody to run " + program + " as");
     }
+    if (options.environment || !options.workingDirectory.empty()) {
+        throw std::logic_error("no environment or starting folder of its own for " + program);
+    }
     std::wstring commandLine = Quoted(WideFromBytes(program));
     for (const std::string& argument : arguments) {
         commandLine += L' ';
@@ -121,6 +124,12 @@ int Run(const std::string& program, const std::vector<std::string>& arguments,
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
+    std::vector<std::string> environment = options.environment.value_or(std::vector<std::string>{});
+    std::vector<char*> envp;
+    for (std::string& variable : environment) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
     // A fork rather than posix_spawn, so the child can become nobody before
     // it runs the program. What fails before the program runs comes back
     // through a pipe that the exec closes.
@@ -155,7 +164,15 @@ int Run(const std::string& program, const std::vector<std::string>& arguments,
                 fail("cannot start " + program + ": " + dropped);
             }
         }
-        ::execv(program.c_str(), argv.data());
+        if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) {
+            fail("cannot start " + program + " in " + options.workingDirectory.string() + ": " +
+                 std::strerror(errno));
+        }
+        if (options.environment) {
+            ::execve(program.c_str(), argv.data(), envp.data());
+        } else {
+            ::execv(program.c_str(), argv.data());
+        }
         fail("cannot start " + program + ": " + std::strerror(errno));
     }
     ::close(report[1]);
