@@ -265,7 +265,9 @@ TEST(PlayerSettingsAsNobody, KeepsSettingsOnlyInFoldersOfItsOwn) {
     const uid_t nobody = NobodyId();
     const fs::path home = scratch / "home";
     Folder(home, 0700, nobody);
-    Folder(scratch / "rootcfg", 0755);  // root's: nobody may make nothing in it
+    // Root's and sticky, as /tmp: nobody could make a folder in it, but the
+    // folder is not nobody's to make settings folders in.
+    Folder(scratch / "rootcfg", 01777);
     Folder(scratch / "shared", 0777, nobody);
     const std::string outcome = testing::AsNobody([&]() -> std::string {
         std::vector<std::string> lines;
