@@ -3,7 +3,6 @@
 // the tests start the command-line programs, on POSIX and on Windows.
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,10 +12,14 @@ struct ProgramOptions final {
     /// POSIX: run as the user `nobody` (see as_nobody.h). Windows has no
     /// such user; asking for it there throws.
     bool asNobody = false;
-    /// POSIX: when set, the program's whole environment ("NAME=value"
-    /// each), instead of this process's.
-    std::optional<std::vector<std::string>> environment;
-    /// POSIX: when set, the folder the program starts in.
+};
+
+/// POSIX: where a program starts and with what environment, when not as
+/// this process does. Windows does not take one (asking throws).
+struct ProgramStart final {
+    /// The program's whole environment, "NAME=value" each.
+    std::vector<std::string> environment;
+    /// The folder it starts in; empty: this process's.
     std::filesystem::path workingDirectory;
 };
 
@@ -31,9 +34,12 @@ struct ProgramRun final {
 
 /// Runs `program` with `arguments` (the program's own bytes: on Windows
 /// WTF-8, passed on the wide command line), with no standard input and this
-/// process's environment unless `options` give one. Throws std::runtime_error when the program
-/// cannot be started.
+/// process's environment. Throws std::runtime_error when the program cannot
+/// be started.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const ProgramOptions& options = {});
+/// The same, started as `start` says.
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const ProgramOptions& options, const ProgramStart& start);
 
 }  // namespace mervick::testing

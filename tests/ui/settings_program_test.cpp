@@ -197,9 +197,8 @@ TEST_F(SettingsProgramTest, ChangesNothingOutsideTheUsersOwnSettingsFolder) {
                 (world / "program/mervick").string(),
                 {"--screenshot", (scratch / "out/shot.png").string(), "--selection",
                  (world / "decks/win1/../starter.txt").string(), "--limits", "0,0,0,0,0"},
-                {.asNobody = c.asNobody,
-                 .environment = environment,
-                 .workingDirectory = world / "cwd"});
+                {.asNobody = c.asNobody},
+                {.environment = environment, .workingDirectory = world / "cwd"});
             changes = watch.Changes();
         }
         EXPECT_EQ(run.code, 0) << run.err;
