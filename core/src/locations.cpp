@@ -195,8 +195,8 @@ Locations FindLocations(const fs::path& programDirectory, const LocationEnvironm
 std::string SettingsFolderProblem(const fs::path& folder, const fs::path& home, bool create) {
     if (folder.empty()) {
         return kFolderRules == FolderRules::Windows
-                   ? "there is no folder for them (APPDATA is not set)"
-                   : "there is no folder for them (neither HOME nor XDG_CONFIG_HOME is set)";
+                   ? "there is no settings folder (APPDATA is not set)"
+                   : "there is no settings folder (neither HOME nor XDG_CONFIG_HOME is set)";
     }
     const fs::path named = FolderName(folder);
     std::error_code error;

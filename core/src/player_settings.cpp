@@ -20,9 +20,14 @@ std::filesystem::path PlayerSettings::File() const {
 }
 
 bool PlayerSettings::Usable(bool create) {
-    std::string problem = SettingsFolderProblem(m_directory, m_home, create);
-    if (problem.empty()) {
-        problem = SettingsFileProblem(File());
+    std::string problem;
+    try {
+        problem = SettingsFolderProblem(m_directory, m_home, create);
+        if (problem.empty()) {
+            problem = SettingsFileProblem(File());
+        }
+    } catch (const std::exception& error) {  // no current folder, exhausted memory
+        problem = error.what();
     }
     if (problem.empty()) {
         return true;
