@@ -271,7 +271,13 @@ std::string FileLocationsHelp(HelpFor program, FolderRules rules) {
            Paragraph(installed + ", it never writes into its own folder. It remembers the " +
                      "last deck folder in " + user.settings +
                      ", and reads the player's own card data file " + user.cardData +
-                     " when it exists, otherwise the sample installed beside the program.");
+                     " when it exists, otherwise the sample installed beside the program.") +
+           (rules == FolderRules::Xdg
+                ? "\n" + Paragraph("Either way, the settings folder must belong to the user "
+                                   "running Mervick, and no other user may write it or a "
+                                   "folder above it; otherwise, or without HOME, the deck "
+                                   "folder is not remembered (one line on stderr says why).")
+                : std::string());
 }
 
 }  // namespace mervick

@@ -157,7 +157,7 @@ TEST(FileLocationsHelp, NamesTheFoldersOfEachSystem) {
          FolderRules::Xdg,
          {"CardStat.Dat there", "KESTRIN.INI there", "$XDG_CONFIG_HOME/mervick/KESTRIN.INI",
           "~/.config/mervick/KESTRIN.INI", "$XDG_DATA_HOME/mervick/CardStat.Dat",
-          "~/.local/share/mervick/CardStat.Dat"},
+          "~/.local/share/mervick/CardStat.Dat", "must belong to the user running Mervick"},
          {"%", "\\"}},
         {HelpFor::Window,
          FolderRules::Windows,
