@@ -1,3 +1,6 @@
+// The settings the window keeps for the player, behind the checks of
+// locations.cpp: a refused folder is neither read nor written.
+
 #include <exception>
 #include <utility>
 
