@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <optional>
@@ -35,7 +36,6 @@
 #include <mervick/deck_save.h>
 #include <mervick/errors.h>
 #include <mervick/global.h>
-#include <mervick/ini_file.h>
 #include <mervick/locations.h>
 #include <mervick/messages.h>
 #include <mervick/native_path.h>
@@ -158,10 +158,7 @@ TMasterForm::TMasterForm(Global& global, DeckState& state, Desktop& desktop,
 }
 
 std::filesystem::path TMasterForm::SettingsFile() const {
-    if (m_settingsDirectory.empty()) {
-        return {};
-    }
-    return m_settingsDirectory / std::string(kSettingsFileName);
+    return m_settings.File();
 }
 
 void TMasterForm::CreateMenu() {
@@ -317,7 +314,10 @@ void TMasterForm::CreateControls() {
 
 void TMasterForm::FormCreate(const std::filesystem::path& programDirectory) {
     const Locations locations = FindLocations(programDirectory, LocationEnvironment::FromProcess());
-    m_settingsDirectory = locations.settingsDirectory;
+    // A refused settings folder is no failure of the player's: a line for
+    // whoever started the program, nothing in the window.
+    m_settings = PlayerSettings(
+        locations, [](const std::string& line) { std::fputs((line + "\n").c_str(), stderr); });
     if (!m_global.StartupCheck(locations.programDirectory, locations.cardDataFile)) {
         // The window is not placed yet: a box over it would stand in the
         // screen's corner, so this one is centred on the screen instead.
@@ -342,8 +342,7 @@ void TMasterForm::FormResize() {
 }
 
 void TMasterForm::OpenButtonClick() {
-    const std::string folder =
-        ReadIniString(SettingsFile(), kDirectoriesSection, kDeckDirectoryKey, "");
+    const std::string folder = m_settings.DeckDirectory();
     const QString chosen = m_desktop.openFileName(this, FromPath(folder), QStringLiteral("*.txt"));
     if (chosen.isEmpty()) {
         return;
@@ -425,16 +424,7 @@ void TMasterForm::LoadSelectionFile(const QString& path) {
 }
 
 void TMasterForm::RememberDeckDirectory(const std::filesystem::path& file) {
-    // Remembering the folder is a convenience: a settings file that cannot be
-    // written (a read-only program folder) must not turn a good deck list
-    // into a failed load.
-    try {
-        // Appending an empty element gives the folder its trailing separator.
-        const std::string directory = PathBytes(file.parent_path() / "");
-        CreateFolderFor(SettingsFile());
-        WriteIniString(SettingsFile(), kDirectoriesSection, kDeckDirectoryKey, directory);
-    } catch (const std::exception&) {
-    }
+    m_settings.RememberDeckDirectory(file.parent_path());
 }
 
 void TMasterForm::LoadFailed(const DeckFileError& error) {

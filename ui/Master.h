@@ -16,6 +16,7 @@
 
 #include <mervick/counts.h>
 #include <mervick/deck_state.h>
+#include <mervick/player_settings.h>
 #include <mervick/selection.h>
 
 class QAction;
@@ -133,7 +134,7 @@ private:
     DeckState& m_state;
     Desktop& m_desktop;
     RefineDialogs m_dialogs;
-    std::filesystem::path m_settingsDirectory;
+    PlayerSettings m_settings;
     QString m_lastSaveName;
     TAboutForm* m_about = nullptr;
     HelpViewer* m_help = nullptr;

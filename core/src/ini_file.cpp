@@ -93,6 +93,19 @@ std::optional<std::string> ReadAll(const std::filesystem::path& file) {
     }
 }
 
+/// The UTF-8 byte order mark some editors put first: no part of the first
+/// line, so a "[DIRECTORIES]" after it is still that section.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+/// Takes a byte order mark off the front of `bytes`; returns it, or "".
+std::string TakeByteOrderMark(std::string& bytes) {
+    if (!bytes.starts_with(kByteOrderMark)) {
+        return "";
+    }
+    bytes.erase(0, kByteOrderMark.size());
+    return std::string(kByteOrderMark);
+}
+
 bool HasLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
@@ -101,10 +114,11 @@ bool HasLineBreak(std::string_view text) {
 
 std::string ReadIniString(const std::filesystem::path& file, std::string_view section,
                           std::string_view key, std::string_view fallback) {
-    const std::optional<std::string> bytes = ReadAll(file);
+    std::optional<std::string> bytes = ReadAll(file);
     if (!bytes) {
         return std::string(fallback);
     }
+    TakeByteOrderMark(*bytes);
     bool inSection = false;
     for (const IniLine& line : SplitLines(*bytes)) {
         if (const auto name = SectionName(line.text)) {
@@ -136,6 +150,8 @@ void WriteIniString(const std::filesystem::path& file, std::string_view section,
         // Replacing a file we cannot read would lose what it holds.
         bytes = ReadWholeFile(file);
     }
+    // Kept, so the file stays as its editor wrote it.
+    const std::string byteOrderMark = TakeByteOrderMark(bytes);
 
     std::vector<IniLine> lines = SplitLines(bytes);
     std::string lineEnd = "\r\n";
@@ -188,7 +204,7 @@ void WriteIniString(const std::filesystem::path& file, std::string_view section,
                      added.end());
     }
 
-    std::string out;
+    std::string out = byteOrderMark;
     for (const IniLine& line : lines) {
         out += line.text;
         out += line.end;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <mervick/errors.h>
 #include <mervick/global.h>
@@ -13,6 +14,7 @@
 #include <mervick/system_error.h>
 
 #include "platform/file_primitives.h"
+#include "platform/folder_trust.h"
 
 namespace mervick {
 namespace {
@@ -75,6 +77,91 @@ UserFiles UserFilesHelp(FolderRules rules) {
             "$XDG_DATA_HOME/" + cardData + " (by default ~/.local/share/" + cardData + ")"};
 }
 
+constexpr std::string_view kLookAt = "Cannot look at";
+
+std::string Named(const fs::path& path) {
+    return "'" + PathForMessage(path) + "'";
+}
+
+/// `folder` absolute and lexically normal, without a trailing separator, so
+/// that its parent is the folder above it.
+fs::path FolderName(const fs::path& folder) {
+    fs::path name = fs::absolute(folder).lexically_normal();
+    if (name.filename().empty() && name.has_relative_path()) {
+        name = name.parent_path();
+    }
+    return name;
+}
+
+/// Whether `path` is `folder` or lies below it (both as FolderName gives).
+bool Within(const fs::path& path, const fs::path& folder) {
+    auto inner = path.begin();
+    for (auto outer = folder.begin(); outer != folder.end(); ++outer, ++inner) {
+        if (inner == path.end() || *inner != *outer) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Why one existing name on the way to the settings folder cannot be
+/// trusted, or "". `leaf`: the settings folder itself.
+std::string NameProblem(const fs::path& path, const platform::NameOwnership& ownership, bool leaf) {
+    using platform::NameKind;
+    const bool link = ownership.kind == NameKind::Link;
+    const bool trustedOwner = ownership.ownedByUser || (!leaf && ownership.ownedBySystem);
+    if (!trustedOwner) {
+        return Named(path) +
+               (link ? " is a link that belongs to another user" : " belongs to another user");
+    }
+    if (ownership.kind == NameKind::Other) {
+        return Named(path) + " is not a folder";
+    }
+    if (ownership.kind == NameKind::Folder && ownership.othersMayWrite &&
+        (leaf || !ownership.sticky)) {
+        return Named(path) + " may be written by other users";
+    }
+    return "";
+}
+
+/// The settings folder's way up to the root, as far as it exists.
+struct Chain final {
+    std::string problem;
+    /// The folders still to be made, the deepest first.
+    std::vector<fs::path> missing;
+    /// The deepest folder that exists, and whether the user owns it.
+    fs::path nearest;
+    bool nearestOwned = false;
+};
+
+Chain WalkUp(const fs::path& folder) {
+    Chain chain;
+    bool leaf = true;
+    for (fs::path at = folder;; at = at.parent_path()) {
+        platform::NameOwnership ownership;
+        if (const int code = platform::OwnershipOf(at, ownership); code != 0) {
+            chain.problem = SystemError(kLookAt, at, code).what();
+            return chain;
+        }
+        if (ownership.kind == platform::NameKind::Missing) {
+            chain.missing.push_back(at);
+        } else {
+            if (chain.nearest.empty()) {
+                chain.nearest = at;
+                chain.nearestOwned = ownership.ownedByUser;
+            }
+            chain.problem = NameProblem(at, ownership, leaf);
+            if (!chain.problem.empty()) {
+                return chain;
+            }
+        }
+        leaf = false;
+        if (!at.has_relative_path() || at.parent_path() == at) {
+            return chain;
+        }
+    }
+}
+
 }  // namespace
 
 Locations FindLocations(const fs::path& programDirectory, const LocationEnvironment& environment) {
@@ -90,6 +177,10 @@ Locations FindLocations(const fs::path& programDirectory, const LocationEnvironm
         return locations;
     }
     locations.settingsDirectory = UserConfigDirectory(environment);
+    if (environment.home && !environment.home->empty() && !locations.settingsDirectory.empty() &&
+        Within(FolderName(locations.settingsDirectory), FolderName(*environment.home))) {
+        locations.settingsHome = fs::path(*environment.home);
+    }
     const fs::path dataDirectory = UserDataDirectory(environment);
     if (!dataDirectory.empty()) {
         locations.userCardDataFile = dataDirectory / std::string(kCardDataFileName);
@@ -101,28 +192,57 @@ Locations FindLocations(const fs::path& programDirectory, const LocationEnvironm
     return locations;
 }
 
-void CreateFolderFor(const fs::path& file) {
-    constexpr std::string_view kWhat = "Cannot create the folder";
-    const fs::path folder = file.parent_path();
+std::string SettingsFolderProblem(const fs::path& folder, const fs::path& home, bool create) {
     if (folder.empty()) {
-        return;
+        return kFolderRules == FolderRules::Windows
+                   ? "there is no settings folder (APPDATA is not set)"
+                   : "there is no settings folder (neither HOME nor XDG_CONFIG_HOME is set)";
     }
-    // One level at a time, so every new folder is made as the system makes
-    // the player's own (0700 on POSIX) and an existing one is left as it is.
-    fs::path partial;
-    for (const fs::path& element : folder) {
-        partial /= element;
-        if (!partial.has_relative_path()) {
-            continue;  // the root ("/", "C:\") is there
-        }
-        if (const int code = platform::MakeFolder(partial); code != 0) {
-            throw SystemError(kWhat, partial, code);
-        }
-    }
+    const fs::path named = FolderName(folder);
     std::error_code error;
-    if (!fs::is_directory(folder, error)) {
-        throw FileError(kWhat, folder, "not a folder");
+    const fs::path resolved = FolderName(fs::weakly_canonical(named, error));
+    if (error) {
+        return SystemError(kLookAt, named, error.value()).what();
     }
+    // The names as given: every link on the way is the user's or root's. And
+    // where they lead: the folders that really hold the file.
+    if (const Chain given = WalkUp(named); !given.problem.empty()) {
+        return given.problem;
+    }
+    const Chain real = WalkUp(resolved);
+    if (!real.problem.empty() || real.missing.empty() || !create) {
+        return real.problem;
+    }
+    if (!home.empty() && Within(named, FolderName(home))) {
+        platform::NameOwnership ownership;
+        if (platform::OwnershipOf(FolderName(home), ownership) != 0 ||
+            ownership.kind == platform::NameKind::Missing) {
+            return Named(home) + " does not exist, and a home is not the program's to make";
+        }
+    }
+    if (!real.nearestOwned) {
+        return Named(real.nearest) + " belongs to another user; no folder is made in it";
+    }
+    // From the top down, each made as the system makes the user's own
+    // folders (0700 on POSIX).
+    for (auto at = real.missing.rbegin(); at != real.missing.rend(); ++at) {
+        if (const int code = platform::MakeFolder(*at); code != 0) {
+            return SystemError("Cannot create the folder", *at, code).what();
+        }
+    }
+    // Whatever now stands there is judged as if it had been there before.
+    return WalkUp(resolved).problem;
+}
+
+std::string SettingsFileProblem(const fs::path& file) {
+    platform::NameOwnership ownership;
+    if (const int code = platform::OwnershipOf(file, ownership); code != 0) {
+        return SystemError(kLookAt, file, code).what();
+    }
+    if (ownership.kind == platform::NameKind::Link && !ownership.ownedByUser) {
+        return Named(file) + " is a link that belongs to another user";
+    }
+    return "";
 }
 
 std::string FileLocationsHelp(HelpFor program, FolderRules rules) {
@@ -151,7 +271,13 @@ std::string FileLocationsHelp(HelpFor program, FolderRules rules) {
            Paragraph(installed + ", it never writes into its own folder. It remembers the " +
                      "last deck folder in " + user.settings +
                      ", and reads the player's own card data file " + user.cardData +
-                     " when it exists, otherwise the sample installed beside the program.");
+                     " when it exists, otherwise the sample installed beside the program.") +
+           (rules == FolderRules::Xdg
+                ? "\n" + Paragraph("Either way, the settings folder must belong to the user "
+                                   "running Mervick, and no other user may write it or a "
+                                   "folder above it; otherwise, or without HOME, the deck "
+                                   "folder is not remembered (one line on stderr says why).")
+                : std::string());
 }
 
 }  // namespace mervick

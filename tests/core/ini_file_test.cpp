@@ -7,9 +7,11 @@
 #include <iterator>
 #include <scratch_dir.h>
 #include <string>
+#include <utility>
 
 #include <mervick/errors.h>
 #include <mervick/ini_file.h>
+#include <mervick/player_settings.h>
 
 namespace mervick {
 namespace {
@@ -92,6 +94,58 @@ TEST_F(IniFileTest, WriteChangesOnlyItsLine) {
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path()),
                                 std::filesystem::directory_iterator()),
                   1);
+    }
+}
+
+TEST_F(IniFileTest, AByteOrderMarkIsReadAsNothingAndKept) {
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string read;  // before the write
+        std::string after;
+    };
+    const Case cases[] = {
+        {"the section first", bom + "[DIRECTORIES]\r\nDeck Directory=/old/\r\n", "/old/",
+         bom + "[DIRECTORIES]\r\nDeck Directory=/new/\r\n"},
+        {"the section after another", bom + "[Other]\nx=1\n[directories]\nDeck Directory=/old/\n",
+         "/old/", bom + "[Other]\nx=1\n[directories]\nDeck Directory=/new/\n"},
+        {"the mark alone", bom, "", bom + "[DIRECTORIES]\r\nDeck Directory=/new/\r\n"},
+        // Only a mark before the first section is one.
+        {"a mark inside the file is text", "[A]\n" + bom + "[DIRECTORIES]\nDeck Directory=/x/\n",
+         "",
+         "[A]\n" + bom +
+             "[DIRECTORIES]\nDeck Directory=/x/\n[DIRECTORIES]\nDeck Directory=/new/\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dir.Write("KESTRIN.INI", c.before);
+        EXPECT_EQ(ReadIniString(Ini(), "DIRECTORIES", "Deck Directory", ""), c.read);
+        WriteIniString(Ini(), "DIRECTORIES", "Deck Directory", "/new/");
+        EXPECT_EQ(ReadBytes(Ini()), c.after);
+        EXPECT_EQ(ReadIniString(Ini(), "DIRECTORIES", "Deck Directory", ""), "/new/");
+    }
+}
+
+TEST(DeckDirectoryValue, IsStoredNormalWithItsTrailingSeparator) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::current_path().root_path();
+    const auto stored = [&](const char* relative) {
+        return (root / fs::path(relative).make_preferred()).string();
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"decks", "decks/"},
+        {"decks/", "decks/"},
+        {"a/win1/../decks", "a/decks/"},
+        {"a/win1/../decks/", "a/decks/"},
+        {"a/./decks/.", "a/decks/"},
+        {"a//decks", "a/decks/"},
+        {"a/decks/..", "a/"},
+        {"..", ""},
+    };
+    for (const auto& [given, normal] : cases) {
+        SCOPED_TRACE(given);
+        EXPECT_EQ(DeckDirectoryValue(root / fs::path(given)), stored(normal));
     }
 }
 

@@ -6,11 +6,9 @@
 #include <optional>
 #include <scratch_dir.h>
 #include <string>
-#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
-#include <mervick/errors.h>
 #include <mervick/locations.h>
 
 namespace mervick {
@@ -132,32 +130,18 @@ TEST_F(FindLocationsTest, InstalledWithoutAnyHomeRemembersNothing) {
     EXPECT_EQ(found.cardDataFile, m_program / "CardStat.Dat");
 }
 
+TEST_F(FindLocationsTest, TheHomeIsKnownOnlyWhenItHoldsTheSettings) {
+    // Settings below the home: the home is the one folder never to be made.
+    MarkInstalled();
+    const fs::path home = m_scratch.Path() / "home";
+    EXPECT_EQ(FindLocations(m_program, Env(home.string())).settingsHome,
+              kFolderRules == FolderRules::Xdg ? home : fs::path());
+    EXPECT_TRUE(FindLocations(m_program, Environment()).settingsHome.empty());
+}
+
 TEST_F(FindLocationsTest, AFolderNamedLikeTheMarkerIsNoMarker) {
     fs::create_directories(m_program / "mervick.installed");
     EXPECT_FALSE(FindLocations(m_program, Environment()).installed);
-}
-
-TEST(CreateFolderFor, MakesMissingFoldersForThePlayerAlone) {
-    const ScratchDir scratch;
-    const fs::path file = scratch.Path() / "config/mervick/KESTRIN.INI";
-    CreateFolderFor(file);
-    CreateFolderFor(file);  // a second time finds them in place
-    for (const fs::path& folder : {scratch.Path() / "config", scratch.Path() / "config/mervick"}) {
-        EXPECT_TRUE(fs::is_directory(folder)) << folder;
-#ifndef _WIN32
-        // (Windows folders take their parent's access list instead.)
-        struct stat info {};
-        ASSERT_EQ(::stat(folder.c_str(), &info), 0) << folder;
-        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
-#endif
-    }
-    EXPECT_FALSE(fs::exists(file));
-}
-
-TEST(CreateFolderFor, AFileInTheWayIsAnError) {
-    const ScratchDir scratch;
-    scratch.Write("config", "not a folder");
-    EXPECT_THROW(CreateFolderFor(scratch.Path() / "config/mervick/KESTRIN.INI"), IoError);
 }
 
 // --help tells each system's player the folders FindLocations really uses.
@@ -173,7 +157,7 @@ TEST(FileLocationsHelp, NamesTheFoldersOfEachSystem) {
          FolderRules::Xdg,
          {"CardStat.Dat there", "KESTRIN.INI there", "$XDG_CONFIG_HOME/mervick/KESTRIN.INI",
           "~/.config/mervick/KESTRIN.INI", "$XDG_DATA_HOME/mervick/CardStat.Dat",
-          "~/.local/share/mervick/CardStat.Dat"},
+          "~/.local/share/mervick/CardStat.Dat", "must belong to the user running Mervick"},
          {"%", "\\"}},
         {HelpFor::Window,
          FolderRules::Windows,

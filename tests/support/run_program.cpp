@@ -76,10 +76,13 @@ HANDLE Inheritable(const fs::path& path, DWORD access, DWORD disposition) {
 }
 
 int Run(const std::string& program, const std::vector<std::string>& arguments,
-        const ProgramOptions& options, const fs::path& out, const fs::path& err,
-        long& /*peakKiB*/) {
+        const ProgramOptions& options, const ProgramStart* start, const fs::path& out,
+        const fs::path& err, long& /*peakKiB*/) {
     if (options.asNobody) {
         throw std::logic_error("Windows has no user nobody to run " + program + " as");
+    }
+    if (start != nullptr) {
+        throw std::logic_error("no environment or starting folder of its own for " + program);
     }
     std::wstring commandLine = Quoted(WideFromBytes(program));
     for (const std::string& argument : arguments) {
@@ -113,7 +116,8 @@ int Run(const std::string& program, const std::vector<std::string>& arguments,
 #else
 
 int Run(const std::string& program, const std::vector<std::string>& arguments,
-        const ProgramOptions& options, const fs::path& out, const fs::path& err, long& peakKiB) {
+        const ProgramOptions& options, const ProgramStart* start, const fs::path& out,
+        const fs::path& err, long& peakKiB) {
     std::vector<std::string> owned = {program};
     owned.insert(owned.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -121,6 +125,15 @@ int Run(const std::string& program, const std::vector<std::string>& arguments,
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
+    std::vector<std::string> environment;
+    if (start != nullptr) {
+        environment = start->environment;
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : environment) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
     // A fork rather than posix_spawn, so the child can become nobody before
     // it runs the program. What fails before the program runs comes back
     // through a pipe that the exec closes.
@@ -155,7 +168,16 @@ int Run(const std::string& program, const std::vector<std::string>& arguments,
                 fail("cannot start " + program + ": " + dropped);
             }
         }
-        ::execv(program.c_str(), argv.data());
+        if (start != nullptr && !start->workingDirectory.empty() &&
+            ::chdir(start->workingDirectory.c_str()) != 0) {
+            fail("cannot start " + program + " in " + start->workingDirectory.string() + ": " +
+                 std::strerror(errno));
+        }
+        if (start != nullptr) {
+            ::execve(program.c_str(), argv.data(), envp.data());
+        } else {
+            ::execv(program.c_str(), argv.data());
+        }
         fail("cannot start " + program + ": " + std::strerror(errno));
     }
     ::close(report[1]);
@@ -173,14 +195,14 @@ int Run(const std::string& program, const std::vector<std::string>& arguments,
 
 #endif
 
-}  // namespace
-
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const ProgramOptions& options) {
+/// The run with its output caught; `start` may be null.
+ProgramRun RunCaught(const std::string& program, const std::vector<std::string>& arguments,
+                     const ProgramOptions& options, const ProgramStart* start) {
     const fs::path folder = OutputFolder();
     ProgramRun run;
     try {
-        run.code = Run(program, arguments, options, folder / "out", folder / "err", run.peakKiB);
+        run.code =
+            Run(program, arguments, options, start, folder / "out", folder / "err", run.peakKiB);
         run.out = ReadFileBytes(folder / "out");
         run.err = ReadFileBytes(folder / "err");
     } catch (...) {
@@ -191,6 +213,18 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return run;
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const ProgramOptions& options) {
+    return RunCaught(program, arguments, options, nullptr);
+}
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const ProgramOptions& options, const ProgramStart& start) {
+    return RunCaught(program, arguments, options, &start);
 }
 
 }  // namespace mervick::testing

@@ -2,6 +2,7 @@
 // Runs a built program as a user would, its output caught whole: the one way
 // the tests start the command-line programs, on POSIX and on Windows.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,15 @@ struct ProgramOptions final {
     /// POSIX: run as the user `nobody` (see as_nobody.h). Windows has no
     /// such user; asking for it there throws.
     bool asNobody = false;
+};
+
+/// POSIX: where a program starts and with what environment, when not as
+/// this process does. Windows does not take one (asking throws).
+struct ProgramStart final {
+    /// The program's whole environment, "NAME=value" each.
+    std::vector<std::string> environment;
+    /// The folder it starts in; empty: this process's.
+    std::filesystem::path workingDirectory;
 };
 
 struct ProgramRun final {
@@ -28,5 +38,8 @@ struct ProgramRun final {
 /// be started.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const ProgramOptions& options = {});
+/// The same, started as `start` says.
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const ProgramOptions& options, const ProgramStart& start);
 
 }  // namespace mervick::testing

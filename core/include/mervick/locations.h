@@ -62,6 +62,9 @@ struct Locations final {
     /// when an installed program finds no per-user folder (no HOME), in
     /// which case nothing is remembered.
     std::filesystem::path settingsDirectory;
+    /// The home the settings folder lies in ($HOME, when the folder is below
+    /// it), which the program never makes; empty otherwise.
+    std::filesystem::path settingsHome;
     /// The card data file to use; it may not exist (the caller reports that).
     std::filesystem::path cardDataFile;
     /// The player's own card data file an installed program looks for first;
@@ -93,9 +96,22 @@ enum class HelpFor : std::uint8_t { Window, CommandLine };
 /// columns: "Files:" for the window, "CARD DATA:" for mervick-cli.
 std::string FileLocationsHelp(HelpFor program, FolderRules rules = kFolderRules);
 
-/// Creates the folder `file` lies in, and any missing folder above it, for
-/// the player alone (0700), before the first write of a per-user file.
-/// Throws IoError when a folder cannot be made.
-void CreateFolderFor(const std::filesystem::path& file);
+/// Why the settings folder `folder` may not hold this user's settings, or
+/// "" when it may. The rules are OpenSSH's for ~/.ssh: the folder belongs
+/// to the effective user and no group or other user may write it; every
+/// folder above it, up to the root, belongs to that user or to root and is
+/// not writable by others unless it is sticky (/tmp: others may not rename
+/// or remove what lies in it); every link on the way belongs to that user
+/// or to root, and where the links lead is held to the same rules. With
+/// `create`, missing folders are made for the user alone (0700), but only
+/// inside a folder the effective user owns and never `home` itself: root
+/// running with another user's HOME makes nothing there. Without a folder
+/// (no HOME), the reason says so.
+std::string SettingsFolderProblem(const std::filesystem::path& folder,
+                                  const std::filesystem::path& home, bool create);
+
+/// Why the settings file `file` may not be read or written, or "": a link
+/// in its place must belong to the effective user, who placed it there.
+std::string SettingsFileProblem(const std::filesystem::path& file);
 
 }  // namespace mervick

@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <mervick/locations.h>
 
 #include "../file_primitives.h"
+#include "../folder_trust.h"
 
 namespace mervick {
 namespace {
@@ -60,6 +62,23 @@ int MakeFolder(const fs::path& folder) {
     // 0700: a new folder is the player's alone; an existing one keeps the
     // permissions its owner gave it.
     return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
+}
+
+int OwnershipOf(const fs::path& path, NameOwnership& ownership) {
+    ownership = {};
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return errno == ENOENT ? 0 : errno;
+    }
+    ownership.kind = S_ISDIR(info.st_mode)   ? NameKind::Folder
+                     : S_ISLNK(info.st_mode) ? NameKind::Link
+                                             : NameKind::Other;
+    ownership.ownedByUser = info.st_uid == ::geteuid();
+    ownership.ownedBySystem = info.st_uid == 0;
+    // A link's own permission bits mean nothing; only what it names counts.
+    ownership.othersMayWrite = !S_ISLNK(info.st_mode) && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    ownership.sticky = (info.st_mode & S_ISVTX) != 0;
+    return 0;
 }
 
 }  // namespace platform

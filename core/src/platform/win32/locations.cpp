@@ -14,6 +14,7 @@
 #include <mervick/system_error.h>
 
 #include "../file_primitives.h"
+#include "../folder_trust.h"
 
 namespace mervick {
 namespace {
@@ -77,6 +78,23 @@ int MakeFolder(const fs::path& folder) {
     }
     const int error = LastSystemError();
     return error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED ? 0 : error;
+}
+
+int OwnershipOf(const fs::path& path, NameOwnership& ownership) {
+    // The player's application data folder is guarded by its access list,
+    // which the system applies to every open: every name counts as the
+    // player's, so the settings are kept as they always were here.
+    ownership = {};
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const int error = LastSystemError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : error;
+    }
+    ownership.kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? NameKind::Link
+                     : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? NameKind::Folder
+                                                                      : NameKind::Other;
+    ownership.ownedByUser = true;
+    return 0;
 }
 
 }  // namespace platform

@@ -1,0 +1,301 @@
+// The player's settings are kept only in folders the user running the
+// program owns: OpenSSH's rules for ~/.ssh, as root meeting another user's
+// home and as that user.
+
+#include <as_nobody.h>
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <scratch_dir.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include <mervick/locations.h>
+#include <mervick/player_settings.h>
+
+namespace mervick {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using testing::ReadFileBytes;
+using testing::ScratchDir;
+
+uid_t NobodyId() {
+    const passwd* user = ::getpwnam("nobody");
+    return user != nullptr ? user->pw_uid : 65534;
+}
+
+/// A folder with exactly `mode` (no umask), owned by `owner`.
+void Folder(const fs::path& path, mode_t mode, uid_t owner = 0) {
+    fs::create_directories(path);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+    ASSERT_EQ(::lchown(path.c_str(), owner, static_cast<gid_t>(-1)), 0) << path;
+}
+
+void Link(const fs::path& target, const fs::path& link, uid_t owner) {
+    fs::create_symlink(target, link);
+    ASSERT_EQ(::lchown(link.c_str(), owner, static_cast<gid_t>(-1)), 0) << link;
+}
+
+mode_t Mode(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+class SettingsFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "giving folders to another user takes root";
+        }
+    }
+    fs::path Home() const { return m_scratch / "home"; }
+    fs::path Settings() const { return Home() / ".config/mervick"; }
+
+    ScratchDir m_scratch;
+};
+
+TEST_F(SettingsFolderTest, OnlyFoldersOfTheUserAndRootOnTheWay) {
+    const uid_t nobody = NobodyId();
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& home)> lay;
+        bool create;
+        const char* refusal;            // "" when the folder may be used
+        std::vector<const char*> made;  // below the home, 0700 each
+        std::vector<const char*> absent;
+    };
+    const auto own = [](const fs::path& home, mode_t settings) {
+        Folder(home, 0700);
+        Folder(home / ".config", 0700);
+        Folder(home / ".config/mervick", settings);
+    };
+    const Case cases[] = {
+        {"the user's private folder", [&](const fs::path& h) { own(h, 0700); }, false, "", {}, {}},
+        {"the user's folder others may read",
+         [&](const fs::path& h) { own(h, 0755); },
+         false,
+         "",
+         {},
+         {}},
+        {"the group may write the folder",
+         [&](const fs::path& h) { own(h, 0770); },
+         false,
+         "mervick' may be written by other users",
+         {},
+         {}},
+        {"others may write the folder",
+         [&](const fs::path& h) { own(h, 0707); },
+         false,
+         "mervick' may be written by other users",
+         {},
+         {}},
+        {"a sticky folder others may write",
+         [&](const fs::path& h) { own(h, 01777); },
+         false,
+         "mervick' may be written by other users",
+         {},
+         {}},
+        {"the folder is another user's",
+         [&](const fs::path& h) {
+             own(h, 0700);
+             Folder(h / ".config/mervick", 0700, nobody);
+         },
+         false,
+         "mervick' belongs to another user",
+         {},
+         {}},
+        {"the home is another user's",
+         [&](const fs::path& h) {
+             own(h, 0700);
+             Folder(h, 0755, nobody);
+         },
+         false,
+         "home' belongs to another user",
+         {},
+         {}},
+        {"others may write a folder above",
+         [&](const fs::path& h) {
+             own(h, 0700);
+             Folder(h, 0777);
+         },
+         false,
+         "home' may be written by other users",
+         {},
+         {}},
+        {"a sticky folder above, as /tmp",
+         [&](const fs::path& h) {
+             own(h, 0700);
+             Folder(h, 01777);
+         },
+         false,
+         "",
+         {},
+         {}},
+        {"the folder is another user's link",
+         [&](const fs::path& h) {
+             Folder(h / ".config", 0700);
+             Folder(h / "real", 0700);
+             Link(h / "real", h / ".config/mervick", nobody);
+         },
+         false,
+         "mervick' is a link that belongs to another user",
+         {},
+         {}},
+        {"the user's link to another user's folder",
+         [&](const fs::path& h) {
+             Folder(h / ".config", 0700);
+             Folder(h / "real", 0700, nobody);
+             Link(h / "real", h / ".config/mervick", 0);
+         },
+         false,
+         "real' belongs to another user",
+         {},
+         {}},
+        {"the user's link to a folder of the user's",
+         [&](const fs::path& h) {
+             Folder(h / ".config", 0700);
+             Folder(h / "real", 0700);
+             Link(h / "real", h / ".config/mervick", 0);
+         },
+         false,
+         "",
+         {},
+         {}},
+        {"a file in the folder's place",
+         [&](const fs::path& h) {
+             Folder(h / ".config", 0700);
+             testing::WriteBytes(h / ".config/mervick", "x");
+         },
+         false,
+         "mervick' is not a folder",
+         {},
+         {}},
+        {"missing folders in the user's home are made",
+         [&](const fs::path& h) { Folder(h, 0700); },
+         true,
+         "",
+         {".config", ".config/mervick"},
+         {}},
+        {"nothing is made in another user's fresh home",
+         [&](const fs::path& h) { Folder(h, 0755, nobody); },
+         true,
+         "home' belongs to another user",
+         {},
+         {".config"}},
+        {"a missing home is not made",
+         [](const fs::path&) {},
+         true,
+         "home' does not exist, and a home is not the program's to make",
+         {},
+         {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Home());
+        c.lay(Home());
+        const std::string problem = SettingsFolderProblem(Settings() / "", Home(), c.create);
+        if (*c.refusal == '\0') {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_THAT(problem, HasSubstr(c.refusal));
+        }
+        for (const char* folder : c.made) {
+            EXPECT_EQ(Mode(Home() / folder), 0700u) << folder;
+        }
+        for (const char* folder : c.absent) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(Home() / folder))) << folder;
+        }
+    }
+}
+
+TEST_F(SettingsFolderTest, NoFolderAtAllIsSaid) {
+    EXPECT_THAT(SettingsFolderProblem({}, {}, true),
+                HasSubstr("neither HOME nor XDG_CONFIG_HOME is set"));
+}
+
+TEST_F(SettingsFolderTest, ASettingsFileLinkMustBeTheUsers) {
+    Folder(Settings(), 0700);
+    const fs::path file = Settings() / "KESTRIN.INI";
+    EXPECT_EQ(SettingsFileProblem(file), "") << "no file yet";
+    testing::WriteBytes(m_scratch / "elsewhere.ini", "");
+    Link(m_scratch / "elsewhere.ini", file, 0);
+    EXPECT_EQ(SettingsFileProblem(file), "") << "the user's own link";
+    fs::remove(file);
+    Link(m_scratch / "elsewhere.ini", file, NobodyId());
+    EXPECT_THAT(SettingsFileProblem(file),
+                HasSubstr("KESTRIN.INI' is a link that belongs to another user"));
+}
+
+TEST_F(SettingsFolderTest, ARefusedFolderIsNeitherReadNorWrittenAndToldOnce) {
+    // Anyone may write the folder: what it holds may be anyone's.
+    const std::string planted = "[DIRECTORIES]\r\nDeck Directory=/planted/\r\n";
+    Folder(Home(), 0700);
+    Folder(Home() / ".config", 0700);
+    Folder(Settings(), 0777);
+    testing::WriteBytes(Settings() / "KESTRIN.INI", planted);
+    Locations locations;
+    locations.settingsDirectory = Settings() / "";
+    locations.settingsHome = Home();
+    std::vector<std::string> lines;
+    PlayerSettings settings(locations, [&](const std::string& line) { lines.push_back(line); });
+
+    EXPECT_EQ(settings.DeckDirectory(), "");
+    settings.RememberDeckDirectory(m_scratch / "decks");
+    EXPECT_EQ(settings.DeckDirectory(), "");
+    EXPECT_EQ(ReadFileBytes(Settings() / "KESTRIN.INI"), planted);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Settings()), fs::directory_iterator()), 1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], HasSubstr("mervick: the deck folder is not remembered: '"));
+    EXPECT_THAT(lines[0], HasSubstr("mervick' may be written by other users"));
+
+    // Once the folder is the user's alone, the same settings are used again.
+    ASSERT_EQ(::chmod(Settings().c_str(), 0700), 0);
+    EXPECT_EQ(settings.DeckDirectory(), "/planted/");
+}
+
+// The same rules for a user who is not root: nobody keeps settings in a
+// home of nobody's own, and makes no folder in one that is not.
+TEST(PlayerSettingsAsNobody, KeepsSettingsOnlyInFoldersOfItsOwn) {
+    const ScratchDir scratch;
+    const uid_t nobody = NobodyId();
+    const fs::path home = scratch / "home";
+    Folder(home, 0700, nobody);
+    // Root's and sticky, as /tmp: nobody could make a folder in it, but the
+    // folder is not nobody's to make settings folders in.
+    Folder(scratch / "rootcfg", 01777);
+    Folder(scratch / "shared", 0777, nobody);
+    const std::string outcome = testing::AsNobody([&]() -> std::string {
+        std::vector<std::string> lines;
+        const auto collect = [&](const std::string& line) { lines.push_back(line); };
+        Locations own;
+        own.settingsDirectory = home / ".config/mervick/";
+        own.settingsHome = home;
+        PlayerSettings mine(own, collect);
+        mine.RememberDeckDirectory(scratch / "decks/win1/../");
+        if (mine.DeckDirectory() != (scratch / "decks/").string() || !lines.empty()) {
+            return "nobody's own home: '" + mine.DeckDirectory() + "'";
+        }
+        for (const fs::path& folder : {scratch / "rootcfg/mervick/", scratch / "shared/"}) {
+            Locations other;
+            other.settingsDirectory = folder;
+            lines.clear();
+            PlayerSettings refused(other, collect);
+            refused.RememberDeckDirectory(scratch / "decks");
+            if (lines.size() != 1 || fs::exists(folder / "KESTRIN.INI") ||
+                fs::exists(scratch / "rootcfg/mervick")) {
+                return folder.string() + ": written, or not told once";
+            }
+        }
+        return "";
+    });
+    EXPECT_EQ(outcome, "");
+    EXPECT_EQ(Mode(home / ".config"), 0700u);
+}
+
+}  // namespace
+}  // namespace mervick
