@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QApplication>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QString>
@@ -21,8 +23,10 @@
 #include <mervick/global.h>
 #include <mervick/locations.h>
 #include <mervick/messages.h>
+#include <mervick/native_path.h>
 #include <mervick/program_paths.h>
 #include <mervick/selection.h>
+#include <mervick/system_error.h>
 #include <mervick/text_to_integer.h>
 
 #include "About.h"
@@ -80,50 +84,80 @@ std::optional<int> AnswerWithoutWindow(int argc, char* argv[]) {
 /// Selection loads a chosen file. --screenshot is a self-check for the smoke
 /// test and the documentation picture: once the window is shown, load a
 /// selection, set the limits, build, grab the window into a PNG file and quit.
+/// The file names are the arguments' bytes (native_path.h).
 struct CommandLine final {
     bool takeScreenshot = false;
-    QString openFile;  // the SELECTION argument, loaded as Load Selection would
-    QString outputFile;
-    QString selectionFile;
+    std::filesystem::path openFile;  // the SELECTION argument, loaded as Load Selection would
+    std::filesystem::path outputFile;
+    std::filesystem::path selectionFile;
     std::array<std::int32_t, 5> limits{};
 };
 
-std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QString& error) {
+/// The arguments Qt left after taking its own (-platform, -style, ...), as
+/// bytes. On POSIX they are argv as Qt left it: QApplication::arguments()
+/// decodes them as text, and a name that is not UTF-8 would lose its bytes.
+/// On Windows Qt reads the wide command line itself; its names are UTF-16
+/// and become the program's WTF-8 bytes whole.
+std::vector<std::string> ArgumentBytes(int argc, char* argv[]) {
+    std::vector<std::string> arguments;
+#ifdef Q_OS_WIN
+    (void)argc;
+    (void)argv;
+    for (const QString& argument : QApplication::arguments()) {
+        arguments.push_back(mervick::PathBytes(std::filesystem::path(argument.toStdWString())));
+    }
+#else
+    arguments.assign(argv, argv + argc);
+#endif
+    return arguments;
+}
+
+/// A name for Qt's own file functions (the screenshot's picture).
+QString FileNameText(const std::filesystem::path& path) {
+#ifdef Q_OS_WIN
+    return QString::fromStdWString(path.native());
+#else
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+#endif
+}
+
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments,
+                                            std::string& error) {
     CommandLine run;
     bool filesOnly = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
-        const bool option = !filesOnly && argument.startsWith(QLatin1Char('-'));
-        if (!filesOnly && argument == QStringLiteral("--")) {
+        const bool option = !filesOnly && argument.starts_with('-');
+        if (!filesOnly && argument == "--") {
             filesOnly = true;
-        } else if (!option && run.openFile.isEmpty()) {
-            run.openFile = argument;
-        } else if (argument == QStringLiteral("--screenshot") && hasValue) {
-            run.outputFile = arguments[++i];
+        } else if (!option && run.openFile.empty()) {
+            run.openFile = mervick::PathFromBytes(argument);
+        } else if (argument == "--screenshot" && hasValue) {
+            run.outputFile = mervick::PathFromBytes(arguments[++i]);
             run.takeScreenshot = true;
-        } else if (argument == QStringLiteral("--selection") && hasValue) {
-            run.selectionFile = arguments[++i];
-        } else if (argument == QStringLiteral("--limits") && hasValue) {
-            const QStringList parts = arguments[++i].split(QLatin1Char(','));
+        } else if (argument == "--selection" && hasValue) {
+            run.selectionFile = mervick::PathFromBytes(arguments[++i]);
+        } else if (argument == "--limits" && hasValue) {
+            const QStringList parts =
+                QString::fromStdString(arguments[++i]).split(QLatin1Char(','));
             if (parts.size() != 5) {
-                error = QStringLiteral(
-                    "--limits takes five numbers: assets,bases,enhancements,"
-                    "interventions,programs");
+                error =
+                    "--limits takes five numbers: assets,bases,enhancements,interventions,programs";
                 return std::nullopt;
             }
             for (qsizetype k = 0; k < 5; ++k) {
                 const auto value = mervick::TryTextToInteger(parts[k].toStdString());
                 if (!value) {
-                    error = QStringLiteral("not a whole number in --limits: ") + parts[k];
+                    error = "not a whole number in --limits: " +
+                            mervick::Quoted(parts[k].toStdString());
                     return std::nullopt;
                 }
                 run.limits[static_cast<std::size_t>(k)] = *value;
             }
         } else {
-            error = QStringLiteral("unknown argument: ") + argument + QStringLiteral("\n") +
-                    QString::fromLatin1(kUsage) +
-                    QStringLiteral("Try 'mervick --help' for more information.");
+            error = "unknown argument: " + mervick::EscapeControlBytes(argument) + "\n" + kUsage +
+                    "Try 'mervick --help' for more information.";
             return std::nullopt;
         }
     }
@@ -141,11 +175,11 @@ int main(int argc, char* argv[]) {
     // No display name: Qt would append it to every other window's caption
     // ("About Mervick — Zelvane Mervick"); each window sets its own caption.
 
-    QString argumentError;
+    std::string argumentError;
     const std::optional<CommandLine> commandLine =
-        ParseCommandLine(QApplication::arguments(), argumentError);
-    if (!argumentError.isEmpty()) {
-        std::fprintf(stderr, "%s\n", argumentError.toLocal8Bit().constData());
+        ParseCommandLine(ArgumentBytes(argc, argv), argumentError);
+    if (!argumentError.empty()) {
+        std::fprintf(stderr, "%s\n", argumentError.c_str());
         return 2;
     }
 
@@ -181,7 +215,7 @@ int main(int argc, char* argv[]) {
 
     master.show();
 
-    if (!commandLine->openFile.isEmpty()) {
+    if (!commandLine->openFile.empty()) {
         // After the window shows, so a message of the load has it as parent.
         QTimer::singleShot(0, &master, [&] { master.OpenSelectionFile(commandLine->openFile); });
     }
@@ -189,7 +223,7 @@ int main(int argc, char* argv[]) {
     int screenshotResult = 0;
     if (commandLine->takeScreenshot) {
         QTimer::singleShot(0, &master, [&] {
-            if (!commandLine->selectionFile.isEmpty()) {
+            if (!commandLine->selectionFile.empty()) {
                 master.LoadSelectionFile(commandLine->selectionFile);
             }
             for (const mervick::DrawType type : mervick::kDrawTypes) {
@@ -199,9 +233,9 @@ int main(int argc, char* argv[]) {
                             [](std::int32_t limit) { return limit > 0; })) {
                 master.BuildButtonClick();
             }
-            if (!master.grab().save(commandLine->outputFile, "PNG")) {
+            if (!master.grab().save(FileNameText(commandLine->outputFile), "PNG")) {
                 std::fprintf(stderr, "cannot write %s\n",
-                             commandLine->outputFile.toLocal8Bit().constData());
+                             mervick::PathForMessage(commandLine->outputFile).c_str());
                 screenshotResult = 1;
             }
             QApplication::quit();

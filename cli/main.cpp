@@ -2,10 +2,12 @@
 // window, for scripts and for repeating a build from its seed.
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -252,7 +254,7 @@ int RunBuild(const Options& options) {
             throw Exit{kSaveFailed, error.what()};
         }
         std::cerr << ForTerminal("Saved " + std::to_string(deck.size()) + " lines to " +
-                                 Quoted(PathForMessage(PathFromBytes(options.out))))
+                                 QuotedPath(PathFromBytes(options.out)))
                   << '\n';
     }
     return kOk;
@@ -294,16 +296,17 @@ int RunCheck(const Options& options) {
     }
     check.Finish();
     const bool empty = check.WholeRecords() == 0;
-    std::cout << ForTerminal(Quoted(PathForMessage(path))) << ": " << check.WholeRecords()
-              << " whole records, " << check.Damaged() << " damaged"
+    std::cout << ForTerminal(QuotedPath(path)) << ": " << check.WholeRecords() << " whole records, "
+              << check.Damaged() << " damaged"
               << (empty ? " (no whole record: every lookup fails)" : "") << '\n';
     return check.Damaged() == 0 && !empty ? kOk : kDamagedCardData;
 }
 
 /// Every value an option takes must say something: an empty one is refused
 /// instead of quietly standing for the default.
+constexpr const char* kEmptyValue = "the value is empty";
 const CLI::Validator kNotEmpty(
-    [](std::string& value) { return value.empty() ? std::string("the value is empty") : ""; }, "",
+    [](std::string& value) { return value.empty() ? std::string(kEmptyValue) : ""; }, "",
     "NOT EMPTY");
 
 /// A text that ends up as a deck list line's name may not hold the line
@@ -316,18 +319,38 @@ const CLI::Validator kNoLineBreak(
     },
     "", "NO LINE BREAK");
 
-/// A decimal whole number (an optional sign, then digits), judged before the
-/// conversion so that a word gets a message of its own.
-CLI::Validator WholeNumber(bool allowSign) {
+/// A decimal whole number (an optional sign, then digits) from `lowest` to
+/// `highest`, judged before the conversion, so that a word and a number out
+/// of range each get a message of their own ("-1 is outside 0..4294967295").
+/// A transform: the value is handed on in its plain spelling, since CLI11
+/// would read a leading 0 as octal ("010" as 8).
+CLI::Validator WholeNumberIn(std::int64_t lowest, std::int64_t highest) {
     return CLI::Validator(
-        [allowSign](std::string& value) {
+        [lowest, highest](std::string& value) {
+            if (value.empty()) {
+                return std::string(kEmptyValue);
+            }
             std::string_view digits = value;
-            if (allowSign && !digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
+            const bool negative = !digits.empty() && digits[0] == '-';
+            if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
                 digits.remove_prefix(1);
             }
-            const bool whole =
-                !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
-            return whole ? std::string() : Quoted(value) + " is not a whole number";
+            if (digits.empty() ||
+                digits.find_first_not_of("0123456789") != std::string_view::npos) {
+                return Quoted(value) + " is not a whole number";
+            }
+            // However many digits: the magnitude stops growing far past any range.
+            constexpr std::int64_t kCap = 100'000'000'000'000'000;
+            std::int64_t magnitude = 0;
+            for (const char digit : digits) {
+                magnitude = std::min(magnitude * 10 + (digit - '0'), kCap);
+            }
+            const std::int64_t number = negative ? -magnitude : magnitude;
+            if (number < lowest || number > highest) {
+                return OutsideRange(value, lowest, highest);
+            }
+            value = std::to_string(number);
+            return std::string();
         },
         "", "WHOLE NUMBER");
 }
@@ -398,8 +421,7 @@ int Main(int argc, char** argv) {
         build
             ->add_option(limitNames[Index(type)], options.limits[Index(type)],
                          "Copies of " + std::string(TypeName(type)) + " cards to draw")
-            ->check(WholeNumber(true))
-            ->check(CLI::Range(-999, 9999));
+            ->transform(WholeNumberIn(kLowestLimit, kHighestLimit));
     }
     build
         ->add_option("--hq", options.hq,
@@ -407,8 +429,7 @@ int Main(int argc, char** argv) {
         ->check(kNotEmpty)
         ->check(kNoLineBreak);
     build->add_option("--seed", options.seed, "Random seed (default: the UTC millisecond of day)")
-        ->check(kNotEmpty)
-        ->check(WholeNumber(false));
+        ->transform(WholeNumberIn(0, std::numeric_limits<std::uint32_t>::max()));
     build->add_option("--out", options.out, "Save the deck to this deck list file")
         ->check(kNotEmpty);
 

@@ -350,47 +350,68 @@ void TMasterForm::OpenButtonClick() {
     LoadSelectionFile(chosen);
 }
 
-bool TMasterForm::OpenSelectionFile(const QString& path) {
-    if (!OpenButton->isEnabled() || path.isEmpty()) {
+bool TMasterForm::OpenSelectionFile(const std::filesystem::path& path) {
+    if (!OpenButton->isEnabled() || path.empty()) {
         return false;
     }
     LoadSelectionFile(path);
     return true;
 }
 
+bool TMasterForm::OpenSelectionFile(const QString& path) {
+    return OpenSelectionFile(ToPath(path));
+}
+
 namespace {
 
-/// The one local file a drop carries, or empty.
-QString DroppedFile(const QMimeData* data) {
+/// The one local file a drop carries, or an empty path. QUrl::toLocalFile
+/// decodes the name as UTF-8 and turns every other byte into U+FFFD; the
+/// encoded form keeps such a byte as "%E9", so on POSIX the name's bytes come
+/// from there. Windows names are UTF-16, which toLocalFile keeps whole.
+std::filesystem::path DroppedFile(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) {
-        return QString();
+        return {};
     }
     const QUrl url = data->urls().front();
-    return url.isLocalFile() ? url.toLocalFile() : QString();
+    if (!url.isLocalFile()) {
+        return {};
+    }
+#ifdef Q_OS_WIN
+    return ToPath(url.toLocalFile());
+#else
+    QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (!url.host().isEmpty()) {
+        // As toLocalFile names a file on another host: "//host/path".
+        bytes.prepend(url.host(QUrl::FullyEncoded).toLatin1()).prepend("//");
+    }
+    return std::filesystem::path(bytes.toStdString());
+#endif
 }
 
 }  // namespace
 
 void TMasterForm::dragEnterEvent(QDragEnterEvent* event) {
-    if (OpenButton->isEnabled() && !DroppedFile(event->mimeData()).isEmpty()) {
+    if (OpenButton->isEnabled() && !DroppedFile(event->mimeData()).empty()) {
         event->acceptProposedAction();
     }
 }
 
 void TMasterForm::dropEvent(QDropEvent* event) {
-    const QString path = DroppedFile(event->mimeData());
-    if (!path.isEmpty() && OpenSelectionFile(path)) {
+    if (OpenSelectionFile(DroppedFile(event->mimeData()))) {
         event->acceptProposedAction();
     }
 }
 
 void TMasterForm::LoadSelectionFile(const QString& path) {
+    LoadSelectionFile(ToPath(path));
+}
+
+void TMasterForm::LoadSelectionFile(const std::filesystem::path& path) {
     std::optional<DeckFileError> failure;
     try {
         {
             const BusyCursor busy(m_desktop);
-            LoadedSelection loaded =
-                mervick::LoadSelectionFile(ToPath(path), m_state.settings, m_global);
+            LoadedSelection loaded = mervick::LoadSelectionFile(path, m_state.settings, m_global);
             m_state.selection = std::move(loaded.selection);
             CardList->clear();
             for (const std::string& line : loaded.cardList) {
@@ -416,9 +437,9 @@ void TMasterForm::LoadSelectionFile(const QString& path) {
     } catch (const DeckFileError& error) {
         failure = error;
     } catch (const std::exception& e) {  // exhausted memory
-        failure = LoadFailure(ToPath(path), e.what());
+        failure = LoadFailure(path, e.what());
     } catch (...) {
-        failure = LoadFailure(ToPath(path), "unknown failure");
+        failure = LoadFailure(path, "unknown failure");
     }
     LoadFailed(*failure);
 }

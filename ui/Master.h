@@ -78,10 +78,15 @@ public:
     HelpViewer* Help() const { return m_help; }
 
     /// The guarded part of a load, for a deck list file already chosen.
+    void LoadSelectionFile(const std::filesystem::path& path);
+    /// The same for a name a dialog gave as text.
     void LoadSelectionFile(const QString& path);
     /// Load Selection for a file named outside the open dialog (the command
     /// line, a drop): the same load, refused while Load Selection is disabled.
-    /// Returns whether the load ran.
+    /// Returns whether the load ran. The command line and a drop hand over
+    /// the name's bytes, which a QString could not keep when they are not
+    /// UTF-8.
+    bool OpenSelectionFile(const std::filesystem::path& path);
     bool OpenSelectionFile(const QString& path);
 
     /// The limit behind a card type's spin edit.

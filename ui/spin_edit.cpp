@@ -1,8 +1,5 @@
 #include "spin_edit.h"
 
-#include <algorithm>
-#include <limits>
-
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -102,11 +99,7 @@ void SpinEdit::setRange(int minimum, int maximum) {
 }
 
 void SpinEdit::stepBy(int steps) {
-    // Widened so that stepping past the ends of int cannot overflow.
-    const long long target = static_cast<long long>(value()) + steps;
-    const long long low = std::numeric_limits<int>::min();
-    const long long high = std::numeric_limits<int>::max();
-    setValue(static_cast<int>(std::clamp(target, low, high)));
+    m_model.Step(steps);
     lineEdit()->selectAll();
 }
 
@@ -114,17 +107,15 @@ QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const {
     if (isReadOnly() || !isEnabled()) {
         return StepNone;
     }
-    if (!bounded()) {
-        return StepUpEnabled | StepDownEnabled;
-    }
     // A step is possible whenever it changes the value: from a typed value
-    // above the maximum even the up arrow brings it back to the maximum.
+    // above the maximum even the up arrow brings it back to the maximum, and
+    // at 9999 the up arrow is off, as four characters hold no more.
     const int current = value();
     StepEnabled enabled = StepNone;
-    if (current != maximum()) {
+    if (m_model.SteppedValue(1) != current) {
         enabled |= StepUpEnabled;
     }
-    if (current != minimum()) {
+    if (m_model.SteppedValue(-1) != current) {
         enabled |= StepDownEnabled;
     }
     return enabled;

@@ -52,6 +52,8 @@ public:
     void setMaxLength(int length) { m_maxLength = length; }
     int maxLength() const { return m_maxLength; }
 
+    /// Within the bounds and what a limit's four characters hold
+    /// (LimitState::Step), so an arrow at 9999 goes no further.
     void stepBy(int steps) override;
 
 signals:

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <utility>
 
 #include <mervick/counts.h>
@@ -26,6 +27,14 @@ std::int32_t LimitState::Value() const {
 
 void LimitState::SetValue(std::int32_t value) {
     SetText(IntegerToText(ClampLimit(value, m_minimum, m_maximum)));
+}
+
+std::int32_t LimitState::SteppedValue(std::int32_t steps) const {
+    // Widened, so that no step can overflow.
+    const std::int64_t target = std::int64_t{Value()} + steps;
+    const auto kept =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(target, kLowestLimit, kHighestLimit));
+    return ClampLimit(kept, m_minimum, m_maximum);
 }
 
 void LimitState::SetText(std::string text) {

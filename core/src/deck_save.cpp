@@ -66,7 +66,7 @@ void SaveDeckFile(const std::filesystem::path& path, const BuiltDeck& deck) {
     try {
         bytes = DeckFileBytes(deck);
     } catch (const FormatError& error) {
-        throw FormatError("Cannot save " + Quoted(PathForMessage(path)) + ": " + error.what());
+        throw FormatError("Cannot save " + QuotedPath(path) + ": " + error.what());
     }
     ReplaceFile(path, bytes);
 }

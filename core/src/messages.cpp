@@ -1,9 +1,11 @@
+#include <algorithm>
+
 #include <mervick/messages.h>
 
 namespace mervick {
 
 std::string InvalidDeckFileMessage(std::string_view path) {
-    return "File " + Quoted(path) + " is not a valid deck file.";
+    return "File '" + EscapeControlBytes(path) + "' is not a valid deck file.";
 }
 
 std::string EscapeControlBytes(std::string_view bytes) {
@@ -41,7 +43,35 @@ std::string EscapeControlBytes(std::string_view bytes) {
 }
 
 std::string Quoted(std::string_view text) {
-    return "'" + EscapeControlBytes(text) + "'";
+    std::string quoted = "'";
+    quoted.reserve(text.size() + 2);
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t backslash = std::min(text.find('\\', start), text.size());
+        quoted += EscapeControlBytes(text.substr(start, backslash - start));
+        if (backslash == text.size()) {
+            break;
+        }
+        quoted += "\\\\";
+        start = backslash + 1;
+    }
+    quoted += "'";
+    return quoted;
+}
+
+namespace {
+
+bool IsPlainDecimal(std::string_view text) {
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        text.remove_prefix(1);
+    }
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string OutsideRange(std::string_view value, std::int64_t lowest, std::int64_t highest) {
+    return (IsPlainDecimal(value) ? std::string(value) : Quoted(value)) + " is outside " +
+           std::to_string(lowest) + ".." + std::to_string(highest);
 }
 
 }  // namespace mervick

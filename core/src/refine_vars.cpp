@@ -167,13 +167,15 @@ std::optional<std::string> SetRefineField(RefineSettings& settings, std::string_
         }
         if (field.bound != nullptr) {
             const std::optional<std::int32_t> number = TryTextToInteger(value);
+            const bool outside = number ? *number < field.lowest || *number > field.highest
+                                        : IsBeyondIntegerRange(value);
+            if (outside) {
+                return "field " + std::string(name) + ": " +
+                       OutsideRange(value, field.lowest, field.highest);
+            }
             if (!number) {
                 return "field " + std::string(name) + ": " + Quoted(value) +
                        " is not a whole number";
-            }
-            if (*number < field.lowest || *number > field.highest) {
-                return "field " + std::string(name) + " takes " + std::to_string(field.lowest) +
-                       " to " + std::to_string(field.highest) + ", not " + Quoted(value);
             }
             settings.*field.bound = *number;
             return std::nullopt;

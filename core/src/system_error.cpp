@@ -54,6 +54,11 @@ std::string PathForMessage(const std::filesystem::path& path) {
     shown.reserve(bytes.size());
     for (std::size_t at = 0; at < bytes.size();) {
         const auto byte = static_cast<unsigned char>(bytes[at]);
+        if (byte == '\\' && std::filesystem::path::preferred_separator != '\\') {
+            shown += "\\\\";
+            ++at;
+            continue;
+        }
         if (byte >= 0x20 && byte < 0x7F) {
             shown += static_cast<char>(byte);
             ++at;
@@ -81,6 +86,10 @@ std::string PathForMessage(const std::filesystem::path& path) {
     return shown;
 }
 
+std::string QuotedPath(const std::filesystem::path& path) {
+    return "'" + PathForMessage(path) + "'";
+}
+
 IoError SystemError(std::string_view what, const std::filesystem::path& path, int code) {
     return FileError(what, path, SystemErrorText(code));
 }
@@ -88,9 +97,9 @@ IoError SystemError(std::string_view what, const std::filesystem::path& path, in
 IoError FileError(std::string_view what, const std::filesystem::path& path,
                   std::string_view reason) {
     std::string message(what);
-    message += " '";
-    message += PathForMessage(path);
-    message += "': ";
+    message += ' ';
+    message += QuotedPath(path);
+    message += ": ";
     message += reason;
     return IoError(message);
 }

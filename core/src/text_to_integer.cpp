@@ -86,12 +86,13 @@ void IntegerParser::Feed(char byte) noexcept {
             if (m_hexDigits == 0 && digit == 0) {
                 return;  // leading zeros are not significant
             }
-            if (m_hexDigits >= 8) {
-                m_state = State::Bad;
-                return;
+            // A ninth significant digit can never come back into range;
+            // the digits are still read, so that a letter after them is told
+            // from a number that is merely too large.
+            if (m_hexDigits < 9) {
+                ++m_hexDigits;
+                m_magnitude = (m_magnitude << 4) | static_cast<std::uint64_t>(digit);
             }
-            ++m_hexDigits;
-            m_magnitude = (m_magnitude << 4) | static_cast<std::uint64_t>(digit);
             return;
         }
         case State::Bad:
@@ -112,6 +113,9 @@ std::optional<std::int32_t> IntegerParser::Finish() const noexcept {
             return static_cast<std::int32_t>(m_negative ? -magnitude : magnitude);
         }
         case State::Hex:
+            if (m_hexDigits > 8) {
+                return std::nullopt;
+            }
             // Eight hex digits are the 32 bits as they stand; the upper half
             // of the range reads as the negative numbers with those bits.
             return static_cast<std::int32_t>(static_cast<std::uint32_t>(m_magnitude));
@@ -122,6 +126,13 @@ std::optional<std::int32_t> IntegerParser::Finish() const noexcept {
             return std::nullopt;
     }
     return std::nullopt;
+}
+
+bool IntegerParser::BeyondRange() const noexcept {
+    if (m_state == State::Hex) {
+        return m_hexDigits > 8;
+    }
+    return m_state == State::Decimal && !Finish();
 }
 
 std::string IntegerParser::Shown() const {
@@ -136,6 +147,14 @@ std::optional<std::int32_t> TryTextToInteger(std::string_view text) noexcept {
         parser.Feed(byte);
     }
     return parser.Finish();
+}
+
+bool IsBeyondIntegerRange(std::string_view text) noexcept {
+    detail::IntegerParser parser;
+    for (const char byte : text) {
+        parser.Feed(byte);
+    }
+    return parser.BeyondRange();
 }
 
 std::int32_t TextToInteger(std::string_view text) {

@@ -210,6 +210,70 @@ TEST(CliArguments, EmptyValuesWordsAndPlacesOfCards) {
     EXPECT_EQ(check.code, 0) << check.err;
 }
 
+// A number out of range says so and names the range, however large it is;
+// a quoted text shows its backslashes doubled, so none reads as an escape.
+TEST(CliArguments, MessagesNameTheRangeAndTellABackslashFromAnEscape) {
+    struct Case {
+        Lines args;
+        int code;
+        std::string err;  // the first line of stderr, after a build's seed note
+    };
+    std::vector<Case> cases = {
+        {{"build", kStarter, "--seed", "4294967296"},
+         2,
+         "--seed: 4294967296 is outside 0..4294967295"},
+        {{"build", kStarter, "--seed", "-1"}, 2, "--seed: -1 is outside 0..4294967295"},
+        {{"build", kStarter, "--seed", "99999999999999999999999"},
+         2,
+         "--seed: 99999999999999999999999 is outside 0..4294967295"},
+        {{"build", kStarter, "--seed", "12x"}, 2, "--seed: '12x' is not a whole number"},
+        {{"build", kStarter, "--assets", "10000"}, 2, "--assets: 10000 is outside -999..9999"},
+        {{"build", kStarter, "--programs", "-1000"}, 2, "--programs: -1000 is outside -999..9999"},
+        {{"build", kStarter, "--bases", "99999999999"},
+         2,
+         "--bases: 99999999999 is outside -999..9999"},
+        {{"load", kStarter, "--set", "AssetMinHp=99999999999"},
+         2,
+         "--set AssetMinHp=99999999999: field AssetMinHp: 99999999999 is outside 1..99"},
+        {{"load", kStarter, "--set", "AssetMinHp=500"},
+         2,
+         "--set AssetMinHp=500: field AssetMinHp: 500 is outside 1..99"},
+        {{"load", kStarter, "--set", "AssetMinHp=$FFFFFFFFF"},
+         2,
+         "--set AssetMinHp=$FFFFFFFFF: field AssetMinHp: '$FFFFFFFFF' is outside 1..99"},
+        {{"load", kStarter, "--set", "AssetMinHp=ten"},
+         2,
+         "--set AssetMinHp=ten: field AssetMinHp: 'ten' is not a whole number"},
+        {{"load", kStarter, "--set", "Back\\slash=1"},
+         2,
+         "--set Back\\slash=1: unknown refinement field 'Back\\\\slash'"},
+        {{"build", kStarter, "--hq", "Back\\r\r\n"},
+         2,
+         "--hq: 'Back\\\\r\\r\\n' holds a line break, which a deck list line cannot hold"},
+    };
+#ifndef _WIN32  // there the backslash is the separator, shown as it is
+    cases.push_back({{"load", "/nonexistent/Back\\slash.txt"},
+                     3,
+                     "File '/nonexistent/Back\\\\slash.txt' is not a valid deck file."});
+    cases.push_back({{"build", kStarter, "--bases", "1", "--out", "/nonexistent/Back\\x41.txt"},
+                     5,
+                     "Cannot save '/nonexistent/Back\\\\x41.txt': No such file or directory"});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const CliRun run = Cli(c.args);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        std::string err = run.err;
+        if (err.rfind("Seed ", 0) == 0) {
+            err = err.substr(err.find('\n') + 1);
+        }
+        EXPECT_EQ(err.substr(0, err.find('\n')), c.err);
+    }
+    // A leading zero is decimal, not octal: 010 is ten.
+    const CliRun ten = Cli({"build", kStarter, "--seed", "010"});
+    EXPECT_EQ(ten.err.substr(0, ten.err.find('\n')), "Seed 10 (repeat this build with --seed 10)");
+}
+
 TEST(CliArguments, EveryPrintedLineShowsControlBytesEscaped) {
 #ifdef _WIN32
     GTEST_SKIP() << "control bytes, which Windows file names cannot hold";
@@ -369,15 +433,15 @@ TEST(CliFailures, MessagesAndExitCodes) {
         {"bound above the range",
          {"load", kStarter, "--set", "AssetMinHp=500"},
          2,
-         "--set AssetMinHp=500: field AssetMinHp takes 1 to 99, not '500'\n"},
+         "--set AssetMinHp=500: field AssetMinHp: 500 is outside 1..99\n"},
         {"bound one above the range",
          {"build", kStarter, "--set", "BaseMaxHp=100"},
          2,
-         "--set BaseMaxHp=100: field BaseMaxHp takes 1 to 99, not '100'\n"},
+         "--set BaseMaxHp=100: field BaseMaxHp: 100 is outside 1..99\n"},
         {"bound below the range",
          {"load", kStarter, "--set", "ProgramMinCa=0"},
          2,
-         "--set ProgramMinCa=0: field ProgramMinCa takes 1 to 99, not '0'\n"},
+         "--set ProgramMinCa=0: field ProgramMinCa: 0 is outside 1..99\n"},
         {"minimum above its maximum",
          {"load", kStarter, "--set", "AssetMinFp=50", "--set", "AssetMaxFp=20"},
          2,
@@ -392,7 +456,10 @@ TEST(CliFailures, MessagesAndExitCodes) {
         {"unknown option", {"load", kStarter, "--frobnicate"}, 2, ""},
         {"bad limit", {"build", kStarter, "--assets", "many"}, 2, ""},
         // Five digits would leave no room between a saved count and its name.
-        {"limit beyond four characters", {"build", kStarter, "--assets", "10000"}, 2, "--assets"},
+        {"limit beyond four characters",
+         {"build", kStarter, "--assets", "10000"},
+         2,
+         "--assets: 10000 is outside -999..9999\n"},
         {"save into a missing folder",
          {"build", kStarter, "--bases", "1", "--seed", "3", "--out", missingFolderOut},
          5,

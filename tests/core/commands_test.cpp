@@ -45,6 +45,33 @@ TEST(EscapeControlBytes, EveryControlByteHasOneVisibleForm) {
               "File '/tmp/a\\rb.txt' is not a valid deck file.");
 }
 
+TEST(Quoted, ABackslashCannotPassForAnEscape) {
+    struct Case {
+        std::string text;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {"plain", "'plain'"},
+        {"Back\\slash", "'Back\\\\slash'"},
+        {"Zz\\r", "'Zz\\\\r'"},  // a backslash and an "r"
+        {"Zz\r", "'Zz\\r'"},     // a CR
+        {"\\x1B and \x1b", "'\\\\x1B and \\x1B'"},
+        {"\\", "'\\\\'"},
+        {"", "''"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Quoted(c.text), c.quoted);
+    }
+}
+
+TEST(OutsideRange, ShowsANumberAsItIsAndOtherTextQuoted) {
+    EXPECT_EQ(OutsideRange("4294967296", 0, 4294967295), "4294967296 is outside 0..4294967295");
+    EXPECT_EQ(OutsideRange("-1000", -999, 9999), "-1000 is outside -999..9999");
+    EXPECT_EQ(OutsideRange("+100", 1, 99), "+100 is outside 1..99");
+    EXPECT_EQ(OutsideRange(" $64", 1, 99), "' $64' is outside 1..99");
+}
+
 TEST(ApplyRefineField, GeneralPermissionsFollowTheGeneralDialogsRule) {
     struct Case {
         const char* general;

@@ -6,6 +6,7 @@
 #include <mervick/counts.h>
 #include <mervick/errors.h>
 #include <mervick/global.h>
+#include <mervick/text_to_integer.h>
 
 namespace mervick {
 namespace {
@@ -59,6 +60,40 @@ TEST(LimitState, SetValueClampsOnlyWhileTheBoundsDiffer) {
         limit.SetMaximum(c.maximum);
         limit.SetValue(c.set);
         EXPECT_EQ(limit.Text(), c.text);
+    }
+}
+
+TEST(LimitState, AStepStaysWithinTheBoundsAndFourCharacters) {
+    // A limit's field takes four typed characters; a step must not make a
+    // fifth ("10000"), whatever count bounds it.
+    struct Case {
+        std::int32_t maximum;
+        const char* text;
+        std::int32_t steps;
+        const char* after;
+    };
+    const Case cases[] = {
+        {20000, "9999", 1, "9999"},
+        {20000, "9998", 10, "9999"},
+        {20000, "9999", -1, "9998"},
+        {0, "9999", 1, "9999"},  // equal bounds: no bound but the four characters
+        {0, "-999", -1, "-999"},
+        {0, "-990", -10, "-999"},
+        {0, "-999", 1, "-998"},
+        {20000, "12345", 1, "9999"},  // a longer value set by the program comes back
+        {5, "9", 1, "5"},
+        {5, "-", 1, "1"},
+        {5, "3", -10, "0"},
+        {0, "0", INT_MAX, "9999"},
+        {0, "0", INT_MIN, "-999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " by " + std::to_string(c.steps) + " up to " +
+                     std::to_string(c.maximum));
+        LimitState limit = Limit(c.maximum, c.text);
+        EXPECT_EQ(IntegerToText(limit.SteppedValue(c.steps)), c.after);
+        limit.Step(c.steps);
+        EXPECT_EQ(limit.Text(), c.after);
     }
 }
 

@@ -69,6 +69,8 @@ TEST(SaveDeckFile, RefusesALineItCannotWriteNamingTheFileAndWritesNothing) {
         {{1, "\rZz"}, "the name '\\rZz' holds a line break, which a deck list line cannot hold"},
         {{100000, "Alpha"},
          "the count of '100000Alpha' does not fit a deck list's five-character count field"},
+        {{10000, "7th Fleet"},
+         "the count of '100007th Fleet' does not fit a deck list's five-character count field"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);

@@ -49,6 +49,11 @@ TEST(PathForMessage, ShowsEveryNameReadably) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(PathForMessage(c.path), c.shown);
     }
+    // A backslash in a name is doubled, so "\xE9" above is always a byte and
+    // never a name's own text; on Windows it is the separator and stays one.
+    const bool separator = fs::path::preferred_separator == '\\';
+    EXPECT_EQ(PathForMessage("/tmp/caf\\xE9"), separator ? "/tmp/caf\\xE9" : "/tmp/caf\\\\xE9");
+    EXPECT_EQ(QuotedPath("/tmp/a\\b\r"), separator ? "'/tmp/a\\b\\r'" : "'/tmp/a\\\\b\\r'");
     // The byte that is not UTF-8 never becomes a replacement character.
     try {
         (void)OpenDeckListFile("/nonexistent/caf\xe9/deck.txt");

@@ -149,14 +149,27 @@ TEST(SetRefineField, BoundsTakeOneToNinetyNineOnly) {
                 ResetRefineSettings(settings);
                 EXPECT_EQ(SetRefineField(settings, name, value), std::nullopt) << value;
             }
-            for (const char* value : {"0", "100", "500", "-1", "$64"}) {
+            // A number too large for 32 bits is still a number out of range.
+            const std::pair<const char*, const char*> refused[] = {
+                {"0", "0 is outside 1..99"},
+                {"100", "100 is outside 1..99"},
+                {"500", "500 is outside 1..99"},
+                {"-1", "-1 is outside 1..99"},
+                {"99999999999", "99999999999 is outside 1..99"},
+                {"-2147483649", "-2147483649 is outside 1..99"},
+                {"$64", "'$64' is outside 1..99"},
+                {"$100000000", "'$100000000' is outside 1..99"},
+                {"ten", "'ten' is not a whole number"},
+                {"99999999999x", "'99999999999x' is not a whole number"},
+                {"$100000000g", "'$100000000g' is not a whole number"},
+            };
+            for (const auto& [value, reason] : refused) {
                 RefineSettings settings;
                 ResetRefineSettings(settings);
                 const RefineSettings before = settings;
                 const std::optional<std::string> error = SetRefineField(settings, name, value);
                 ASSERT_TRUE(error.has_value()) << value;
-                EXPECT_EQ(*error,
-                          "field " + std::string(name) + " takes 1 to 99, not '" + value + "'");
+                EXPECT_EQ(*error, "field " + std::string(name) + ": " + reason);
                 EXPECT_EQ(settings, before);
             }
         }

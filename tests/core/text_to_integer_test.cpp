@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <limits>
+#include <set>
 #include <string>
 
 #include <mervick/errors.h>
@@ -39,6 +40,7 @@ TEST(TextToInteger, AcceptsEveryAllowedForm) {
         SCOPED_TRACE("text: '" + c.text + "'");
         EXPECT_EQ(TextToInteger(c.text), c.value);
         EXPECT_EQ(TryTextToInteger(c.text), c.value);
+        EXPECT_FALSE(IsBeyondIntegerRange(c.text));
     }
 }
 
@@ -62,6 +64,9 @@ TEST(TextToInteger, RejectsEverythingElse) {
         "-2147483649",
         "99999999999999999999999",
         "$100000000",  // nine significant hexadecimal digits
+        "0x1234567890ABCDEF0",
+        "$100000000g",
+        "2147483648x",
         "-$10",
         "+0x10",
         "-0x10",
@@ -73,10 +78,15 @@ TEST(TextToInteger, RejectsEverythingElse) {
         "1",
         std::string("1\0", 2),
     };
+    // Refused only for its size: a number a message may call out of range.
+    const std::set<std::string> beyondRange = {"2147483648", "-2147483649",
+                                               "99999999999999999999999", "$100000000",
+                                               "0x1234567890ABCDEF0"};
     for (const auto& text : cases) {
         SCOPED_TRACE("text: '" + text + "'");
         EXPECT_EQ(TryTextToInteger(text), std::nullopt);
         EXPECT_THROW(TextToInteger(text), ConversionError);
+        EXPECT_EQ(IsBeyondIntegerRange(text), beyondRange.contains(text));
     }
 }
 

@@ -51,6 +51,11 @@ QStringList Items(const QListWidget* list) {
 /// The program's folder below the player's folders ("Mervick" on Windows).
 const std::string kUser(mervick::kUserFolderName);
 
+/// A folder name that is not UTF-8: Latin-1 "é".
+const std::string kNotUtf8 =
+    "D\xE9"
+    "cks";
+
 QString Text(const fs::path& path) {
     return QString::fromStdString(path.string());
 }
@@ -108,6 +113,8 @@ private slots:
 
     void cleanup() {
         m_form.reset();
+        // QTemporaryDir names files through QString and cannot remove this one.
+        fs::remove_all(m_root / kNotUtf8);
         QCOMPARE(m_desktop.busyDepth, 0);
     }
 
@@ -215,6 +222,52 @@ private slots:
         QCOMPARE(CardList().isEmpty(), !loads);
         QCOMPARE(fs::exists(m_program / "KESTRIN.INI"), loads);
     }
+
+#ifndef Q_OS_WIN  // a Windows name is UTF-16 and cannot hold the byte
+    // A drop names its file by URL; a byte that is not UTF-8 reaches it only
+    // percent-encoded ("%E9"), as a file manager sends it in its uri-list.
+    // The load reads that very file, and a message shows the byte as the
+    // command line program shows it.
+    void aDroppedNameThatIsNotUtf8Loads_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("a deck list") << "both.txt" << true;
+        QTest::newRow("a bad deck list") << "bad.txt" << false;
+    }
+    void aDroppedNameThatIsNotUtf8Loads() {
+        QFETCH(QString, file);
+        QFETCH(bool, loads);
+        const fs::path folder = m_root / kNotUtf8;
+        fs::create_directories(folder);
+        fs::copy_file(m_decks / file.toStdString(), folder / file.toStdString());
+        CreateForm();
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"),
+                     "file://" +
+                         QByteArray::fromStdString((folder / file.toStdString()).native())
+                             .toPercentEncoding("/") +
+                         "\r\n");
+        QCOMPARE(data.urls().size(), 1);
+        const QPoint at(10, 10);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_form.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_form.get(), &drop);
+        if (loads) {
+            QVERIFY(m_desktop.messages.empty());
+            QCOMPARE(CardList(), QStringList{QStringLiteral("2    Sample Agent")});
+            QCOMPARE(mervick::ReadIniString(m_program / "KESTRIN.INI", mervick::kDirectoriesSection,
+                                            mervick::kDeckDirectoryKey, ""),
+                     (folder / "").native());
+        } else {
+            QCOMPARE(m_desktop.messages.size(), std::size_t{1});
+            QCOMPARE(m_desktop.messages[0].text,
+                     QStringLiteral("File '") + Text(m_root) +
+                         QStringLiteral("/D\\xE9cks/bad.txt' is not a valid deck file."));
+        }
+    }
+#endif
 
     void everyNamedControlExists() {
         CreateForm();

@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <mervick/deck_list.h>
 #include <mervick/deck_state.h>
@@ -461,6 +462,52 @@ private slots:
         QCOMPARE(m_form->Limit(DrawType::Asset).Value(), 2);
         m_form->Limit(DrawType::Asset).SetEnabled(false);
         QVERIFY(!Enabled("AssetLimit"));
+    }
+
+    // A limit's field holds four characters: no way of stepping passes
+    // 9999, even below a larger count, and the total is what the limits show.
+    void stepsStopAtFourCharacters_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Up") << "Up";
+        QTest::newRow("Page Up") << "Page Up";
+        QTest::newRow("wheel") << "wheel";
+        QTest::newRow("arrow button") << "arrow button";
+    }
+    void stepsStopAtFourCharacters() {
+        QFETCH(QString, how);
+        WriteBytes(m_decks / "many.txt",
+                   DeckListBytes({{20000, "Alpha Agent"}, {20000, "beta Bot"}, {2, "Home Base"}}));
+        Load("many.txt");
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        SpinEdit* assets = LimitEdit("AssetLimit");
+        QCOMPARE(assets->maximum(), 40000);
+        assets->setValue(9999);
+        LimitEdit("BaseLimit")->setValue(2);
+        assets->setFocus();
+        for (int i = 0; i < 3; ++i) {
+            if (how == QStringLiteral("Up")) {
+                QTest::keyClick(assets, Qt::Key_Up);
+            } else if (how == QStringLiteral("Page Up")) {
+                QTest::keyClick(assets, Qt::Key_PageUp);
+            } else if (how == QStringLiteral("wheel")) {
+                const QPointF at(assets->width() / 2.0, assets->height() / 2.0);
+                QWheelEvent wheel(at, assets->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(assets, &wheel);
+            } else {
+                QTest::mouseClick(assets, Qt::LeftButton, Qt::NoModifier,
+                                  QPoint(assets->width() - 5, 5));
+            }
+        }
+        QCOMPARE(assets->text(), QStringLiteral("9999"));
+        QCOMPARE(m_form->Limit(DrawType::Asset).Value(), 9999);
+        QCOMPARE(Child<QLineEdit>(*m_form, "TotalBox").text(), QStringLiteral("10001"));
+
+        // One step down still works from there.
+        QTest::keyClick(assets, Qt::Key_Down);
+        QCOMPARE(assets->text(), QStringLiteral("9998"));
+        QCOMPARE(Child<QLineEdit>(*m_form, "TotalBox").text(), QStringLiteral("10000"));
     }
 
     void buildAndSave() {

@@ -291,8 +291,9 @@ private slots:
         edit.setRange(0, 20000);
         edit.setValue(12345);
         QCOMPARE(edit.text(), QStringLiteral("12345"));
+        // A step brings it back within what four characters hold.
         edit.stepBy(1);
-        QCOMPARE(edit.text(), QStringLiteral("12346"));
+        QCOMPARE(edit.text(), QStringLiteral("9999"));
     }
 
     // A limit belongs to the deck state, which outlives the window: once its

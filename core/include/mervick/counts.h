@@ -23,6 +23,12 @@ class Global;
 /// therefore becomes that maximum, which draws nothing.
 std::int32_t ClampLimit(std::int32_t value, std::int32_t minimum, std::int32_t maximum);
 
+/// What a limit's four typed characters can hold. A step never leaves this
+/// range, so a limit the player reaches is one a deck list's five-character
+/// count field holds too.
+inline constexpr std::int32_t kLowestLimit = -999;
+inline constexpr std::int32_t kHighestLimit = 9999;
+
 /// A limit as plain data, the model behind a limit spin edit. Its text is the
 /// truth (a player may type "-" or "12"); its value is that text read as a
 /// whole number, or the minimum when it is not one.
@@ -37,6 +43,11 @@ public:
     /// Sets the value: clamped into [minimum, maximum] while the two differ,
     /// taken as it is while they are equal. Notifies when the text changes.
     void SetValue(std::int32_t value);
+    /// The value `steps` away from Value(), kept within kLowestLimit to
+    /// kHighestLimit and then clamped as SetValue clamps it.
+    std::int32_t SteppedValue(std::int32_t steps) const;
+    /// SetValue(SteppedValue(steps)): an arrow key, an arrow button, the wheel.
+    void Step(std::int32_t steps) { SetValue(SteppedValue(steps)); }
     /// Sets the text as typed; notifies when it changes.
     void SetText(std::string text);
     /// Brings a typed value back within the bounds (focus loss).

@@ -2,6 +2,7 @@
 // The program's own texts, spelled once: the window and mervick-cli both show
 // these, and the escaping every quoted text goes through before it is shown.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,8 @@ inline constexpr std::string_view kMissingCardDataMessage =
 inline constexpr std::string_view kBuildProblemMessage =
     "Problem generating deck. Please check that the settings do not conflict.";
 
-/// "File '<path>' is not a valid deck file.", the path's control bytes escaped.
+/// "File '<path>' is not a valid deck file." for a path as PathForMessage
+/// shows it (its escapes kept as they are; control bytes are escaped).
 std::string InvalidDeckFileMessage(std::string_view path);
 
 /// The bytes with every control byte (0x00-0x1F and 0x7F) written as an
@@ -28,7 +30,19 @@ std::string InvalidDeckFileMessage(std::string_view path);
 ///   EscapeControlBytes("1\0") == "1\\0", EscapeControlBytes("a\x1b") == "a\\x1B"
 std::string EscapeControlBytes(std::string_view bytes);
 
-/// "'" + EscapeControlBytes(text) + "'": how a message quotes an outside text.
+/// How a message quotes an outside text: "'", the text with its control
+/// bytes escaped as EscapeControlBytes does and each backslash written as
+/// "\\", then "'". So the name "Back\r" (a backslash and an "r") reads
+/// 'Back\\r', never like "Back" and the escape of a CR. Unlike EscapeControlBytes this
+/// is no idempotent escape: quote a text once, and escape a message made of
+/// quoted texts again only with EscapeControlBytes.
+///   Quoted("a\tb") == "'a\\tb'", Quoted("Back\\slash") == "'Back\\\\slash'"
 std::string Quoted(std::string_view text);
+
+/// "<value> is outside <lowest>..<highest>": a number a field cannot take,
+/// however large. A value spelt as a plain decimal number (a sign, digits)
+/// shows as it is; any other spelling (" 0x1FF") is Quoted.
+///   OutsideRange("4294967296", 0, 4294967295) == "4294967296 is outside 0..4294967295"
+std::string OutsideRange(std::string_view value, std::int64_t lowest, std::int64_t highest);
 
 }  // namespace mervick

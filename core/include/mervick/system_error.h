@@ -23,9 +23,16 @@ int LastSystemError() noexcept;
 /// whatever encoding the folder was named in: UTF-8 sequences whose
 /// characters Latin-1 holds become that character, other characters are
 /// shown as "\u{65e5}", and bytes that are not UTF-8 or are control bytes
-/// as "\xe9". So no name turns into replacement characters, and none can
-/// break a message over lines.
+/// as "\xE9". So no name turns into replacement characters, and none can
+/// break a message over lines. A backslash in a name is shown as "\\", as
+/// Quoted shows it, so "caf\xE9" is a name with a byte that is no UTF-8 and
+/// "caf\\xE9" one with a backslash; on Windows, whose separator it is,
+/// it stays one.
 std::string PathForMessage(const std::filesystem::path& path);
+
+/// "'" + PathForMessage(path) + "'": how a message quotes a path (never
+/// Quoted(PathForMessage(path)), which would double its escapes' backslashes).
+std::string QuotedPath(const std::filesystem::path& path);
 
 /// IoError "<what> '<path>': <system text of code>".
 IoError SystemError(std::string_view what, const std::filesystem::path& path, int code);

@@ -21,6 +21,13 @@ std::int32_t TextToInteger(std::string_view text);
 /// The same rule without an exception: std::nullopt where TextToInteger throws.
 std::optional<std::int32_t> TryTextToInteger(std::string_view text) noexcept;
 
+/// Whether TryTextToInteger refuses `text` only for its size: a whole number
+/// in its spelling beyond the signed 32-bit range, decimal ("99999999999",
+/// "-2147483649") or hexadecimal with more than eight significant digits
+/// ("$100000000"). A message can then say the number is out of range
+/// instead of calling it no number.
+bool IsBeyondIntegerRange(std::string_view text) noexcept;
+
 /// Decimal text of a number, as the program writes counts and totals.
 std::string IntegerToText(std::int32_t value);
 
@@ -33,6 +40,8 @@ public:
     void Feed(char byte) noexcept;
     /// The value of everything fed so far, or std::nullopt.
     std::optional<std::int32_t> Finish() const noexcept;
+    /// Whether everything fed so far is a whole number too large for 32 bits.
+    bool BeyondRange() const noexcept;
     /// What was fed, cut after kKeptBytes bytes (with "..." added when cut).
     std::string Shown() const;
 
@@ -51,7 +60,7 @@ private:
     State m_state = State::Spaces;
     bool m_negative = false;
     std::uint64_t m_magnitude = 0;
-    int m_hexDigits = 0;  // significant hexadecimal digits so far
+    int m_hexDigits = 0;  // significant hexadecimal digits so far, up to 9
     std::string m_kept;
     bool m_cut = false;
 };
