@@ -1,5 +1,6 @@
 // The About dialog and the help viewer.
 
+#include <cstdlib>
 #include <memory>
 
 #include <QAction>
@@ -223,7 +224,17 @@ private slots:
         trigger("About1");
         about.move(40, 50);
         trigger("About1");
-        QCOMPARE(shownAt, (std::vector<QPoint>{QPoint(337, 270), QPoint(40, 50)}));
+        QCOMPARE(shownAt.size(), std::size_t{2});
+        // Centred on the 1024x768 screen, whatever height the small print gave it.
+        QCOMPARE(shownAt[0].x(), 337);
+        QVERIFY2(
+            std::abs(2 * shownAt[0].y() + about.height() - 768) <= 1,
+            qPrintable(
+                QStringLiteral("%1 pixels high at %2").arg(about.height()).arg(shownAt[0].y())));
+#ifndef Q_OS_WIN
+        QCOMPARE(shownAt[0], QPoint(337, 270));
+#endif
+        QCOMPARE(shownAt[1], QPoint(40, 50));
         QCOMPARE(about.VersionLabel->text(), QStringLiteral("Version 2.0"));
 
         // The home pages go to the desktop, nothing reported; the Tandrel page
