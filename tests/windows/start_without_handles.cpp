@@ -5,9 +5,7 @@
 //
 // Usage: start_without_handles PROGRAM [ARGUMENT]...
 
-#include <cwchar>
 #include <string>
-
 #include <windows.h>
 
 int wmain(int argc, wchar_t** argv) {
