@@ -51,6 +51,11 @@ for value in 'DisplayName.*Zelvane Mervick' 'DisplayVersion.*REG_SZ.*[0-9]\.[0-9
     grep -Eq "$value" <<<"$entry" || fail "the uninstall entry lacks $value: $entry"
 done
 
+# Installed again over itself: its own sample is no player's file.
+"$wine_run" "$setup" /S
+grep -q "put the sample card data file" "$folder/install.log" ||
+    fail "a reinstall took its own sample for the player's: $(cat "$folder/install.log")"
+
 # Installed mode: the sample first, then the player's own card data file.
 cli='C:\Program Files\Mervick\mervick-cli.exe'
 before=$(find "$folder" -type f | sort | xargs -d '\n' md5sum)
