@@ -32,6 +32,7 @@
 #include "About.h"
 #include "Master.h"
 #include "display_text.h"
+#include "parent_console.h"
 #include "qt_desktop.h"
 #include "refine_forms.h"
 
@@ -67,13 +68,15 @@ std::optional<int> AnswerWithoutWindow(int argc, char* argv[]) {
             break;
         }
         if (argument == "-h" || argument == "--help") {
-            std::fputs(kUsage, stdout);
-            std::fputs(kHelp, stdout);
-            std::fputs(mervick::FileLocationsHelp(mervick::HelpFor::Window).c_str(), stdout);
+            std::FILE* out = mervick::app::ConsoleOutput();
+            std::fputs(kUsage, out);
+            std::fputs(kHelp, out);
+            std::fputs(mervick::FileLocationsHelp(mervick::HelpFor::Window).c_str(), out);
             return 0;
         }
         if (argument == "-v" || argument == "--version") {
-            std::puts(std::string(mervick::kVersionText).c_str());
+            std::fputs((std::string(mervick::kVersionText) + "\n").c_str(),
+                       mervick::app::ConsoleOutput());
             return 0;
         }
     }
@@ -179,7 +182,7 @@ int main(int argc, char* argv[]) {
     const std::optional<CommandLine> commandLine =
         ParseCommandLine(ArgumentBytes(argc, argv), argumentError);
     if (!argumentError.empty()) {
-        std::fprintf(stderr, "%s\n", argumentError.c_str());
+        std::fprintf(mervick::app::ConsoleError(), "%s\n", argumentError.c_str());
         return 2;
     }
 

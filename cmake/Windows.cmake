@@ -10,12 +10,20 @@ set(CMAKE_INSTALL_BINDIR "." CACHE PATH "Where the programs go in the installed 
 set(MERVICK_INSTALL_PROGRAM_DIR "." CACHE STRING "Where the programs go in the installed folder"
     FORCE)
 
+# The programs' icons, version information and manifests are resource scripts
+# (cmake/WindowsPackaging.cmake), compiled by the toolchain's windres.
+enable_language(RC)
+
 # --- Running what the build makes ---------------------------------------------
 # Every program the build runs (the card data writer, test discovery, the
 # tests) goes through one Wine wrapper: one Wine prefix per build folder,
-# created on first use, and the environment Qt needs under Wine.
+# created on first use, and the environment Qt needs under Wine. Wine's home
+# lies in the build folder too: a new prefix links Documents, Desktop and
+# Downloads into the home, and Wine, fontconfig and Qt keep caches there.
 set(MERVICK_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix"
     CACHE PATH "Wine prefix the built programs and tests run in (made on first use)")
+set(MERVICK_WINE_HOME "${CMAKE_BINARY_DIR}/wine-home"
+    CACHE PATH "The home folder of every program run under Wine")
 find_program(MERVICK_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 find_program(MERVICK_WINE64 NAMES wine64 REQUIRED)
 # The offscreen platform the window tests use reads fonts from one folder:

@@ -62,10 +62,11 @@ zip_file=$build/Mervick-$version-win64.zip
 rm -f "$zip_file"
 (cd "$stage" && zip -qr9 - Mervick) >"$zip_file"
 
-# The uninstaller removes exactly the files it installed.
-files=$(cd "$stage/Mervick" && find . -type f | sed 's|^\./||' | sort)
+# The uninstaller removes exactly the files it installed; the card data file
+# only while it is the sample, which the installer script checks itself.
+files=$(cd "$stage/Mervick" && find . -type f ! -path ./CardStat.Dat | sed 's|^\./||' | sort)
 {
-    echo "; Written by scripts/build-windows.sh: every file the installer puts down."
+    echo "; Written by scripts/build-windows.sh: every file the installer puts down but CardStat.Dat."
     while IFS= read -r file; do
         echo "Delete \"\$INSTDIR\\${file//\//\\}\""
     done <<<"$files"
@@ -75,13 +76,37 @@ files=$(cd "$stage/Mervick" && find . -type f | sed 's|^\./||' | sort)
         done
 } >"$stage/uninstall-files.nsh"
 setup_file=$build/Mervick-$version-setup.exe
+size_kb=$(du -sk --apparent-size "$stage/Mervick" | cut -f1)
 makensis -V2 -DVERSION="$version" -DSOURCE="$PWD/$stage/Mervick" \
     -DUNINSTALL_LIST="$PWD/$stage/uninstall-files.nsh" -DOUTFILE="$PWD/$setup_file" \
-    packaging/windows/mervick.nsi
+    -DICON="$PWD/$build/windows/mervick.ico" -DSIZE_KB="$size_kb" packaging/windows/mervick.nsi
 echo "Windows folder:    $build/bin"
 echo "Portable zip:      $zip_file"
 echo "Installer:         $setup_file"
 
+# Every test keeps to the build folder: Wine's home, prefix and caches lie
+# there (build/windows/wine-run). Whatever appears in the real home during
+# the tests fails the run. Left out: ccache's folders, which builds beside
+# this one fill, and what MERVICK_HOME_CHECK_IGNORE names (folders below the
+# home, separated by spaces) for tools that work in the home meanwhile.
+home_listing() {
+    local prune=() folder
+    for folder in .ccache .cache/ccache .config/ccache ${MERVICK_HOME_CHECK_IGNORE:-}; do
+        prune+=(-path "$HOME/$folder" -prune -o)
+    done
+    find "$HOME" -xdev "${prune[@]}" -print 2>/dev/null | LC_ALL=C sort
+}
+
 if ((run_tests)); then
-    ctest --test-dir "$build" --output-on-failure -j "$jobs" | tee "$build/ctest.log"
+    home_before=$(home_listing)
+    status=0
+    ctest --test-dir "$build" --output-on-failure -j "$jobs" | tee "$build/ctest.log" || status=$?
+    appeared=$(LC_ALL=C comm -13 <(echo "$home_before") <(home_listing))
+    if [ -n "$appeared" ]; then
+        echo "The tests wrote into $HOME:" >&2
+        head -20 <<<"$appeared" >&2
+        exit 1
+    fi
+    echo "Nothing appeared in $HOME during the tests."
+    exit "$status"
 fi

@@ -1,5 +1,7 @@
 #include "About.h"
 
+#include <algorithm>
+
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
@@ -57,7 +59,6 @@ TAboutForm::TAboutForm(Desktop& desktop, QWidget* parent)
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("About Mervick"));
     setFont(ClassicFont(font()));
-    setFixedSize(350, 229);
     setModal(true);
 
     Label1 = PlainLabel(this, "Label1", ToDisplay(kProgramTitle), 6, 0);
@@ -102,8 +103,16 @@ TAboutForm::TAboutForm(Desktop& desktop, QWidget* parent)
                          8, 168);
     Label11->setFont(SerifFont(9, false));
     Label11->setWordWrap(true);
-    Label11->setGeometry(8, 168, 199, 55);
     Label11->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The design's box holds the small print in the Linux faces. Where the
+    // serif face is wider (Windows' fallbacks run it to five or six lines),
+    // the box takes the height its text needs and the dialog grows with it,
+    // rather than cutting the last sentence.
+    constexpr int kPrintWidth = 199;
+    constexpr int kPrintHeight = 55;
+    const int printHeight = std::max(kPrintHeight, Label11->heightForWidth(kPrintWidth));
+    Label11->setGeometry(8, 168, kPrintWidth, printHeight);
+    setFixedSize(350, 229 + (printHeight - kPrintHeight));
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));

@@ -96,6 +96,17 @@ QString FromPath(const std::string& path) {
 #endif
 }
 
+/// A Start-menu shortcut on Windows starts the program in its own folder
+/// (Program Files), which a player may not write to: an installed program's
+/// dialogs start in the remembered deck folder or the player's documents
+/// instead. A Linux desktop starts programs in the home folder, a good first
+/// folder already.
+#ifdef Q_OS_WIN
+constexpr bool kInstalledDialogsAvoidStartFolder = true;
+#else
+constexpr bool kInstalledDialogsAvoidStartFolder = false;
+#endif
+
 struct LimitRow final {
     DrawType type;
     int top;
@@ -318,6 +329,7 @@ void TMasterForm::FormCreate(const std::filesystem::path& programDirectory) {
     // whoever started the program, nothing in the window.
     m_settings = PlayerSettings(
         locations, [](const std::string& line) { std::fputs((line + "\n").c_str(), stderr); });
+    m_installed = locations.installed;
     if (!m_global.StartupCheck(locations.programDirectory, locations.cardDataFile)) {
         // The window is not placed yet: a box over it would stand in the
         // screen's corner, so this one is centred on the screen instead.
@@ -341,9 +353,24 @@ void TMasterForm::FormResize() {
     }
 }
 
+QString TMasterForm::RememberedDeckDirectory() {
+    return FromPath(m_settings.DeckDirectory());
+}
+
+QString TMasterForm::InstalledStartFolder() {
+    if (!kInstalledDialogsAvoidStartFolder || !m_installed) {
+        return QString();
+    }
+    const QString remembered = RememberedDeckDirectory();
+    return remembered.isEmpty() ? m_desktop.documentsFolder() : remembered;
+}
+
 void TMasterForm::OpenButtonClick() {
-    const std::string folder = m_settings.DeckDirectory();
-    const QString chosen = m_desktop.openFileName(this, FromPath(folder), QStringLiteral("*.txt"));
+    QString folder = RememberedDeckDirectory();
+    if (folder.isEmpty()) {
+        folder = InstalledStartFolder();
+    }
+    const QString chosen = m_desktop.openFileName(this, folder, QStringLiteral("*.txt"));
     if (chosen.isEmpty()) {
         return;
     }
@@ -496,7 +523,9 @@ void TMasterForm::ShowBuiltDeck(BuiltDeck deck) {
 }
 
 void TMasterForm::SaveButtonClick() {
-    const QString chosen = m_desktop.saveFileName(this, m_lastSaveName);
+    // After the first save the dialog stays where the player left it.
+    const QString folder = m_lastSaveName.isEmpty() ? InstalledStartFolder() : QString();
+    const QString chosen = m_desktop.saveFileName(this, folder, m_lastSaveName);
     if (chosen.isEmpty()) {
         return;
     }

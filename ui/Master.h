@@ -132,6 +132,11 @@ private:
     /// Keeps `deck` as the built deck and shows it in the result list.
     void ShowBuiltDeck(BuiltDeck deck);
     void RememberDeckDirectory(const std::filesystem::path& file);
+    /// The remembered deck folder, as the dialogs take it; empty when none.
+    QString RememberedDeckDirectory();
+    /// Where an installed program's file dialog starts when the player has
+    /// not steered it yet; empty leaves the platform's choice.
+    QString InstalledStartFolder();
     void LoadFailed(const DeckFileError& error);
     void CreateListHints();
 
@@ -140,6 +145,7 @@ private:
     Desktop& m_desktop;
     RefineDialogs m_dialogs;
     PlayerSettings m_settings;
+    bool m_installed = false;
     QString m_lastSaveName;
     TAboutForm* m_about = nullptr;
     HelpViewer* m_help = nullptr;

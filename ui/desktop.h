@@ -23,9 +23,14 @@ public:
     virtual QString openFileName(QWidget* parent, const QString& folder,
                                  const QString& fileName) = 0;
     /// The save dialog (default extension "txt", filters text files then all
-    /// files, no overwrite question). Offers `previous` as the file name.
-    /// Returns the chosen full path, or empty when cancelled.
-    virtual QString saveFileName(QWidget* parent, const QString& previous) = 0;
+    /// files, no overwrite question). Starts in `folder` (empty: where it was
+    /// last, at first the platform's choice) and offers `previous` as the
+    /// file name. Returns the chosen full path, or empty when cancelled.
+    virtual QString saveFileName(QWidget* parent, const QString& folder,
+                                 const QString& previous) = 0;
+
+    /// The player's documents folder, or empty when the system names none.
+    virtual QString documentsFolder() const = 0;
 
     /// A modal message box with an OK button, captioned with the application's
     /// title. `text` is shown as plain text; `detail`, when not empty, is the

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <mervick/messages.h>
@@ -110,9 +111,13 @@ QString QtDesktop::openFileName(QWidget* /*parent*/, const QString& folder,
     return chosen.isEmpty() ? QString() : chosen.front();
 }
 
-QString QtDesktop::saveFileName(QWidget* /*parent*/, const QString& previous) {
+QString QtDesktop::saveFileName(QWidget* /*parent*/, const QString& folder,
+                                const QString& previous) {
     if (!m_saveDialog) {
         m_saveDialog = std::make_unique<DeckSaveDialog>();
+    }
+    if (!folder.isEmpty()) {
+        m_saveDialog->setDirectory(folder);
     }
     if (!previous.isEmpty()) {
         m_saveDialog->selectFile(previous);
@@ -122,6 +127,10 @@ QString QtDesktop::saveFileName(QWidget* /*parent*/, const QString& previous) {
     }
     const QStringList chosen = m_saveDialog->selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.front();
+}
+
+QString QtDesktop::documentsFolder() const {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 void QtDesktop::showMessage(QWidget* parent, const QString& text, const QString& detail) {

@@ -39,7 +39,8 @@ public:
     ~QtDesktop() override;
 
     QString openFileName(QWidget* parent, const QString& folder, const QString& fileName) override;
-    QString saveFileName(QWidget* parent, const QString& previous) override;
+    QString saveFileName(QWidget* parent, const QString& folder, const QString& previous) override;
+    QString documentsFolder() const override;
     void showMessage(QWidget* parent, const QString& text, const QString& detail) override;
     void setBusyCursor(bool busy) override;
     QSize screenSize() const override;

@@ -1,5 +1,6 @@
 // The About dialog and the help viewer.
 
+#include <cstdlib>
 #include <memory>
 
 #include <QAction>
@@ -62,8 +63,12 @@ private slots:
         FakeDesktop desktop;
         TAboutForm about(desktop);
         QCOMPARE(about.windowTitle(), QStringLiteral("About Mervick"));
+        QCOMPARE(about.minimumSize(), about.maximumSize());
+        QCOMPARE(about.minimumSize().width(), 350);
+#ifndef Q_OS_WIN
+        // The design's size, with the faces the Linux desktop gives it.
         QCOMPARE(about.minimumSize(), QSize(350, 229));
-        QCOMPARE(about.maximumSize(), QSize(350, 229));
+#endif
         const Qt::WindowFlags flags = about.windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
@@ -102,17 +107,21 @@ private slots:
                  qPrintable(QStringLiteral("gap %1").arg(gap)));
         // The maker's legal notice with its years.
         QVERIFY(about.Label5->text().contains(QRegularExpression(QStringLiteral("\\b\\d{4}\\b"))));
-        // The small print fits its box.
-        const QRect printed =
-            QFontMetrics(about.Label11->font())
-                .boundingRect(QRect(0, 0, 199, 1000), Qt::TextWordWrap, about.Label11->text());
-#ifdef Q_OS_WIN
-        // Windows' faces at 8 points run the small print to 66-73 pixels
-        // (measured under Wine, offscreen and on the Windows platform): the
-        // box is laid out for the Linux face.
-        QEXPECT_FAIL("", "the small print needs more height with Windows fonts", Continue);
+        // The small print fits its box, whole, and the box the dialog. Windows'
+        // faces run it to 66-73 pixels (measured under Wine, offscreen and on
+        // the Windows platform); the Linux face to the design's 55.
+        const QRect box = about.Label11->geometry();
+        const QRect printed = QFontMetrics(about.Label11->font())
+                                  .boundingRect(QRect(0, 0, box.width(), 1000), Qt::TextWordWrap,
+                                                about.Label11->text());
+        QVERIFY2(printed.height() <= box.height(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(printed.height()).arg(box.height())));
+        QVERIFY2(client.contains(box),
+                 qPrintable(QStringLiteral("%1 pixels high").arg(client.height())));
+        QVERIFY(!box.intersects(about.OKButton->geometry()));
+#ifndef Q_OS_WIN
+        QCOMPARE(box, QRect(8, 168, 199, 55));
 #endif
-        QVERIFY2(printed.height() <= 55, qPrintable(QString::number(printed.height())));
     }
 
     void helpViewerShowsTopics() {
@@ -215,7 +224,17 @@ private slots:
         trigger("About1");
         about.move(40, 50);
         trigger("About1");
-        QCOMPARE(shownAt, (std::vector<QPoint>{QPoint(337, 270), QPoint(40, 50)}));
+        QCOMPARE(shownAt.size(), std::size_t{2});
+        // Centred on the 1024x768 screen, whatever height the small print gave it.
+        QCOMPARE(shownAt[0].x(), 337);
+        QVERIFY2(
+            std::abs(2 * shownAt[0].y() + about.height() - 768) <= 1,
+            qPrintable(
+                QStringLiteral("%1 pixels high at %2").arg(about.height()).arg(shownAt[0].y())));
+#ifndef Q_OS_WIN
+        QCOMPARE(shownAt[0], QPoint(337, 270));
+#endif
+        QCOMPARE(shownAt[1], QPoint(40, 50));
         QCOMPARE(about.VersionLabel->text(), QStringLiteral("Version 2.0"));
 
         // The home pages go to the desktop, nothing reported; the Tandrel page

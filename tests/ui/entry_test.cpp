@@ -179,6 +179,46 @@ private slots:
         QCOMPARE(m_desktop.messages.size(), std::size_t{1});
     }
 
+    // A Windows Start-menu shortcut starts the program in Program Files: there
+    // an installed program's first dialogs start in the player's documents,
+    // then in the remembered deck folder. Portable, and on Linux, the
+    // platform's choice stays.
+    void firstDialogFolders_data() {
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("portable") << false;
+        QTest::newRow("installed") << true;
+    }
+    void firstDialogFolders() {
+        QFETCH(bool, installed);
+        if (installed) {
+            MarkInstalled();
+        }
+        CreateForm();
+        m_desktop.documents = Text(m_root / "Documents");
+#ifdef Q_OS_WIN
+        const bool away = installed;
+#else
+        const bool away = false;
+#endif
+        m_form->OpenButtonClick();  // cancelled
+        QCOMPARE(m_desktop.openRequests.back().folder, away ? m_desktop.documents : QString());
+        m_form->SaveButtonClick();
+        QCOMPARE(m_desktop.saveFolders.back(), away ? m_desktop.documents : QString());
+
+        QVERIFY(m_form->OpenSelectionFile(Text(m_decks / "both.txt")));
+        const QString decks = QDir::toNativeSeparators(Text(fs::absolute(m_decks) / ""));
+        m_form->OpenButtonClick();
+        QCOMPARE(m_desktop.openRequests.back().folder, decks);
+        m_form->SaveButtonClick();
+        QCOMPARE(m_desktop.saveFolders.back(), away ? decks : QString());
+
+        // After a save the dialog stays where the player left it.
+        m_desktop.saveAnswers.push_back(Text(m_decks / "saved.txt"));
+        m_form->SaveButtonClick();
+        m_form->SaveButtonClick();
+        QCOMPARE(m_desktop.saveFolders.back(), QString());
+    }
+
     void aRelativeNameFailsWithTheFullPath() {
         CreateForm();
         const QString before = QDir::currentPath();

@@ -37,11 +37,13 @@ public:
     /// Runs while a message "shows", so a test sees the window behind it.
     std::function<void(const QString& text)> onMessage;
     QSize screen{1024, 768};
+    QString documents;
 
     // Records.
     std::vector<Message> messages;
     std::vector<OpenRequest> openRequests;
     std::vector<QString> savePrevious;
+    std::vector<QString> saveFolders;
     std::vector<QUrl> urls;
     int busyDepth = 0;
     int execCount = 0;
@@ -50,7 +52,8 @@ public:
         openRequests.push_back({folder, fileName});
         return Pop(openAnswers);
     }
-    QString saveFileName(QWidget*, const QString& previous) override {
+    QString saveFileName(QWidget*, const QString& folder, const QString& previous) override {
+        saveFolders.push_back(folder);
         savePrevious.push_back(previous);
         return Pop(saveAnswers);
     }
@@ -62,6 +65,7 @@ public:
     }
     void setBusyCursor(bool busy) override { busyDepth += busy ? 1 : -1; }
     QSize screenSize() const override { return screen; }
+    QString documentsFolder() const override { return documents; }
     void openUrl(const QUrl& url) override { urls.push_back(url); }
     int execDialog(QDialog& dialog) override {
         ++execCount;

@@ -5,11 +5,14 @@
 # installed mervick-cli.exe reads the player's own card data from
 # %LOCALAPPDATA%\Mervick before the sample beside it and writes nothing into
 # its own folder; the silent uninstall removes exactly what was installed and
-# leaves the player's files.
+# leaves the player's files. Installed again over a CardStat.Dat of the
+# player's own in the program folder, neither the installer nor the
+# uninstaller replaces or removes it, and both say so. The licences lie in
+# the installed folder and the portable zip.
 #
-# Usage: installer_test.sh WINE_RUN SETUP_EXE SELECTION PREFIX
+# Usage: installer_test.sh WINE_RUN SETUP_EXE ZIP SELECTION PREFIX
 set -euo pipefail
-wine_run=$1 setup=$2 selection=$3 prefix=$4
+wine_run=$1 setup=$2 zip_file=$3 selection=$4 prefix=$5
 
 if [ ! -f "$setup" ]; then
     echo "no installer at $setup: scripts/build-windows.sh makes it before the tests run"
@@ -27,15 +30,31 @@ fail() {
 
 "$wine_run" "$setup" /S
 folder="$prefix/drive_c/Program Files/Mervick"
+licences="LICENSE.txt licences/LGPL-3.txt licences/GPL-3.txt licences/third-party.txt"
 for file in mervick.exe mervick-cli.exe mervick-carddata.exe CardStat.Dat Mervick.hlp \
     Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll platforms/qwindows.dll \
-    styles/qwindowsvistastyle.dll mervick.installed Uninstall.exe; do
+    styles/qwindowsvistastyle.dll mervick.installed Uninstall.exe $licences; do
     [ -f "$folder/$file" ] || fail "$file was not installed"
+done
+grep -q "GNU LESSER GENERAL PUBLIC LICENSE" "$folder/licences/LGPL-3.txt" || fail "no LGPL text"
+grep -q "^MIT License" "$folder/LICENSE.txt" || fail "no MIT licence"
+for file in $licences; do
+    unzip -l "$zip_file" "Mervick/$file" >/dev/null || fail "$file is not in the zip"
 done
 menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Zelvane Mervick"
 [ -f "$menu/Zelvane Mervick.lnk" ] || fail "no Start-menu entry"
-"$wine_run" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Mervick' \
-    /v DisplayName | grep -q 'Zelvane Mervick' || fail "no uninstall entry"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Mervick'
+entry=$("$wine_run" reg query "$key")
+for value in 'DisplayName.*Zelvane Mervick' 'DisplayVersion.*REG_SZ.*[0-9]\.[0-9]' \
+    'Publisher.*The Mervick developers' 'DisplayIcon.*mervick\.exe' \
+    'EstimatedSize.*REG_DWORD.*0x[0-9a-f]{4,}'; do
+    grep -Eq "$value" <<<"$entry" || fail "the uninstall entry lacks $value: $entry"
+done
+
+# Installed again over itself: its own sample is no player's file.
+"$wine_run" "$setup" /S
+grep -q "put the sample card data file" "$folder/install.log" ||
+    fail "a reinstall took its own sample for the player's: $(cat "$folder/install.log")"
 
 # Installed mode: the sample first, then the player's own card data file.
 cli='C:\Program Files\Mervick\mervick-cli.exe'
@@ -69,4 +88,28 @@ if "$wine_run" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninsta
     fail "the uninstall entry stayed"
 fi
 [ -f "$local_data/Mervick/CardStat.Dat" ] || fail "the uninstaller removed the player's card data"
-echo "installed, used and uninstalled"
+
+# The player's own CardStat.Dat in the program folder: kept by an install,
+# by an install over that, and by the uninstaller, each saying so.
+mkdir -p "$folder"
+cp "$local_data/Mervick/CardStat.Dat" "$folder/CardStat.Dat"
+own_sum=$(md5sum <"$folder/CardStat.Dat")
+for round in first second; do
+    "$wine_run" "$setup" /S
+    [ "$(md5sum <"$folder/CardStat.Dat")" = "$own_sum" ] ||
+        fail "the $round install replaced the player's CardStat.Dat"
+    grep -q "kept the CardStat.Dat" "$folder/install.log" ||
+        fail "the $round install did not say it kept CardStat.Dat: $(cat "$folder/install.log")"
+done
+"$wine_run" 'C:\Program Files\Mervick\Uninstall.exe' /S
+# Uninstall.exe goes last, after the note is written.
+for _ in $(seq 1 60); do
+    [ -e "$folder/Uninstall.exe" ] || break
+    sleep 1
+done
+[ "$(md5sum <"$folder/CardStat.Dat")" = "$own_sum" ] ||
+    fail "the uninstaller removed the player's CardStat.Dat"
+grep -q "kept CardStat.Dat" "$folder/uninstall.log" || fail "the uninstaller did not say it kept it"
+left=$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')
+[ "$left" = "./CardStat.Dat ./uninstall.log " ] || fail "the uninstaller left $left"
+echo "installed, used and uninstalled; the player's CardStat.Dat kept"
