@@ -37,9 +37,9 @@ const Fixture& TheFixture() {
     return fixture;
 }
 
-void CheckSelection(const mervick::Selection& selection, const std::vector<std::string>& cardList,
+void CheckSelection(const mervick::Selection& selection, const mervick::DeckLineList& cardList,
                     const mervick::HqChoices& hq, std::size_t foundLines) {
-    if (cardList.size() != foundLines)
+    if (cardList.Size() != foundLines)
         std::abort();
     std::size_t recorded = selection.hqList.size() - 1;
     for (mervick::DrawType type : mervick::kDrawTypes) {
@@ -105,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream in(bytes);
     mervick::DeckListReader reader(in, "fuzz input");
     mervick::Selection selection;
-    std::vector<std::string> cardList{"left over"};
+    mervick::DeckLineList cardList;
+    cardList.Add(1, "left over");
     mervick::HqChoices hq;
     bool loadFailed = false;
     mervick::CardData cards(global);

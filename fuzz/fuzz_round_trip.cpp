@@ -73,7 +73,7 @@ void FuzzSettings(FuzzedDataProvider& in, mervick::RefineSettings& settings) {
 }
 
 bool Loads(const std::filesystem::path& path, mervick::Global& global,
-           mervick::Selection& selection, std::vector<std::string>& cardList) {
+           mervick::Selection& selection, mervick::DeckLineList& cardList) {
     mervick::InputStream file = mervick::OpenDeckListFile(path);
     mervick::DeckListReader reader(file, path.string());
     mervick::HqChoices hq;
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mervick::Global global;
     global.SetCardDataPath(fixture.cards);
     mervick::Selection selection;
-    std::vector<std::string> cardList;
+    mervick::DeckLineList cardList;
     if (!Loads(fixture.deckList, global, selection, cardList))
         std::abort();
 
