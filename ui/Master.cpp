@@ -406,8 +406,14 @@ void TMasterForm::LoadSelectionFile(const QString& path) {
                 QElapsedTimer clock;
                 clock.start();
                 std::unique_ptr<QProgressDialog> progress;
+                qint64 shownAt = 0;
                 const auto report = [&](std::int64_t lines) {
-                    if (!progress && clock.elapsed() >= m_loadProgressDelayMs) {
+                    const qint64 now = clock.elapsed();
+                    if (progress && now - shownAt < 50) {
+                        return true;  // a few updates a second are enough to see and to cancel
+                    }
+                    shownAt = now;
+                    if (!progress && now >= m_loadProgressDelayMs) {
                         progress = std::make_unique<QProgressDialog>(this);
                         progress->setObjectName(QStringLiteral("LoadProgress"));
                         progress->setWindowTitle(ToDisplay(kProgramTitle));

@@ -68,8 +68,10 @@ void AddToList(std::vector<CardEntry>& list, std::int32_t count, std::string&& n
     list.push_back(CardEntry{count, std::move(name)});
 }
 
-/// How many lines a load reads between two reports of its progress.
-constexpr std::int64_t kProgressLines = 16 * 1024;
+/// How many lines a load reads between two reports of its progress: often
+/// enough that a slow lookup (a large card data file, names it lacks) still
+/// reports many times a second, seldom enough to cost nothing.
+constexpr std::int64_t kProgressLines = 1024;
 
 }  // namespace
 
