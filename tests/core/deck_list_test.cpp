@@ -266,8 +266,8 @@ TEST(FormatDeckLine, PadsTheCountToFiveCharacters) {
 // The reader's own cap holds for a file that grows while it is read: the
 // byte past the limit throws, naming the source; up to it all is read.
 TEST(DeckListReaderLimit, StopsOneBytePastTheLimit) {
-    const std::string bytes = "1\tAlpha\r\n2\tBeta\r\n";  // 19 bytes
-    for (const std::uint64_t limit : {std::uint64_t{19}, std::uint64_t{18}, std::uint64_t{3}}) {
+    const std::string bytes = "1\tAlpha\r\n2\tBeta\r\n";  // 17 bytes
+    for (const std::uint64_t limit : {std::uint64_t{17}, std::uint64_t{16}, std::uint64_t{3}}) {
         SCOPED_TRACE(limit);
         std::istringstream in(bytes);
         DeckListReader reader(in, "/d/deck.txt", limit);
