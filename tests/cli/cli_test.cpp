@@ -755,4 +755,38 @@ TEST(CliLoad, AMillionLinesInSmallMemoryAndAListAboveTheCapRefused) {
 #endif
 }
 
+// Memory that runs out during a load is the list's fault, told as an
+// invalid deck list (exit 3) with a reason, never a bare std::bad_alloc. The
+// address space is capped by the shell's ulimit; the list alternates two
+// long names of one type, the most a line can cost (about 120 bytes).
+TEST(CliLoad, MemoryRunningOutIsAnInvalidDeckListWithAReason) {
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "caps the address space with ulimit -v (a sanitizer reserves more)";
+#else
+    ScratchDir dir;
+    const std::string first(44, 'A');
+    const std::string second(44, 'B');
+    mervick::testing::WriteBytes(dir / "cards.dat", CardDataBytes({Asset(first), Asset(second)}));
+    {
+        std::ofstream out(dir / "alternating.txt", std::ios::binary);
+        for (int i = 0; i < 1'000'000; ++i) {
+            out << "1\t" << first << "\r\n1\t" << second << "\r\n";
+        }
+    }
+    mervick::testing::WriteBytes(dir / "one.txt", "1\t" + first + "\r\n");
+    const auto capped = [&](const fs::path& list) {
+        return mervick::testing::RunProgram(
+            "/bin/sh", {"-c", "ulimit -v 60000 && exec \"$0\" --cards \"$1\" load \"$2\"",
+                        MERVICK_CLI, (dir / "cards.dat").string(), list.string()});
+    };
+    const CliRun small = capped(dir / "one.txt");
+    EXPECT_EQ(small.code, 0) << "the cap leaves room for a list of one line: " << small.err;
+    const CliRun run = capped(dir / "alternating.txt");
+    EXPECT_EQ(run.code, 3);
+    EXPECT_EQ(run.err, "File '" + (dir / "alternating.txt").string() +
+                           "' is not a valid deck file.\nthere is not enough memory to hold the "
+                           "list\n");
+#endif
+}
+
 }  // namespace
