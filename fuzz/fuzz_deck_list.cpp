@@ -41,7 +41,12 @@ void CheckSelection(const mervick::Selection& selection, const mervick::DeckLine
                     const mervick::HqChoices& hq, std::size_t foundLines) {
     if (cardList.Size() != foundLines)
         std::abort();
-    std::size_t recorded = selection.hqList.size() - 1;
+    std::size_t recorded = 0;
+    std::size_t hqLines = 0;
+    for (std::size_t i = 1; i < selection.hqList.size(); ++i) {
+        hqLines += static_cast<std::size_t>(selection.hqList[i].count);
+        recorded += static_cast<std::size_t>(selection.hqList[i].count);
+    }
     for (mervick::DrawType type : mervick::kDrawTypes) {
         std::uint32_t sum = 0;
         for (const mervick::CardEntry& entry : selection.List(type)) {
@@ -58,13 +63,13 @@ void CheckSelection(const mervick::Selection& selection, const mervick::DeckLine
     if (selection.hqList.empty() || !(selection.hqList[0] == mervick::CardEntry{}))
         std::abort();
     for (std::size_t i = 1; i < selection.hqList.size(); ++i) {
-        if (selection.hqList[i].count != 1)
+        if (selection.hqList[i].count < 1 ||
+            (i > 1 && selection.hqList[i].name == selection.hqList[i - 1].name))
             std::abort();
     }
     if (hq.text != mervick::kNormalHq)
         std::abort();
-    const std::size_t expectedItems =
-        selection.hqList.size() == 1 ? 1 : selection.hqList.size() + 1;
+    const std::size_t expectedItems = hqLines == 0 ? 1 : hqLines + 2;
     if (hq.items.size() != expectedItems)
         std::abort();
 }

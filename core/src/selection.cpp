@@ -103,7 +103,13 @@ void LoadSelection(DeckListReader& reader, CardData& cards, Selection& selection
                 static_cast<std::int32_t>(static_cast<std::uint32_t>(selection.totals[index]) +
                                           static_cast<std::uint32_t>(line.count));
         } else if (letter == card_type::kHeadquarters) {
-            selection.hqList.push_back(CardEntry{1, std::move(name)});
+            std::vector<CardEntry>& hqList = selection.hqList;
+            // Lines are at most kMaxDeckListBytes, so a run's count fits.
+            if (hqList.size() > 1 && hqList.back().name == name) {
+                ++hqList.back().count;
+            } else {
+                hqList.push_back(CardEntry{1, std::move(name)});
+            }
         }
     }
 
@@ -111,7 +117,9 @@ void LoadSelection(DeckListReader& reader, CardData& cards, Selection& selection
     if (selection.hqList.size() > 1) {
         choices.items = {std::string(kRandomHq), std::string(kNormalHq)};
         for (std::size_t i = 1; i < selection.hqList.size(); ++i) {
-            choices.items.push_back(selection.hqList[i].name);
+            const CardEntry& run = selection.hqList[i];
+            choices.items.insert(choices.items.end(), static_cast<std::size_t>(run.count),
+                                 run.name);
         }
     }
     hqChoices = std::move(choices);

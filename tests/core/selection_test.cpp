@@ -134,6 +134,15 @@ TEST_F(SelectionTest, HeadquartersChoices) {
         e.hqItems = {"Random", "Normal HQ", "Keep", "Haven", "Keep"};
         TestDeck("1\tKeep\r\n1\tAlpha\r\n-5\tHaven\r\n2\tKeep\r\n", e);
     }
+    {
+        // Neighbouring lines of one headquarters are one entry of as many
+        // choices; the box still offers each line.
+        Expected e;
+        e.hqList = {{}, {3, "Keep"}, {1, "Haven"}, {1, "Keep"}};
+        e.cardList = {"1    Keep", "1    Keep", "7    Keep", "1    Haven", "1    Keep"};
+        e.hqItems = {"Random", "Normal HQ", "Keep", "Keep", "Keep", "Haven", "Keep"};
+        TestDeck("1\tKeep\r\n1\tKeep\r\n7\tKeep\r\n1\tHaven\r\n1\tKeep\r\n", e);
+    }
 }
 
 TEST_F(SelectionTest, LongNamesAreKeptWhole) {

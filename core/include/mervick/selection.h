@@ -42,8 +42,10 @@ struct Selection final {
     /// a list repeating a card millions of times holds one entry.
     std::array<std::vector<CardEntry>, 5> lists;
     std::array<std::int32_t, 5> totals{};  ///< sums of the lists' counts (wrapping)
-    /// Entry 0 is the placeholder {0, ""} for the normal headquarters; then
-    /// one entry of count 1 per headquarters line, in line order.
+    /// Entry 0 is the placeholder {0, ""} for the normal headquarters and one
+    /// choice of the Random draw; then one entry per run of neighbouring
+    /// headquarters lines naming one card, in line order, its count the
+    /// number of those lines: as many choices, each one a line.
     std::vector<CardEntry> hqList{CardEntry{}};
 
     const std::vector<CardEntry>& List(DrawType type) const { return lists[Index(type)]; }
