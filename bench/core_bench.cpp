@@ -135,10 +135,10 @@ const Data& TheData() {
 void Load(const fs::path& list, mervick::CardData& cards, mervick::Selection& selection) {
     mervick::InputStream in = mervick::OpenDeckListFile(list);
     mervick::DeckListReader reader(in, list.string());
-    std::vector<std::string> cardList;
+    mervick::DeckLineList cardList;
     mervick::HqChoices hq;
     mervick::LoadSelection(reader, cards, selection, cardList, hq);
-    if (cardList.size() != kLines)
+    if (cardList.Size() != kLines)
         std::abort();
 }
 

@@ -8,10 +8,12 @@
 #include <iomanip>
 #include <iostream>
 #include <limits>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -46,6 +48,7 @@ enum ExitCode : int {
     kNoCardData = 4,
     kSaveFailed = 5,
     kUnreadableCardData = 6,  // something is there but cannot be read as card data
+    kOutOfMemory = 7,
 };
 constexpr int kDamagedCardData = 1;
 
@@ -156,6 +159,12 @@ Loaded Load(Global& global, const Options& options) {
                                           });
     } catch (const DeckFileError& error) {
         throw Exit{kInvalidDeck, error.message() + "\n" + error.what()};
+    } catch (const std::bad_alloc&) {
+        // Below the size cap a list fits in memory on any machine that can
+        // run the program; one that still does not fit is this list's fault.
+        const DeckFileError error = LoadFailure(PathFromBytes(options.selection),
+                                                "there is not enough memory to hold the list");
+        throw Exit{kInvalidDeck, error.message() + "\n" + error.what()};
     }
     return result;
 }
@@ -184,23 +193,41 @@ nlohmann::json ByType(const std::array<std::int32_t, 5>& values) {
     return object;
 }
 
+/// The card list of a JSON document as dump(2) writes an array member, one
+/// line at a time: a list of millions of lines is never a JSON value.
+void PrintJsonCardList(const DeckLineList& cardList) {
+    for (std::size_t i = 0; i < cardList.Size(); ++i) {
+        std::cout << (i == 0 ? "\n" : ",\n") << "    "
+                  << nlohmann::json(Latin1ToUtf8(cardList.Text(i))).dump();
+    }
+    std::cout << "\n  ";
+}
+
 void PrintLoaded(const LoadedSelection& loaded, bool json) {
     const std::array<std::int32_t, 5> available = Available(loaded);
     if (json) {
         const nlohmann::json document = {
-            {"cardList", TextList(loaded.cardList)},
+            {"cardList", nlohmann::json::array()},
             {"hqChoices",
              {{"items", TextList(loaded.hqChoices.items)},
               {"text", Latin1ToUtf8(loaded.hqChoices.text)}}},
             {"totals", ByType(loaded.selection.totals)},
             {"available", ByType(available)},
         };
-        std::cout << document.dump(2) << '\n';
+        const std::string text = document.dump(2);
+        // The empty array stands where the lines go; the rest is dump's own.
+        constexpr std::string_view kPlace = "\"cardList\": [";
+        const std::size_t place = text.find(kPlace) + kPlace.size();
+        std::cout << std::string_view(text).substr(0, place);
+        if (!loaded.cardList.Empty()) {
+            PrintJsonCardList(loaded.cardList);
+        }
+        std::cout << std::string_view(text).substr(place) << '\n';
         return;
     }
     std::cout << "Card list:\n";
-    for (const std::string& line : loaded.cardList) {
-        std::cout << "  " << ForTerminal(line) << '\n';
+    for (std::size_t i = 0; i < loaded.cardList.Size(); ++i) {
+        std::cout << "  " << ForTerminal(loaded.cardList.Text(i)) << '\n';
     }
     std::cout << "Headquarters (shown: " << ForTerminal(loaded.hqChoices.text) << "):\n";
     for (const std::string& item : loaded.hqChoices.items) {
@@ -378,9 +405,10 @@ void AddSelectionOptions(CLI::App& command, Options& options) {
 
 constexpr const char* kExitStatusHelp = R"(EXIT STATUS:
   0 ok, 1 build failed (or damaged card data for check), 2 usage,
-  3 invalid deck file, 4 no card data file, 5 save failed, 6 something is
-  at the card data path but cannot be read as card data (out of reach, a
-  folder, a FIFO; the reason follows).)";
+  3 invalid deck file (also one above 128 MiB, or too large for memory),
+  4 no card data file, 5 save failed, 6 something is at the card data path
+  but cannot be read as card data (out of reach, a folder, a FIFO; the
+  reason follows), 7 out of memory elsewhere.)";
 
 /// Help and usage errors as CLI11 writes them, through the terminal cleaning.
 int ReportParseError(const CLI::App& app, const CLI::ParseError& error) {
@@ -453,6 +481,10 @@ int Main(int argc, char** argv) {
         std::cout.flush();
         std::cerr << ForTerminalLines(exit.message) << '\n';
         return exit.code;
+    } catch (const std::bad_alloc&) {
+        std::cout.flush();
+        std::cerr << "mervick-cli: there is not enough memory to go on\n";
+        return kOutOfMemory;
     }
 }
 

@@ -37,11 +37,16 @@ const Fixture& TheFixture() {
     return fixture;
 }
 
-void CheckSelection(const mervick::Selection& selection, const std::vector<std::string>& cardList,
+void CheckSelection(const mervick::Selection& selection, const mervick::DeckLineList& cardList,
                     const mervick::HqChoices& hq, std::size_t foundLines) {
-    if (cardList.size() != foundLines)
+    if (cardList.Size() != foundLines)
         std::abort();
-    std::size_t recorded = selection.hqList.size() - 1;
+    std::size_t recorded = 0;
+    std::size_t hqLines = 0;
+    for (std::size_t i = 1; i < selection.hqList.size(); ++i) {
+        hqLines += static_cast<std::size_t>(selection.hqList[i].count);
+        recorded += static_cast<std::size_t>(selection.hqList[i].count);
+    }
     for (mervick::DrawType type : mervick::kDrawTypes) {
         std::uint32_t sum = 0;
         for (const mervick::CardEntry& entry : selection.List(type)) {
@@ -58,13 +63,13 @@ void CheckSelection(const mervick::Selection& selection, const std::vector<std::
     if (selection.hqList.empty() || !(selection.hqList[0] == mervick::CardEntry{}))
         std::abort();
     for (std::size_t i = 1; i < selection.hqList.size(); ++i) {
-        if (selection.hqList[i].count != 1)
+        if (selection.hqList[i].count < 1 ||
+            (i > 1 && selection.hqList[i].name == selection.hqList[i - 1].name))
             std::abort();
     }
     if (hq.text != mervick::kNormalHq)
         std::abort();
-    const std::size_t expectedItems =
-        selection.hqList.size() == 1 ? 1 : selection.hqList.size() + 1;
+    const std::size_t expectedItems = hqLines == 0 ? 1 : hqLines + 2;
     if (hq.items.size() != expectedItems)
         std::abort();
 }
@@ -105,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream in(bytes);
     mervick::DeckListReader reader(in, "fuzz input");
     mervick::Selection selection;
-    std::vector<std::string> cardList{"left over"};
+    mervick::DeckLineList cardList;
+    cardList.Add(1, "left over");
     mervick::HqChoices hq;
     bool loadFailed = false;
     mervick::CardData cards(global);

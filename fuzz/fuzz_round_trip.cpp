@@ -73,7 +73,7 @@ void FuzzSettings(FuzzedDataProvider& in, mervick::RefineSettings& settings) {
 }
 
 bool Loads(const std::filesystem::path& path, mervick::Global& global,
-           mervick::Selection& selection, std::vector<std::string>& cardList) {
+           mervick::Selection& selection, mervick::DeckLineList& cardList) {
     mervick::InputStream file = mervick::OpenDeckListFile(path);
     mervick::DeckListReader reader(file, path.string());
     mervick::HqChoices hq;
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mervick::Global global;
     global.SetCardDataPath(fixture.cards);
     mervick::Selection selection;
-    std::vector<std::string> cardList;
+    mervick::DeckLineList cardList;
     if (!Loads(fixture.deckList, global, selection, cardList))
         std::abort();
 
@@ -225,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (mervick::fuzz::ReadFile(fixture.saved) != mervick::DeckFileBytes(result))
         std::abort();
     mervick::Selection again;
-    std::vector<std::string> againList;
+    mervick::DeckLineList againList;
     if (!Loads(fixture.saved, global, again, againList))
         std::abort();
     std::vector<std::string> expected;
@@ -235,7 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             expected.push_back(mervick::FormatDeckLine(entry.count, entry.name));
         }
     }
-    if (againList != expected)
+    if (againList.Texts() != expected)
         std::abort();
     return 0;
 }

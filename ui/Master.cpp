@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,15 +17,17 @@
 #include <QCompleter>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStringList>
@@ -45,6 +48,7 @@
 #include "accessible_names.h"
 #include "busy_cursor.h"
 #include "classic_font.h"
+#include "deck_lines_model.h"
 #include "desktop.h"
 #include "display_text.h"
 #include "help_viewer.h"
@@ -212,8 +216,12 @@ void TMasterForm::CreateControls() {
         b->setGeometry(place);
         return b;
     };
-    const auto list = [client](const char* name, QRect place) {
-        auto* l = new QListWidget(client);
+    // Views over models that make a row's text when it is drawn: a list of
+    // a million lines costs a row count, not a widget item per line.
+    const auto list = [client](const char* name, QRect place, DeckLinesModel*& model) {
+        auto* l = new QListView(client);
+        model = new DeckLinesModel(l);
+        l->setModel(model);
         l->setObjectName(QString::fromLatin1(name));
         l->setGeometry(place);
         l->setFocusPolicy(Qt::ClickFocus);
@@ -227,7 +235,7 @@ void TMasterForm::CreateControls() {
     MenuSeperator->setGeometry(0, 0, 527, 17);
 
     label("Label1", QStringLiteral("Card Selection:"), 8, 8);
-    CardList = list("CardList", QRect(8, 24, 153, 239));
+    CardList = list("CardList", QRect(8, 24, 153, 239), m_cardModel);
     CardListName = label("CardListName", QStringLiteral("CardListName"), 16, 32);
     CardListName->hide();
     ResultListName = label("ResultListName", QStringLiteral("ResultListName"), 16, 48);
@@ -287,7 +295,7 @@ void TMasterForm::CreateControls() {
     connect(GlobalRefine, &QPushButton::clicked, this, &TMasterForm::GlobalRefineClick);
 
     label("Label9", QStringLiteral("Results:"), 368, 8);
-    ResultList = list("ResultList", QRect(368, 24, 153, 239));
+    ResultList = list("ResultList", QRect(368, 24, 153, 239), m_resultModel);
 
     OpenButton = button("OpenButton", QStringLiteral("&Load Selection"), QRect(8, 272, 121, 25));
     OpenButton->setToolTip(QStringLiteral("Analyze a deck"));
@@ -435,15 +443,52 @@ void TMasterForm::LoadSelectionFile(const QString& path) {
 
 void TMasterForm::LoadSelectionFile(const std::filesystem::path& path) {
     std::optional<DeckFileError> failure;
+    // The load works on a copy of the settings, so a cancelled load leaves
+    // the window as it was; any other ending keeps what the load made of it.
+    RefineSettings settings = m_state.settings;
     try {
         {
             const BusyCursor busy(m_desktop);
-            LoadedSelection loaded = mervick::LoadSelectionFile(path, m_state.settings, m_global);
-            m_state.selection = std::move(loaded.selection);
-            CardList->clear();
-            for (const std::string& line : loaded.cardList) {
-                CardList->addItem(ToDisplay(line));
+            LoadedSelection loaded;
+            {
+                QElapsedTimer clock;
+                clock.start();
+                std::unique_ptr<QProgressDialog> progress;
+                qint64 shownAt = 0;
+                const auto report = [&](std::int64_t lines) {
+                    const qint64 now = clock.elapsed();
+                    if (progress && now - shownAt < 50) {
+                        return true;  // a few updates a second are enough to see and to cancel
+                    }
+                    shownAt = now;
+                    if (!progress && now >= m_loadProgressDelayMs) {
+                        progress = std::make_unique<QProgressDialog>(this);
+                        progress->setObjectName(QStringLiteral("LoadProgress"));
+                        progress->setWindowTitle(ToDisplay(kProgramTitle));
+                        progress->setWindowModality(Qt::WindowModal);
+                        progress->setRange(0, 0);  // the line count says how far it got
+                        progress->setMinimumDuration(0);
+                        progress->show();
+                    }
+                    if (progress) {
+                        progress->setLabelText(
+                            QStringLiteral("Loading the selection: %L1 lines read").arg(lines));
+                        QCoreApplication::processEvents();
+                        return !progress->wasCanceled();
+                    }
+                    return true;
+                };
+                try {
+                    loaded = mervick::LoadSelectionFile(path, settings, m_global, {}, report);
+                } catch (const LoadCancelled&) {
+                    return;
+                }
             }
+            m_state.settings = settings;
+            m_state.selection = std::move(loaded.selection);
+            m_cardLines = std::move(loaded.cardList);
+            m_cardModel->Show(m_cardLines.Size(),
+                              [this](std::size_t row) { return m_cardLines.Text(row); });
             HQBox->clear();
             for (const std::string& item : loaded.hqChoices.items) {
                 HQBox->addItem(ToDisplay(item));
@@ -462,10 +507,13 @@ void TMasterForm::LoadSelectionFile(const std::filesystem::path& path) {
         SaveButton->setEnabled(false);
         return;
     } catch (const DeckFileError& error) {
+        m_state.settings = settings;
         failure = error;
     } catch (const std::exception& e) {  // exhausted memory
+        m_state.settings = settings;
         failure = LoadFailure(path, e.what());
     } catch (...) {
+        m_state.settings = settings;
         failure = LoadFailure(path, "unknown failure");
     }
     LoadFailed(*failure);
@@ -478,7 +526,8 @@ void TMasterForm::RememberDeckDirectory(const std::filesystem::path& file) {
 void TMasterForm::LoadFailed(const DeckFileError& error) {
     // The window is reset before the message shows, so that behind it the
     // player already sees what the failed load left.
-    CardList->clear();
+    m_cardModel->Clear();
+    m_cardLines.Clear();
     BuildButton->setEnabled(false);
     HQBox->setEnabled(false);
     GlobalRefine->setEnabled(false);
@@ -516,10 +565,9 @@ void TMasterForm::BuildButtonClick() {
 
 void TMasterForm::ShowBuiltDeck(BuiltDeck deck) {
     m_state.deck = std::move(deck);
-    ResultList->clear();
-    for (const std::string& line : DeckLines(m_state.deck)) {
-        ResultList->addItem(ToDisplay(line));
-    }
+    m_resultModel->Show(m_state.deck.size(), [this](std::size_t row) {
+        return FormatDeckLine(m_state.deck[row].count, m_state.deck[row].name);
+    });
 }
 
 void TMasterForm::SaveButtonClick() {

@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <mervick/counts.h>
+#include <mervick/deck_list.h>
 #include <mervick/deck_state.h>
 #include <mervick/player_settings.h>
 #include <mervick/selection.h>
@@ -23,7 +24,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
 
 namespace mervick {
@@ -33,6 +34,7 @@ class Global;
 
 namespace mervick::ui {
 
+class DeckLinesModel;
 class Desktop;
 class HelpViewer;
 class ListHints;
@@ -93,6 +95,12 @@ public:
     LimitState& Limit(DrawType type) { return m_state.limits[Index(type)]; }
     const LimitState& Limit(DrawType type) const { return m_state.limits[Index(type)]; }
 
+    /// How long a load runs under the busy cursor alone before a progress
+    /// dialog shows how far it got and offers to cancel it.
+    static constexpr int kLoadProgressDelayMs = 1000;
+    /// Changes that delay (tests make it short).
+    void SetLoadProgressDelay(int milliseconds) { m_loadProgressDelayMs = milliseconds; }
+
     /// The settings file: beside the program, or the player's own for an
     /// installed program (FindLocations); empty when there is none.
     std::filesystem::path SettingsFile() const;
@@ -152,9 +160,14 @@ private:
     QString m_helpFile;
     ListHints* m_cardListHints = nullptr;
     ListHints* m_resultListHints = nullptr;
+    /// The found lines of the last load, which CardList shows.
+    DeckLineList m_cardLines;
+    DeckLinesModel* m_cardModel = nullptr;
+    DeckLinesModel* m_resultModel = nullptr;
+    int m_loadProgressDelayMs = kLoadProgressDelayMs;
 
     detail::TopLine* MenuSeperator = nullptr;
-    QListWidget* CardList = nullptr;
+    QListView* CardList = nullptr;
     QLabel* CardListName = nullptr;
     QLabel* ResultListName = nullptr;
     QComboBox* HQBox = nullptr;
@@ -162,7 +175,7 @@ private:
     std::array<QPushButton*, 5> m_refineButtons{};
     QLineEdit* TotalBox = nullptr;
     QPushButton* GlobalRefine = nullptr;
-    QListWidget* ResultList = nullptr;
+    QListView* ResultList = nullptr;
     QPushButton* OpenButton = nullptr;
     QPushButton* BuildButton = nullptr;
     QPushButton* SaveButton = nullptr;

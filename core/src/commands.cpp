@@ -23,18 +23,23 @@ std::filesystem::path LoadedPath(const std::filesystem::path& path) {
 
 LoadedSelection LoadSelectionFile(const std::filesystem::path& path, RefineSettings& settings,
                                   Global& global,
-                                  const std::function<void(RefineSettings&)>& adjust) {
+                                  const std::function<void(RefineSettings&)>& adjust,
+                                  const LoadProgress& progress) {
     LoadedSelection loaded;
     loaded.file = LoadedPath(path);
     const std::string shown = PathForMessage(loaded.file);
     try {
         InputStream file = OpenDeckListFile(loaded.file);
+        if (const std::uint64_t size = file.File().Size(); size > kMaxDeckListBytes) {
+            throw DeckFileError(shown, DeckListTooLargeMessage(shown, size));
+        }
         ResetRefineSettings(settings);
         DeckListReader reader(file, shown);
         // One read of the card data file serves the load and its counts.
         CardData cards(global);
         try {
-            LoadSelection(reader, cards, loaded.selection, loaded.cardList, loaded.hqChoices);
+            LoadSelection(reader, cards, loaded.selection, loaded.cardList, loaded.hqChoices,
+                          progress);
         } catch (const ConversionError& error) {
             throw DeckFileError(
                 shown, "line " + std::to_string(reader.LineNumber()) + ": " + error.what());

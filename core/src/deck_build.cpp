@@ -107,11 +107,24 @@ BuiltDeck DrawDeck(PoolRuns pools, const std::vector<CardEntry>& hqList,
     }
 
     if (request.hqText == kRandomHq) {
-        // Entry 0 is the placeholder for the normal headquarters and adds nothing.
-        const auto choices = static_cast<std::uint32_t>(hqList.size());
-        const std::uint32_t index = DrawIndex(random.NextUniform(), choices);
-        if (index < choices && !hqList[index].name.empty()) {
-            names.push_back(hqList[index].name);
+        // Entry 0 is the placeholder for the normal headquarters, one choice
+        // that adds nothing; every other entry is as many choices as lines.
+        std::uint32_t choices = hqList.empty() ? 0 : 1;
+        for (std::size_t i = 1; i < hqList.size(); ++i) {
+            choices += static_cast<std::uint32_t>(std::max(hqList[i].count, 0));
+        }
+        std::uint32_t index = DrawIndex(random.NextUniform(), choices);
+        if (index > 0) {
+            for (std::size_t i = 1; i < hqList.size(); ++i) {
+                const auto lines = static_cast<std::uint32_t>(std::max(hqList[i].count, 0));
+                if (index <= lines) {
+                    if (!hqList[i].name.empty()) {
+                        names.push_back(hqList[i].name);
+                    }
+                    break;
+                }
+                index -= lines;
+            }
         }
     } else if (request.hqText != kNormalHq) {
         names.push_back(request.hqText);

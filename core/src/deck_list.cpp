@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 
 #include <mervick/card_record.h>
 #include <mervick/deck_list.h>
@@ -89,12 +90,58 @@ std::string FormatDeckLine(std::int32_t count, std::string_view name) {
     return line;
 }
 
+std::string DeckListTooLargeMessage(std::string_view source, std::uint64_t bytes,
+                                    bool stillGrowing) {
+    return "'" + std::string(source) +
+           "' is too large for a deck list: " + (stillGrowing ? "more than " : "") +
+           std::to_string(bytes) + " bytes, at most " + std::to_string(kMaxDeckListBytes) + " (" +
+           std::to_string(kMaxDeckListBytes >> 20) + " MiB)";
+}
+
+void DeckLineList::Add(std::int32_t count, std::string_view name) {
+    // Lists repeat a card line after line far more often than they switch,
+    // so the last line's name is tried before the table.
+    std::uint32_t index = 0;
+    if (!m_lines.empty() && m_names[m_lines.back().name] == name) {
+        index = m_lines.back().name;
+    } else if (const auto known = m_nameIndex.find(std::string(name)); known != m_nameIndex.end()) {
+        index = known->second;
+    } else {
+        // Distinct names are found cards, so their number stays far below
+        // the index's range (a card data file holds at most ~600,000).
+        index = static_cast<std::uint32_t>(m_names.size());
+        m_names.emplace_back(name);
+        m_nameIndex.emplace(m_names.back(), index);
+    }
+    m_lines.push_back(Line{count, index});
+}
+
+void DeckLineList::Clear() {
+    m_lines.clear();
+    m_lines.shrink_to_fit();
+    m_names.clear();
+    m_nameIndex.clear();
+}
+
+std::string DeckLineList::Text(std::size_t line) const {
+    return FormatDeckLine(m_lines[line].count, m_names[m_lines[line].name]);
+}
+
+std::vector<std::string> DeckLineList::Texts() const {
+    std::vector<std::string> texts;
+    texts.reserve(m_lines.size());
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        texts.push_back(Text(i));
+    }
+    return texts;
+}
+
 InputStream OpenDeckListFile(const std::filesystem::path& path) {
     return InputStream(path);
 }
 
-DeckListReader::DeckListReader(std::istream& in, std::string source)
-    : m_in(in), m_source(std::move(source)) {
+DeckListReader::DeckListReader(std::istream& in, std::string source, std::uint64_t byteLimit)
+    : m_in(in), m_source(std::move(source)), m_byteLimit(byteLimit) {
     if (m_in.rdbuf() == nullptr) {
         throw IoError("Read error in '" + m_source + "': the stream has no buffer");
     }
@@ -103,13 +150,18 @@ DeckListReader::DeckListReader(std::istream& in, std::string source)
 // A stream buffer reports a failed read(2) by throwing std::ios_base::failure;
 // it leaves here as the program's own I/O failure, naming the file.
 int DeckListReader::Get() {
+    int byte = kEof;
     try {
-        return m_in.rdbuf()->sbumpc();
+        byte = m_in.rdbuf()->sbumpc();
     } catch (const IoError&) {
         throw;  // names the file already
     } catch (const std::exception& e) {
         throw IoError("Read error in '" + m_source + "': " + e.what());
     }
+    if (byte != kEof && ++m_bytesRead > m_byteLimit) {
+        throw IoError(DeckListTooLargeMessage(m_source, m_byteLimit, true));
+    }
+    return byte;
 }
 int DeckListReader::Peek() {
     try {

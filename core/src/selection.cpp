@@ -1,3 +1,4 @@
+#include <limits>
 #include <utility>
 
 #include <mervick/deck_list.h>
@@ -49,14 +50,41 @@ const DrawType* DrawTypeOf(char letter) {
     return nullptr;
 }
 
+/// Adds a line to a type's list, as one entry with the entry before it where
+/// that changes nothing downstream: the same card, counts on the same side
+/// of 0 (a pool takes an entry only when its count is above 0), and a sum
+/// that still fits.
+void AddToList(std::vector<CardEntry>& list, std::int32_t count, std::string&& name) {
+    if (!list.empty()) {
+        CardEntry& last = list.back();
+        const std::int64_t sum = std::int64_t{last.count} + count;
+        const bool sameSide = (last.count >= 0) == (count >= 0);
+        if (sameSide && sum >= std::numeric_limits<std::int32_t>::min() &&
+            sum <= std::numeric_limits<std::int32_t>::max() && last.name == name) {
+            last.count = static_cast<std::int32_t>(sum);
+            return;
+        }
+    }
+    list.push_back(CardEntry{count, std::move(name)});
+}
+
+/// How many lines a load reads between two reports of its progress: often
+/// enough that a slow lookup (a large card data file, names it lacks) still
+/// reports many times a second, seldom enough to cost nothing.
+constexpr std::int64_t kProgressLines = 1024;
+
 }  // namespace
 
 void LoadSelection(DeckListReader& reader, CardData& cards, Selection& selection,
-                   std::vector<std::string>& cardList, HqChoices& hqChoices) {
-    cardList.clear();
+                   DeckLineList& cardList, HqChoices& hqChoices, const LoadProgress& progress) {
+    cardList.Clear();
     selection = Selection{};
 
     while (!reader.AtEnd()) {
+        if (progress && reader.LineNumber() % kProgressLines == 0 &&
+            !progress(reader.LineNumber())) {
+            throw LoadCancelled{};
+        }
         DeckLineRead line = reader.ReadDeckLine(cards);
         if (!line.found) {
             continue;
@@ -65,17 +93,23 @@ void LoadSelection(DeckListReader& reader, CardData& cards, Selection& selection
         // name byte for byte, so the line's copy is the card's full name.
         std::string name = std::move(line.name);
         const char letter = cards.Current().CardType();
-        cardList.push_back(FormatDeckLine(line.count, name));
+        cardList.Add(line.count, name);
         if (const DrawType* type = DrawTypeOf(letter)) {
             const std::size_t index = Index(*type);
-            selection.lists[index].push_back(CardEntry{line.count, std::move(name)});
+            AddToList(selection.lists[index], line.count, std::move(name));
             // Totals wrap like the signed 32-bit sums they are, without the
             // undefined behaviour of a signed overflow.
             selection.totals[index] =
                 static_cast<std::int32_t>(static_cast<std::uint32_t>(selection.totals[index]) +
                                           static_cast<std::uint32_t>(line.count));
         } else if (letter == card_type::kHeadquarters) {
-            selection.hqList.push_back(CardEntry{1, std::move(name)});
+            std::vector<CardEntry>& hqList = selection.hqList;
+            // Lines are at most kMaxDeckListBytes, so a run's count fits.
+            if (hqList.size() > 1 && hqList.back().name == name) {
+                ++hqList.back().count;
+            } else {
+                hqList.push_back(CardEntry{1, std::move(name)});
+            }
         }
     }
 
@@ -83,7 +117,9 @@ void LoadSelection(DeckListReader& reader, CardData& cards, Selection& selection
     if (selection.hqList.size() > 1) {
         choices.items = {std::string(kRandomHq), std::string(kNormalHq)};
         for (std::size_t i = 1; i < selection.hqList.size(); ++i) {
-            choices.items.push_back(selection.hqList[i].name);
+            const CardEntry& run = selection.hqList[i];
+            choices.items.insert(choices.items.end(), static_cast<std::size_t>(run.count),
+                                 run.name);
         }
     }
     hqChoices = std::move(choices);

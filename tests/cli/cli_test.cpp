@@ -8,6 +8,7 @@
 #include <scratch_dir.h>
 #include <stdlib.h>
 #include <string>
+#include <string_view>
 #include <vector>
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -752,6 +753,106 @@ TEST(CliCheck, AGigabyteFileIsCheckedInSmallMemory) {
     std::fprintf(stderr, "check: peak resident memory %ld KiB for 1 GiB, %ld KiB for 112 bytes\n",
                  run.peakKiB, small.peakKiB);
     EXPECT_LT(run.peakKiB - small.peakKiB, 16 * 1024);
+#endif
+}
+
+// A list of a million lines of one card: the card list keeps a count and a
+// name number per line (8 bytes; README "Limits"), so the program's peak
+// grows by well under 24 bytes a line over a list of one line, in plain text
+// and in JSON alike. A list above the 128 MiB cap is refused unread (a
+// sparse file: no disk, no time) with exit 3.
+TEST(CliLoad, AMillionLinesInSmallMemoryAndAListAboveTheCapRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "measures the child's peak memory with wait4";
+#else
+    ScratchDir dir;
+    mervick::testing::WriteBytes(dir / "cards.dat", CardDataBytes({Asset("Alpha")}));
+    const std::string cards = (dir / "cards.dat").string();
+    constexpr long kLines = 1'000'000;
+    constexpr long kBytesPerLine = 24;  // 8 documented, the rest for the vector's growth
+    {
+        std::ofstream out(dir / "million.txt", std::ios::binary);
+        const std::string line = "1\tAlpha\r\n";
+        for (long i = 0; i < kLines; ++i) {
+            out << line;
+        }
+    }
+    mervick::testing::WriteBytes(dir / "one.txt", "1\tAlpha\r\n");
+    // The child's peak counts this process's memory at the fork, so every
+    // run starts while this process holds no earlier run's output.
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "json" : "plain");
+        Lines arguments = {"--cards", cards, "load", (dir / "million.txt").string()};
+        Lines small = {"--cards", cards, "load", (dir / "one.txt").string()};
+        if (json) {
+            arguments.push_back("--json");
+            small.push_back("--json");
+        }
+        const CliRun one = Cli(small);
+        ASSERT_EQ(one.code, 0) << one.err;
+        long peakKiB = 0;
+        std::size_t shown = 0;
+        {
+            const CliRun run = Cli(arguments);
+            ASSERT_EQ(run.code, 0) << run.err;
+            peakKiB = run.peakKiB;
+            // Counted in place: parsing a million lines here would leave
+            // this process larger for the next fork.
+            const std::string_view line = json ? "\n    \"1    Alpha\"" : "\n  1    Alpha\n";
+            for (std::size_t at = run.out.find(line); at != std::string::npos;
+                 at = run.out.find(line, at + 1)) {
+                ++shown;
+            }
+        }
+        EXPECT_EQ(shown, static_cast<std::size_t>(kLines));
+        std::fprintf(stderr, "load: peak %ld KiB for %ld lines, %ld KiB for one\n", peakKiB, kLines,
+                     one.peakKiB);
+        EXPECT_LT((peakKiB - one.peakKiB) * 1024, kLines * kBytesPerLine);
+    }
+
+    const fs::path huge = dir / "huge.txt";
+    { std::ofstream(huge) << ""; }
+    fs::resize_file(huge, (std::uintmax_t{128} << 20) + 1);
+    const CliRun refused = Cli({"--cards", cards, "load", huge.string()});
+    EXPECT_EQ(refused.code, 3);
+    EXPECT_EQ(refused.err, "File '" + huge.string() + "' is not a valid deck file.\n'" +
+                               huge.string() +
+                               "' is too large for a deck list: 134217729 bytes, at most "
+                               "134217728 (128 MiB)\n");
+#endif
+}
+
+// Memory that runs out during a load is the list's fault, told as an
+// invalid deck list (exit 3) with a reason, never a bare std::bad_alloc. The
+// address space is capped by the shell's ulimit; the list alternates two
+// long names of one type, the most a line can cost (about 120 bytes).
+TEST(CliLoad, MemoryRunningOutIsAnInvalidDeckListWithAReason) {
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "caps the address space with ulimit -v (a sanitizer reserves more)";
+#else
+    ScratchDir dir;
+    const std::string first(44, 'A');
+    const std::string second(44, 'B');
+    mervick::testing::WriteBytes(dir / "cards.dat", CardDataBytes({Asset(first), Asset(second)}));
+    {
+        std::ofstream out(dir / "alternating.txt", std::ios::binary);
+        for (int i = 0; i < 1'000'000; ++i) {
+            out << "1\t" << first << "\r\n1\t" << second << "\r\n";
+        }
+    }
+    mervick::testing::WriteBytes(dir / "one.txt", "1\t" + first + "\r\n");
+    const auto capped = [&](const fs::path& list) {
+        return mervick::testing::RunProgram(
+            "/bin/sh", {"-c", "ulimit -v 60000 && exec \"$0\" --cards \"$1\" load \"$2\"",
+                        MERVICK_CLI, (dir / "cards.dat").string(), list.string()});
+    };
+    const CliRun small = capped(dir / "one.txt");
+    EXPECT_EQ(small.code, 0) << "the cap leaves room for a list of one line: " << small.err;
+    const CliRun run = capped(dir / "alternating.txt");
+    EXPECT_EQ(run.code, 3);
+    EXPECT_EQ(run.err, "File '" + (dir / "alternating.txt").string() +
+                           "' is not a valid deck file.\nthere is not enough memory to hold the "
+                           "list\n");
 #endif
 }
 

@@ -169,7 +169,7 @@ TEST_F(LoadSelectionFileTest, ReadsResetsAndCountsTheTypesWithCopies) {
     m_settings.MaxRarity = "Common";
     const LoadedSelection loaded = LoadSelectionFile(path, m_settings, m_global);
     EXPECT_EQ(m_settings.MaxRarity, kVeryRare) << "reset";
-    EXPECT_EQ(loaded.cardList, (std::vector<std::string>{"3    Alpha", "1    Keep"}));
+    EXPECT_EQ(loaded.cardList.Texts(), (std::vector<std::string>{"3    Alpha", "1    Keep"}));
     EXPECT_EQ(loaded.hqChoices.items, (std::vector<std::string>{"Random", "Normal HQ", "Keep"}));
     EXPECT_EQ(loaded.available[Index(DrawType::Asset)], 3);
     EXPECT_EQ(loaded.available[Index(DrawType::Base)], std::nullopt);
@@ -211,6 +211,44 @@ TEST_F(LoadSelectionFileTest, EveryFailureIsAnInvalidDeckFileWithItsCause) {
         // The settings are reset only once the file is open.
         EXPECT_EQ(m_settings.MaxRarity.empty(), c.bytes.empty());
     }
+}
+
+// A list above the cap is refused from its size alone, before a byte is
+// read or a setting reset; one that grows past the cap while it is read stops
+// there (DeckListReader). The file is sparse: it takes no disk.
+TEST_F(LoadSelectionFileTest, AListAboveTheSizeCapIsRefusedUnread) {
+    const auto path = m_dir.Write("huge.txt", "");
+    std::filesystem::resize_file(path, kMaxDeckListBytes + 1);
+    m_settings = RefineSettings{};
+    try {
+        LoadSelectionFile(path, m_settings, m_global);
+        ADD_FAILURE() << "loaded";
+    } catch (const DeckFileError& error) {
+        EXPECT_EQ(error.message(), "File '" + path.string() + "' is not a valid deck file.");
+        EXPECT_EQ(std::string(error.what()),
+                  "'" + path.string() +
+                      "' is too large for a deck list: 134217729 bytes, at most 134217728 (128 "
+                      "MiB)");
+    }
+    EXPECT_TRUE(m_settings.MaxRarity.empty()) << "settings reset by a refused load";
+}
+
+// A progress callback that answers false stops the load with LoadCancelled,
+// which the window tells from a failure.
+TEST_F(LoadSelectionFileTest, ProgressMayCancelTheLoad) {
+    const auto path = m_dir.Write("deck.txt", DeckListBytes({{3, "Alpha"}, {1, "Keep"}}));
+    std::vector<std::int64_t> reports;
+    const auto stop = [&reports](std::int64_t lines) {
+        reports.push_back(lines);
+        return false;
+    };
+    EXPECT_THROW(LoadSelectionFile(path, m_settings, m_global, {}, stop), LoadCancelled);
+    EXPECT_EQ(reports, std::vector<std::int64_t>{0}) << "asked before the first line";
+    const auto go = [&reports](std::int64_t lines) {
+        reports.push_back(lines);
+        return true;
+    };
+    EXPECT_EQ(LoadSelectionFile(path, m_settings, m_global, {}, go).cardList.Size(), 2u);
 }
 
 // The window and mervick-cli show message() over what(), so both spell the

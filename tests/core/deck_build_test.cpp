@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <scratch_dir.h>
+#include <set>
 
 #include <mervick/deck_build.h>
 #include <mervick/errors.h>
@@ -251,6 +252,23 @@ TEST(DrawDeck, RandomHeadquartersUsesOneNumberEvenWithoutCards) {
         EXPECT_EQ(Draw(kFiveAssets, seed, {1, 0, 0, 0, 0}, "Random"),
                   Draw(kFiveAssets, stepped.State(), {1, 0, 0, 0, 0}));
     }
+}
+
+// An entry of several headquarters lines is drawn as that many entries of
+// one line: the same choice for every seed, and the same numbers left for
+// the cards after it.
+TEST(DrawDeck, AHeadquartersRunDrawsAsItsLinesOneByOne) {
+    const std::vector<CardEntry> runs = {{}, {2, "Keep"}, {1, "Tower"}, {3, "Keep"}};
+    const std::vector<CardEntry> lines = {{},          {1, "Keep"}, {1, "Keep"}, {1, "Tower"},
+                                          {1, "Keep"}, {1, "Keep"}, {1, "Keep"}};
+    std::set<Lines> seen;
+    for (std::uint32_t seed = 0; seed < 200; ++seed) {
+        SCOPED_TRACE(seed);
+        const Lines deck = Draw(kFiveAssets, seed, {2, 0, 0, 0, 0}, "Random", runs);
+        EXPECT_EQ(deck, Draw(kFiveAssets, seed, {2, 0, 0, 0, 0}, "Random", lines));
+        seen.insert(deck);
+    }
+    EXPECT_GT(seen.size(), 20u) << "the seeds reach many decks";
 }
 
 TEST_F(BuildTest, RandomHeadquartersReachesEveryChoice) {

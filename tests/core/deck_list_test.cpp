@@ -263,5 +263,43 @@ TEST(FormatDeckLine, PadsTheCountToFiveCharacters) {
     }
 }
 
+// The reader's own cap holds for a file that grows while it is read: the
+// byte past the limit throws, naming the source; up to it all is read.
+TEST(DeckListReaderLimit, StopsOneBytePastTheLimit) {
+    const std::string bytes = "1\tAlpha\r\n2\tBeta\r\n";  // 17 bytes
+    for (const std::uint64_t limit : {std::uint64_t{17}, std::uint64_t{16}, std::uint64_t{3}}) {
+        SCOPED_TRACE(limit);
+        std::istringstream in(bytes);
+        DeckListReader reader(in, "/d/deck.txt", limit);
+        try {
+            std::vector<std::string> names;
+            while (!reader.AtEnd()) {
+                names.push_back(reader.ReadDeckLineText().name);
+            }
+            EXPECT_EQ(limit, bytes.size());
+            EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Beta"}));
+        } catch (const IoError& error) {
+            EXPECT_LT(limit, bytes.size());
+            EXPECT_EQ(std::string(error.what()),
+                      "'/d/deck.txt' is too large for a deck list: more than " +
+                          std::to_string(limit) + " bytes, at most 134217728 (128 MiB)");
+        }
+    }
+}
+
+// The card list keeps a name once, however many lines name it.
+TEST(DeckLineListTest, ShowsEveryLineAndKeepsEachNameOnce) {
+    DeckLineList list;
+    list.Add(3, "Alpha");
+    list.Add(-1, "Beta");
+    list.Add(2147483647, "Alpha");
+    EXPECT_EQ(list.Texts(),
+              (std::vector<std::string>{"3    Alpha", "-1   Beta", "2147483647Alpha"}));
+    EXPECT_EQ(&list.Name(0), &list.Name(2));
+    EXPECT_EQ(list.Count(1), -1);
+    list.Clear();
+    EXPECT_TRUE(list.Empty());
+}
+
 }  // namespace
 }  // namespace mervick

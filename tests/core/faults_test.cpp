@@ -53,7 +53,7 @@ std::vector<std::string> FolderEntries(const fs::path& folder) {
 
 struct Loaded final {
     Selection selection;
-    Lines cardList;
+    DeckLineList cardList;
     HqChoices hq;
 };
 
@@ -259,7 +259,7 @@ TEST(DeckListFaults, AReadErrorIsAnIoFailureNamingTheFile) {
     DeckListReader reader(file, path.string());
     Global global;
     Selection selection;
-    std::vector<std::string> cardList;
+    DeckLineList cardList;
     HqChoices hq;
     CardData cards(global);
     try {
@@ -345,7 +345,7 @@ TEST_P(HugeDeckLists, FailOrLoadInBoundedMemory) {
     const long growthKiB = peak.GrowthKiB();
     EXPECT_EQ(loaded, GetParam().loads);
     if (loaded) {
-        EXPECT_TRUE(result.cardList.empty());
+        EXPECT_TRUE(result.cardList.Empty());
         EXPECT_TRUE(result.selection.List(DrawType::Asset).empty());
     }
     EXPECT_LT(growthKiB, 16 * 1024) << "peak memory grew by " << growthKiB << " KiB";
@@ -386,9 +386,9 @@ TEST(HostileNames, BuildSaveAndReloadByteForByte) {
     WriteBytes(dir / "hostile.txt", deckList);
 
     const Loaded loaded = Load(dir / "hostile.txt", global);
-    ASSERT_EQ(loaded.cardList.size(), names.size() + 1);
+    ASSERT_EQ(loaded.cardList.Size(), names.size() + 1);
     for (std::size_t i = 0; i < names.size(); ++i) {
-        EXPECT_EQ(loaded.cardList[i], FormatDeckLine(2, names[i]));
+        EXPECT_EQ(loaded.cardList.Text(i), FormatDeckLine(2, names[i]));
     }
     ASSERT_EQ(loaded.selection.hqList.size(), 2u);
     EXPECT_EQ(loaded.selection.hqList[1].name, hqName);

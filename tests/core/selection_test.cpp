@@ -55,12 +55,12 @@ protected:
         m_selection.lists[0].push_back({9, "Stale"});
         m_selection.totals[1] = 99;
         m_selection.hqList.push_back({1, "Stale"});
-        m_cardList = {"stale"};
+        m_cardList.Add(1, "stale");
         Load(deck);
         EXPECT_EQ(m_selection.lists, expected.lists);
         EXPECT_EQ(m_selection.totals, expected.totals);
         EXPECT_EQ(m_selection.hqList, expected.hqList);
-        EXPECT_EQ(m_cardList, expected.cardList);
+        EXPECT_EQ(m_cardList.Texts(), expected.cardList);
         EXPECT_EQ(m_hqChoices.items, expected.hqItems);
         EXPECT_EQ(m_hqChoices.text, "Normal HQ");
     }
@@ -68,7 +68,7 @@ protected:
     ScratchDir m_dir;
     Global m_global;
     Selection m_selection;
-    std::vector<std::string> m_cardList;
+    DeckLineList m_cardList;
     HqChoices m_hqChoices;
 };
 
@@ -98,6 +98,17 @@ TEST_F(SelectionTest, ListsTotalsAndCardList) {
         TestDeck("4\tNobody\r\n2\tOdd\r\n3\techo\r\n1\tEcho\r\n", e);
     }
     {
+        // Neighbours in a type's list are one entry; the card list keeps
+        // every line. Lines of another type between them do not part them.
+        Expected e;
+        e.lists[0] = {{9, "Alpha"}};
+        e.lists[1] = {{1, "Beta"}, {-3, "Beta"}};
+        e.totals = {9, -2, 0, 0, 0};
+        e.cardList = {"2    Alpha", "3    Alpha", "1    Beta",
+                      "-1   Beta",  "-2   Beta",  "4    Alpha"};
+        TestDeck("2\tAlpha\r\n3\tAlpha\r\n1\tBeta\r\n-1\tBeta\r\n-2\tBeta\r\n4\tAlpha\r\n", e);
+    }
+    {
         Expected e;
         e.lists[0] = {{2147483647, "Alpha"}, {1, "Alpha"}};
         e.totals[0] = -2147483647 - 1;  // the sum wraps like a 32-bit register
@@ -123,6 +134,15 @@ TEST_F(SelectionTest, HeadquartersChoices) {
         e.hqItems = {"Random", "Normal HQ", "Keep", "Haven", "Keep"};
         TestDeck("1\tKeep\r\n1\tAlpha\r\n-5\tHaven\r\n2\tKeep\r\n", e);
     }
+    {
+        // Neighbouring lines of one headquarters are one entry of as many
+        // choices; the box still offers each line.
+        Expected e;
+        e.hqList = {{}, {3, "Keep"}, {1, "Haven"}, {1, "Keep"}};
+        e.cardList = {"1    Keep", "1    Keep", "7    Keep", "1    Haven", "1    Keep"};
+        e.hqItems = {"Random", "Normal HQ", "Keep", "Keep", "Keep", "Haven", "Keep"};
+        TestDeck("1\tKeep\r\n1\tKeep\r\n7\tKeep\r\n1\tHaven\r\n1\tKeep\r\n", e);
+    }
 }
 
 TEST_F(SelectionTest, LongNamesAreKeptWhole) {
@@ -141,7 +161,7 @@ TEST_F(SelectionTest, LongNamesAreKeptWhole) {
 TEST_F(SelectionTest, FailureStopsAtTheBadLineAndKeepsWhatWasRead) {
     m_hqChoices.items = {"before"};
     EXPECT_THROW(Load("1\tHaven\r\n2\tAlpha\r\nx\tBeta\r\n1\tEcho\r\n"), ConversionError);
-    EXPECT_EQ(m_cardList, (std::vector<std::string>{"1    Haven", "2    Alpha"}));
+    EXPECT_EQ(m_cardList.Texts(), (std::vector<std::string>{"1    Haven", "2    Alpha"}));
     EXPECT_EQ(m_selection.List(DrawType::Asset), (std::vector<CardEntry>{{2, "Alpha"}}));
     EXPECT_TRUE(m_selection.List(DrawType::Program).empty());
     EXPECT_EQ(m_hqChoices.items, std::vector<std::string>{"before"});
@@ -154,13 +174,13 @@ TEST_F(SelectionTest, LoadingTwiceGivesTheSameResult) {
     const std::string deck = "2\tAlpha\r\n1\tHaven\r\n3\tBeta\r\n";
     Load(deck);
     const Selection first = m_selection;
-    const auto firstCards = m_cardList;
+    const auto firstCards = m_cardList.Texts();
     const HqChoices firstChoices = m_hqChoices;
     Load(deck);
     EXPECT_EQ(m_selection.lists, first.lists);
     EXPECT_EQ(m_selection.totals, first.totals);
     EXPECT_EQ(m_selection.hqList, first.hqList);
-    EXPECT_EQ(m_cardList, firstCards);
+    EXPECT_EQ(m_cardList.Texts(), firstCards);
     EXPECT_EQ(m_hqChoices, firstChoices);
 }
 
@@ -168,9 +188,9 @@ TEST_F(SelectionTest, LookupStateCarriesOverFromTheLastLoad) {
     // In an unsorted file the carried-over resume position hides a card.
     m_dir.Write("CardStat.Dat", tools::CardDataBytes({{.name = "Omega"}, {.name = "Mu"}}));
     Load("1\tMu\r\n");
-    EXPECT_EQ(m_cardList, std::vector<std::string>{"1    Mu"});
+    EXPECT_EQ(m_cardList.Texts(), std::vector<std::string>{"1    Mu"});
     Load("1\tOmega\r\n");
-    EXPECT_TRUE(m_cardList.empty());
+    EXPECT_TRUE(m_cardList.Empty());
     EXPECT_EQ(m_global.Lookup().lastFoundName, "Mu");
 }
 
@@ -203,11 +223,11 @@ TEST(SampleData, EverySelectionLineNamesASampleCard) {
         std::istringstream again(text);
         DeckListReader reader(again, entry.path().string());
         Selection selection;
-        std::vector<std::string> cardList;
+        DeckLineList cardList;
         HqChoices choices;
         CardData cardData(global);
         LoadSelection(reader, cardData, selection, cardList, choices);
-        EXPECT_EQ(static_cast<std::int64_t>(cardList.size()), lines);
+        EXPECT_EQ(static_cast<std::int64_t>(cardList.Size()), lines);
     }
     EXPECT_GT(files, 0);
 }

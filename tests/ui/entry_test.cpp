@@ -14,7 +14,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QListWidget>
+#include <QListView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -40,10 +40,10 @@ using mervick::testing::WriteBytes;
 
 namespace {
 
-QStringList Items(const QListWidget* list) {
+QStringList Items(const QListView* list) {
     QStringList items;
-    for (int i = 0; i < list->count(); ++i) {
-        items << list->item(i)->text();
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+        items << list->model()->index(i, 0).data().toString();
     }
     return items;
 }
@@ -82,7 +82,7 @@ private:
         m_form = std::make_unique<TMasterForm>(*m_global, m_state, m_desktop, m_program);
     }
     QStringList CardList() const {
-        return Items(m_form->findChild<QListWidget*>(QStringLiteral("CardList")));
+        return Items(m_form->findChild<QListView*>(QStringLiteral("CardList")));
     }
     bool LoadEnabled() const {
         return m_form->findChild<QPushButton*>(QStringLiteral("OpenButton"))->isEnabled();

@@ -7,10 +7,12 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
@@ -354,17 +356,19 @@ private slots:
         mervick::ui::test::FakeDesktop desktop;
         mervick::ui::TMasterForm master(global, state, desktop,
                                         programDir.path().toStdString() + "/");
-        auto* cardList = master.findChild<QListWidget*>(QStringLiteral("CardList"));
-        auto* resultList = master.findChild<QListWidget*>(QStringLiteral("ResultList"));
+        auto* cardList = master.findChild<QListView*>(QStringLiteral("CardList"));
+        auto* resultList = master.findChild<QListView*>(QStringLiteral("ResultList"));
         QVERIFY(cardList != nullptr && resultList != nullptr);
         QVERIFY(cardList->viewport()->hasMouseTracking());
 
         const QString longLine =
             TextWiderThan(cardList->font(), 160, QStringLiteral("1    <i>Long "));
-        cardList->addItems({longLine, QStringLiteral("2    Ace")});
-        resultList->addItem(QStringLiteral("1    Ace"));
-        const auto centre = [](QListWidget* list, int row) {
-            return list->visualItemRect(list->item(row)).center();
+        // The window's lists show the core's lines through models; any model
+        // with these lines stands for them here.
+        cardList->setModel(new QStringListModel({longLine, QStringLiteral("2    Ace")}, cardList));
+        resultList->setModel(new QStringListModel({QStringLiteral("1    Ace")}, resultList));
+        const auto centre = [](QListView* list, int row) {
+            return list->visualRect(list->model()->index(row, 0)).center();
         };
 
         MoveOver(*cardList, centre(cardList, 0));

@@ -12,19 +12,24 @@
 #include <memory>
 #include <string>
 #include <vector>
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFont>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -97,12 +102,22 @@ private:
     mervick::RefineSettings& m_settings;
 };
 
-QStringList Items(const QListWidget& list) {
+QStringList Items(const QListView& list) {
     QStringList items;
-    for (int i = 0; i < list.count(); ++i) {
-        items << list.item(i)->text();
+    for (int i = 0; i < list.model()->rowCount(); ++i) {
+        items << list.model()->index(i, 0).data().toString();
     }
     return items;
+}
+
+/// This process's peak resident memory in KiB; 0 where it is not known.
+long PeakKiB() {
+#ifdef Q_OS_LINUX
+    rusage usage{};
+    return ::getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : 0;
+#else
+    return 0;
+#endif
 }
 
 }  // namespace
@@ -302,15 +317,15 @@ private slots:
         mervick::InputStream in = mervick::OpenDeckListFile(m_decks / "full.txt");
         mervick::DeckListReader reader(in, "full.txt");
         mervick::Selection selection;
-        std::vector<std::string> cardList;
+        mervick::DeckLineList cardList;
         mervick::HqChoices hq;
         mervick::CardData cards(global);
         mervick::LoadSelection(reader, cards, selection, cardList, hq);
         QStringList expectedCards;
-        for (const std::string& line : cardList) {
+        for (const std::string& line : cardList.Texts()) {
             expectedCards << mervick::ui::ToDisplay(line);
         }
-        QCOMPARE(Items(Child<QListWidget>(*m_form, "CardList")), expectedCards);
+        QCOMPARE(Items(Child<QListView>(*m_form, "CardList")), expectedCards);
         QVERIFY(expectedCards.contains(QStringLiteral("1    <b>Bold</b>")));
         auto* hqBox = &Child<QComboBox>(*m_form, "HQBox");
         QStringList hqItems;
@@ -355,15 +370,72 @@ private slots:
         Load("full.txt");
         LimitEdit("AssetLimit")->setValue(2);
         m_form->BuildButtonClick();
-        const QStringList cards = Items(Child<QListWidget>(*m_form, "CardList"));
-        const QStringList result = Items(Child<QListWidget>(*m_form, "ResultList"));
+        const QStringList cards = Items(Child<QListView>(*m_form, "CardList"));
+        const QStringList result = Items(Child<QListView>(*m_form, "ResultList"));
         m_form->OpenButtonClick();  // the queue is empty: cancelled
-        QCOMPARE(Items(Child<QListWidget>(*m_form, "CardList")), cards);
-        QCOMPARE(Items(Child<QListWidget>(*m_form, "ResultList")), result);
+        QCOMPARE(Items(Child<QListView>(*m_form, "CardList")), cards);
+        QCOMPARE(Items(Child<QListView>(*m_form, "ResultList")), result);
         QCOMPARE(LimitEdit("AssetLimit")->text(), QStringLiteral("2"));
         QVERIFY(Enabled("SaveButton"));
         QVERIFY(Enabled("BuildButton"));
         QVERIFY(m_desktop.messages.empty());
+    }
+
+    // A list of a million lines loads in seconds and small memory: the card
+    // list is a view over the core's lines (8 bytes a line), not a widget
+    // item per line.
+    void millionLineListLoadsInSeconds() {
+        {
+            std::ofstream out(m_decks / "million.txt", std::ios::binary);
+            for (int i = 0; i < 1'000'000; ++i) {
+                out << "1\tWorm Program\r\n";
+            }
+            out << "2\tAlpha Agent\r\n";
+        }
+        const long peakBefore = PeakKiB();
+        QElapsedTimer clock;
+        clock.start();
+        Load("million.txt");
+        const qint64 elapsed = clock.elapsed();
+        const long grownKiB = PeakKiB() - peakBefore;
+        qInfo("a load of 1,000,001 lines took %lld ms, the peak grew by %ld KiB", elapsed,
+              grownKiB);
+        // 8 bytes a line, up to 24 while the list grows, as the CLI's test.
+        QVERIFY2(grownKiB * 1024 < 1'000'000L * 24, qPrintable(QString::number(grownKiB)));
+        QVERIFY(m_desktop.messages.empty());
+        const QAbstractItemModel& rows = *Child<QListView>(*m_form, "CardList").model();
+        QCOMPARE(rows.rowCount(), 1'000'001);
+        QCOMPARE(rows.index(0, 0).data().toString(), QStringLiteral("1    Worm Program"));
+        QCOMPARE(rows.index(1'000'000, 0).data().toString(), QStringLiteral("2    Alpha Agent"));
+        QVERIFY2(elapsed < 20'000, "a generous bound: a few seconds on a loaded machine");
+    }
+
+    // A load that runs past the delay shows how far it got; its Cancel
+    // leaves the window with the selection and settings it had.
+    void cancelledProgressKeepsTheOldSelection() {
+        Load("full.txt");
+        m_settings.AssetMinHp = 5;
+        const QStringList cards = Items(Child<QListView>(*m_form, "CardList"));
+        QString label;
+        m_form->SetLoadProgressDelay(0);
+        QTimer::singleShot(0, [&] {
+            if (auto* progress = m_form->findChild<QProgressDialog*>("LoadProgress")) {
+                label = progress->labelText();
+                progress->cancel();
+            }
+        });
+        Load("nobases.txt");
+        QVERIFY2(label.contains(QStringLiteral("lines read")), qPrintable(label));
+        QCOMPARE(Items(Child<QListView>(*m_form, "CardList")), cards);
+        QCOMPARE(m_settings.AssetMinHp, 5);
+        QVERIFY(Enabled("BaseRefine"));
+        QVERIFY(m_desktop.messages.empty());
+        QVERIFY(m_form->findChild<QProgressDialog*>("LoadProgress") == nullptr);
+
+        // Not cancelled, the same slow load goes through.
+        Load("nobases.txt");
+        QCOMPARE(Items(Child<QListView>(*m_form, "CardList")).size(), 4);
+        QVERIFY(!Enabled("BaseRefine"));
     }
 
     void failedLoad_data() {
@@ -383,7 +455,7 @@ private slots:
         Load("full.txt");
         LimitEdit("AssetLimit")->setValue(3);
         m_form->BuildButtonClick();
-        const QStringList result = Items(Child<QListWidget>(*m_form, "ResultList"));
+        const QStringList result = Items(Child<QListView>(*m_form, "ResultList"));
         QVERIFY(!result.isEmpty());
         const std::string iniBefore = mervick::testing::ReadFileBytes(m_program / "KESTRIN.INI");
         fs::create_directories(m_decks / "other");
@@ -396,7 +468,7 @@ private slots:
         QStringList cardsBehind = {QStringLiteral("(no message)")};
         std::vector<QString> enabledBehind;
         m_desktop.onMessage = [&](const QString&) {
-            cardsBehind = Items(Child<QListWidget>(*m_form, "CardList"));
+            cardsBehind = Items(Child<QListView>(*m_form, "CardList"));
             for (const char* name : {"BuildButton", "HQBox", "GlobalRefine", "AssetRefine",
                                      "AssetLimit", "SaveButton"}) {
                 if (Enabled(name)) {
@@ -418,8 +490,8 @@ private slots:
         QVERIFY(!m_desktop.messages[0].detail.isEmpty());
         QVERIFY2(m_desktop.messages[0].detail.startsWith(detailStart),
                  qPrintable(m_desktop.messages[0].detail));
-        QVERIFY(Items(Child<QListWidget>(*m_form, "CardList")).isEmpty());
-        QCOMPARE(Items(Child<QListWidget>(*m_form, "ResultList")), result);
+        QVERIFY(Items(Child<QListView>(*m_form, "CardList")).isEmpty());
+        QCOMPARE(Items(Child<QListView>(*m_form, "ResultList")), result);
         QCOMPARE(Child<QLineEdit>(*m_form, "TotalBox").text(), QStringLiteral("3"));
         QCOMPARE(LimitEdit("AssetLimit")->text(), QStringLiteral("3"));
         for (const char* name :
@@ -522,7 +594,7 @@ private slots:
         QVERIFY(Enabled("SaveButton"));
 
         // Every asset copy is drawn, so the deck is known apart from its order.
-        const QStringList lines = Items(Child<QListWidget>(*m_form, "ResultList"));
+        const QStringList lines = Items(Child<QListView>(*m_form, "ResultList"));
         const QStringList expected = {
             QStringLiteral("1    <b>Bold</b>"), QStringLiteral("3    Alpha Agent"),
             QStringLiteral("2    beta Bot"),    QStringLiteral("1    Home Base"),
@@ -549,7 +621,7 @@ private slots:
         QCOMPARE(m_desktop.messages.size(), std::size_t{1});
         QVERIFY(!m_desktop.messages[0].text.isEmpty());
         QVERIFY(Enabled("SaveButton"));
-        QCOMPARE(Items(Child<QListWidget>(*m_form, "ResultList")), lines);
+        QCOMPARE(Items(Child<QListView>(*m_form, "ResultList")), lines);
     }
 
     void leftOverLimitExhaustsThePool() {
@@ -568,7 +640,7 @@ private slots:
         QCOMPARE(m_desktop.messages.size(), std::size_t{1});
         QCOMPARE(m_desktop.messages[0].text, mervick::ui::ToDisplay(mervick::kBuildProblemMessage));
         QVERIFY(!m_desktop.messages[0].detail.isEmpty());
-        QVERIFY(Items(Child<QListWidget>(*m_form, "ResultList")).isEmpty());
+        QVERIFY(Items(Child<QListView>(*m_form, "ResultList")).isEmpty());
         QVERIFY(!Enabled("SaveButton"));
 
         // Confirming the general dialog recounts every type: bases drop to 0.
@@ -647,7 +719,7 @@ private slots:
         Load("full.txt");
         QVERIFY(m_desktop.messages.empty());
         QVERIFY(Enabled("GlobalRefine"));
-        QCOMPARE(Child<QListWidget>(*m_form, "CardList").count(), 8);
+        QCOMPARE(Child<QListView>(*m_form, "CardList").model()->rowCount(), 8);
     }
 
     void otherSettingsAreKept() {

@@ -15,6 +15,7 @@
 
 #include <mervick/counts.h>
 #include <mervick/deck_build.h>
+#include <mervick/deck_list.h>
 #include <mervick/errors.h>
 #include <mervick/refine_vars.h>
 #include <mervick/selection.h>
@@ -26,7 +27,7 @@ class Global;
 /// What a load shows.
 struct LoadedSelection final {
     Selection selection;
-    std::vector<std::string> cardList;  ///< DeckLines of the found cards
+    DeckLineList cardList;  ///< the found lines, as the card list shows them
     HqChoices hqChoices;
     Availability available;      ///< the counts of the types with copies
     std::filesystem::path file;  ///< the deck list's full path (LoadedPath)
@@ -43,11 +44,15 @@ std::filesystem::path LoadedPath(const std::filesystem::path& path);
 /// before the counts (the command line's --set). Every failure is a
 /// DeckFileError naming LoadedPath(path) through PathForMessage, in its
 /// message and in its cause alike, with the cause as its detail ("line 2:
-/// ..." for a count that is not a whole number); `settings` are reset only
-/// once the file is open.
+/// ..." for a count that is not a whole number, DeckListTooLargeMessage for a
+/// file above kMaxDeckListBytes, refused before it is read); `settings` are
+/// reset only once the file is open and not too large. `progress`, when
+/// given, is asked now and then during the read (LoadSelection); when it
+/// answers false the load throws LoadCancelled, with `settings` reset.
 LoadedSelection LoadSelectionFile(const std::filesystem::path& path, RefineSettings& settings,
                                   Global& global,
-                                  const std::function<void(RefineSettings&)>& adjust = {});
+                                  const std::function<void(RefineSettings&)>& adjust = {},
+                                  const LoadProgress& progress = {});
 
 /// The DeckFileError of a load of `path` that failed outside
 /// LoadSelectionFile's own failures (exhausted memory while the result is

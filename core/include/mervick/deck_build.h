@@ -81,9 +81,9 @@ struct BuildRequest final {
 };
 
 /// The draw alone, with no card file: the headquarters of `request.hqText`
-/// (Random draws one entry of `hqList`), then each type's limit drawn from its
-/// Pool without replacement, the names sorted by `request.order` and
-/// compacted. Throws BuildError when a Pool runs out.
+/// (Random draws one of `hqList`'s choices: its placeholder or one line), then each type's limit
+/// drawn from its Pool without replacement, the names sorted by `request.order` and compacted.
+/// Throws BuildError when a Pool runs out.
 BuiltDeck DrawDeck(PoolRuns pools, const std::vector<CardEntry>& hqList,
                    const BuildRequest& request);
 

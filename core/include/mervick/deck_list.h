@@ -7,6 +7,7 @@
 #include <istream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <mervick/file_io.h>
@@ -18,6 +19,48 @@ class CardData;
 /// The display form of a counted card: the count, spaces up to five
 /// characters, the name. FormatDeckLine(3, "Alpha") == "3    Alpha".
 std::string FormatDeckLine(std::int32_t count, std::string_view name);
+
+/// The largest deck list a load reads: 128 MiB. A list naming each card of
+/// the largest card data file the program reads (kMaxCardDataBytes, about
+/// 600,000 cards) once, at the longest name, is about 30 MiB; real
+/// collections are a few hundred KiB at most. The cap bounds what a load may
+/// hold in memory (see DeckLineList) and how long it may take.
+inline constexpr std::uint64_t kMaxDeckListBytes = std::uint64_t{128} << 20;
+
+/// The cause of a refused load of a list of `bytes` bytes from `source` (a
+/// name already shown as PathForMessage shows it): "'…' is too large for a
+/// deck list: 200000000 bytes, at most 134217728 (128 MiB)"; for a file that
+/// grew past the cap while it was read, "more than 134217728 bytes".
+std::string DeckListTooLargeMessage(std::string_view source, std::uint64_t bytes,
+                                    bool stillGrowing = false);
+
+/// The found lines of a loaded deck list in line order, as the card list
+/// shows them: a count and the card's name per line. Each distinct name is
+/// kept once, so a line costs 8 bytes (plus the vector's growth) however long
+/// its name is: a list of millions of lines stays small.
+class DeckLineList final {
+public:
+    void Add(std::int32_t count, std::string_view name);
+    void Clear();
+
+    std::size_t Size() const { return m_lines.size(); }
+    bool Empty() const { return m_lines.empty(); }
+    std::int32_t Count(std::size_t line) const { return m_lines[line].count; }
+    const std::string& Name(std::size_t line) const { return m_names[m_lines[line].name]; }
+    /// FormatDeckLine of line `line`: "3    Alpha".
+    std::string Text(std::size_t line) const;
+    /// Every line's Text, for a short list (tests, small outputs).
+    std::vector<std::string> Texts() const;
+
+private:
+    struct Line final {
+        std::int32_t count;
+        std::uint32_t name;  ///< index into m_names
+    };
+    std::vector<Line> m_lines;
+    std::vector<std::string> m_names;
+    std::unordered_map<std::string, std::uint32_t> m_nameIndex;
+};
 
 /// Opens a deck list file for reading as plain bytes, as outside input
 /// (file_io.h: without waiting, judged a regular file on the open handle).
@@ -50,8 +93,12 @@ struct DeckLineRead final {
 /// Reads deck list lines from a byte stream, one at a time.
 class DeckListReader final {
 public:
-    /// `source` names the stream in failure messages (normally the file's path).
-    DeckListReader(std::istream& in, std::string source);
+    /// `source` names the stream in failure messages (normally the file's
+    /// path). Reading past `byteLimit` bytes throws IoError with
+    /// DeckListTooLargeMessage, so a file that grows while it is read stops
+    /// at the cap too.
+    DeckListReader(std::istream& in, std::string source,
+                   std::uint64_t byteLimit = kMaxDeckListBytes);
 
     /// Whether unread bytes remain.
     bool AtEnd();
@@ -66,6 +113,8 @@ public:
 
     /// The 1-based number of the line ReadDeckLine read last.
     std::int64_t LineNumber() const { return m_lineNumber; }
+    /// The bytes read so far.
+    std::uint64_t BytesRead() const { return m_bytesRead; }
     const std::string& Source() const { return m_source; }
 
 private:
@@ -76,6 +125,8 @@ private:
     std::istream& m_in;
     std::string m_source;
     std::int64_t m_lineNumber = 0;
+    std::uint64_t m_bytesRead = 0;
+    std::uint64_t m_byteLimit;
 };
 
 }  // namespace mervick

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 namespace mervick {
 
 class CardData;
+class DeckLineList;
 class DeckListReader;
 
 /// The five drawable card types, always handled in this order.
@@ -33,10 +35,17 @@ struct CardEntry final {
 };
 
 struct Selection final {
-    std::array<std::vector<CardEntry>, 5> lists;  ///< by DrawType, in deck list order
-    std::array<std::int32_t, 5> totals{};         ///< sums of the lists' counts (wrapping)
-    /// Entry 0 is the placeholder {0, ""} for the normal headquarters; then
-    /// one entry of count 1 per headquarters line, in line order.
+    /// By DrawType, in deck list order. Neighbouring lines of one card in a
+    /// type's list whose counts are both at or above 0 (or both below) are
+    /// one entry of their summed count while that sum fits: every count,
+    /// filter and draw comes out as it would from the lines one by one, and
+    /// a list repeating a card millions of times holds one entry.
+    std::array<std::vector<CardEntry>, 5> lists;
+    std::array<std::int32_t, 5> totals{};  ///< sums of the lists' counts (wrapping)
+    /// Entry 0 is the placeholder {0, ""} for the normal headquarters and one
+    /// choice of the Random draw; then one entry per run of neighbouring
+    /// headquarters lines naming one card, in line order, its count the
+    /// number of those lines: as many choices, each one a line.
     std::vector<CardEntry> hqList{CardEntry{}};
 
     const std::vector<CardEntry>& List(DrawType type) const { return lists[Index(type)]; }
@@ -53,11 +62,18 @@ struct HqChoices final {
     friend bool operator==(const HqChoices&, const HqChoices&) = default;
 };
 
-/// Reads the whole deck list into `selection`, `cardList` (one DeckLine per
+/// Called now and then during a load with the lines read so far; returning
+/// false stops the load (LoadSelection then throws LoadCancelled).
+using LoadProgress = std::function<bool(std::int64_t linesRead)>;
+
+/// A load stopped by its LoadProgress.
+struct LoadCancelled final {};
+
+/// Reads the whole deck list into `selection`, `cardList` (one line per
 /// found card, with the card's full `Name`) and `hqChoices`. Lines whose name
 /// matches no card are skipped. On a failure the outputs are left partly
 /// filled and the exception (ConversionError or IoError) passes on.
 void LoadSelection(DeckListReader& reader, CardData& cards, Selection& selection,
-                   std::vector<std::string>& cardList, HqChoices& hqChoices);
+                   DeckLineList& cardList, HqChoices& hqChoices, const LoadProgress& progress = {});
 
 }  // namespace mervick
