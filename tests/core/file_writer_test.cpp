@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -636,6 +637,37 @@ TEST(ReplaceFile, AReaderThatStopsFailsTheSaveWithinTheDeadline) {
         }
         ::close(ends[0]);
     }
+}
+
+TEST(ReplaceFile, AReaderThatQuitsFailsTheSaveAndNotTheProgram) {
+    // The reader takes a little and closes its end: the save fails with the
+    // system's text, and this process, which the window would be, lives on.
+    testing::ScratchDir dir;
+    const fs::path folder = dir.Path() / "f";
+    fs::create_directory(folder);
+    const fs::path fifo = folder / "pipe.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const std::vector<std::string> before = Snapshot(folder);
+    std::thread quitter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        char buffer[1024];
+        EXPECT_GT(::read(reader, buffer, sizeof buffer), 0);
+        ::close(reader);
+    });
+    try {
+        ReplaceFile(fifo, std::string(256 * 1024, 'x'),
+                    WriteOptions{.readerDeadline = std::chrono::seconds(5)});
+        ADD_FAILURE() << "saved";
+    } catch (const IoError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("Cannot save '" + fifo.string() + "': Broken pipe"));
+    }
+    quitter.join();
+    EXPECT_EQ(Snapshot(folder), before);
+    sigset_t pending;
+    ASSERT_EQ(::sigpending(&pending), 0);
+    EXPECT_EQ(::sigismember(&pending, SIGPIPE), 0) << "a SIGPIPE was left pending";
 }
 
 TEST(ReplaceFile, AReaderThatKeepsTakingIsNotCutOffByTheDeadline) {

@@ -10,6 +10,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
+#include <signal.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,6 +103,37 @@ int SpelledDescriptor(const fs::path& path) {
     }
     return -1;
 }
+
+/// While it lives, a write into a pipe or socket whose reader is gone
+/// fails with EPIPE instead of ending the program by SIGPIPE: a reader that
+/// quits must fail the save, not close the window. Only this thread's mask
+/// changes, and only a SIGPIPE that our own write raised is taken away.
+class BrokenPipeAsError final {
+public:
+    BrokenPipeAsError() noexcept {
+        ::sigemptyset(&m_pipe);
+        ::sigaddset(&m_pipe, SIGPIPE);
+        sigset_t pending;
+        ::sigpending(&pending);
+        m_wasPending = ::sigismember(&pending, SIGPIPE) == 1;
+        ::pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old);
+    }
+    ~BrokenPipeAsError() {
+        sigset_t pending;
+        if (!m_wasPending && ::sigpending(&pending) == 0 && ::sigismember(&pending, SIGPIPE) == 1) {
+            const timespec none{};
+            ::sigtimedwait(&m_pipe, nullptr, &none);
+        }
+        ::pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    BrokenPipeAsError(const BrokenPipeAsError&) = delete;
+    BrokenPipeAsError& operator=(const BrokenPipeAsError&) = delete;
+
+private:
+    sigset_t m_pipe{};
+    sigset_t m_old{};
+    bool m_wasPending = false;
+};
 
 /// Waits until `fd` takes bytes: 0, kReaderStopped after `idle`, or errno.
 int WaitUntilWritable(int fd, std::optional<std::chrono::milliseconds> idle) {
@@ -243,6 +275,7 @@ int WriteAll(const NativeFile& file, std::string_view bytes,
     // a pipe takes at once once it is writable, so no write can hang.
     const int flags = ::fcntl(fd, F_GETFL);
     const bool blocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
+    const BrokenPipeAsError noSignal;
     while (!bytes.empty()) {
         if (idle && blocking) {
             if (const int code = WaitUntilWritable(fd, idle); code != 0) {
