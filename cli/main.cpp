@@ -430,7 +430,8 @@ int Main(int argc, char** argv) {
     build
         ->add_option("--out", options.out,
                      "Save the deck to this deck list file; - writes the file to standard "
-                     "output instead of the listing (./- for a file named -)")
+                     "output instead of the listed deck (./- for a file named -). Into a pipe "
+                     "or FIFO it waits for the reader, as any program writing a pipe does")
         ->check(kNotEmpty);
 
     app.add_subcommand("check", "Report every damaged record of the card data file");
