@@ -401,6 +401,13 @@ const std::vector<DescriptorCase>& DescriptorCases() {
              return (f / "out").string();
          },
          "", LogFile, std::string("earlier lines\nprinted before\n") + kNew},
+        {"a name in a folder of the user's that is a link to /dev/fd",
+         [](const fs::path& f) { return FileOpenedAs(f, O_WRONLY | O_APPEND); },
+         [](int fd, const fs::path& f) {
+             fs::create_directory_symlink("/dev/fd", f / "fds");
+             return (f / "fds" / std::to_string(fd)).string();
+         },
+         "", LogFile, std::string("earlier lines\nprinted before\n") + kNew},
         {"doubled slashes and dots spell the same name",
          [](const fs::path& f) { return FileOpenedAs(f, O_WRONLY | O_APPEND); },
          [](int fd, const fs::path&) { return "//dev/./fd//" + std::to_string(fd); }, "", LogFile,

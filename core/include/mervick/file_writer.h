@@ -42,7 +42,8 @@ struct WriteOptions final {
 ///
 /// - One of the program's own open descriptors, by a name of the system's
 ///   spelled as one (POSIX: /dev/stdout, /dev/stderr, /dev/stdin,
-///   /dev/fd/N, /proc/self/fd/N; or a link leading to such a name):
+///   /dev/fd/N, /proc/self/fd/N; or a link leading to such a name, or N
+///   in a folder that is a link to /dev/fd):
 ///   written through that descriptor at its position, whatever it is open
 ///   on. A file the shell opened (`>> log.txt`, `> log.txt`) keeps what it
 ///   held and what was printed before; a pipe, a terminal or a socket gets

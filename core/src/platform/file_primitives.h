@@ -62,13 +62,14 @@ struct OpenedForWriting final {
 /// The handle stays non-blocking: WriteAll waits for the reader itself.
 OpenedForWriting OpenForWriting(const fs::path& path);
 
-/// The descriptor number `path` is spelled as, when it names one of this
+/// The descriptor number `path` stands for when it names one of this
 /// program's own open descriptors, itself or through the links it leads
 /// through (POSIX: /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N,
-/// /proc/self/fd/N); -1 for any other name (always on Windows). Only the
-/// spelling counts: opening such a name would open its file anew (at its
-/// start, not appending; a socket not at all), so it is written through
-/// the descriptor instead.
+/// /proc/self/fd/N, or N in a folder that is the process's descriptor
+/// folder by another name); -1 for any other name (always on Windows).
+/// Opening such a name would open its file anew (at its start, not
+/// appending; a socket not at all), so it is written through the
+/// descriptor instead. The same file reached by another name is not one.
 int NamedDescriptor(const fs::path& path);
 /// The error code of a descriptor that is not open for writing.
 extern const int kNotOpenForWriting;

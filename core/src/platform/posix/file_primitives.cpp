@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
+#include <memory>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
@@ -53,6 +55,18 @@ void SyncFolder(const fs::path& folder) {
     }
 }
 
+/// A descriptor's number as a name of it ends, or -1.
+int DescriptorNumber(const std::string& digits) {
+    int value = -1;
+    const char* end = digits.data() + digits.size();
+    if (digits.empty() || digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        std::from_chars(digits.data(), end, value).ptr != end) {
+        return -1;
+    }
+    return value;
+}
+
 /// The descriptor a name is spelled as, or -1. "." and doubled slashes
 /// do not change what a name means and are skipped; ".." may, through a
 /// link, so a name holding it is not one of these spellings.
@@ -71,17 +85,6 @@ int SpelledDescriptor(const fs::path& path) {
         }
         parts.push_back(name);
     }
-    const auto number = [](const std::string& digits) {
-        int value = -1;
-        const char* end = digits.data() + digits.size();
-        if (digits.empty() || digits.size() > 9 ||
-            !std::all_of(digits.begin(), digits.end(),
-                         [](char c) { return c >= '0' && c <= '9'; }) ||
-            std::from_chars(digits.data(), end, value).ptr != end) {
-            return -1;
-        }
-        return value;
-    };
     if (parts.size() == 2 && parts[0] == "dev") {
         if (parts[1] == "stdin") {
             return STDIN_FILENO;
@@ -94,12 +97,12 @@ int SpelledDescriptor(const fs::path& path) {
         }
     }
     if (parts.size() == 3 && parts[0] == "dev" && parts[1] == "fd") {
-        return number(parts[2]);
+        return DescriptorNumber(parts[2]);
     }
     if (parts.size() == 4 && parts[0] == "proc" && parts[2] == "fd" &&
         (parts[1] == "self" || parts[1] == "thread-self" ||
          parts[1] == std::to_string(::getpid()))) {
-        return number(parts[3]);
+        return DescriptorNumber(parts[3]);
     }
     return -1;
 }
@@ -134,6 +137,27 @@ private:
     sigset_t m_old{};
     bool m_wasPending = false;
 };
+
+/// The descriptor a name stands for when its folder is this process's own
+/// descriptor folder by another name (a link of the user's to /dev/fd), or
+/// -1.
+int DescriptorInOwnFolder(const fs::path& path) {
+    const int number = DescriptorNumber(path.filename().native());
+    if (number < 0 || !path.has_parent_path()) {
+        return -1;
+    }
+    const std::unique_ptr<char, decltype(&std::free)> folder(
+        ::realpath(path.parent_path().c_str(), nullptr), &std::free);
+    if (folder == nullptr) {
+        return -1;
+    }
+    const std::string process = "/proc/" + std::to_string(::getpid());
+    const std::string real = folder.get();
+    return real == process + "/fd" ||
+                   real == process + "/task/" + std::to_string(::gettid()) + "/fd"
+               ? number
+               : -1;
+}
 
 /// Waits until `fd` takes bytes: 0, kReaderStopped after `idle`, or errno.
 int WaitUntilWritable(int fd, std::optional<std::chrono::milliseconds> idle) {
@@ -187,6 +211,9 @@ int NamedDescriptor(const fs::path& path) {
         struct stat info {};
         if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
             return -1;
+        }
+        if (const int number = DescriptorInOwnFolder(at); number >= 0) {
+            return number;
         }
         std::string next(static_cast<std::size_t>(info.st_size) + PATH_MAX, '\0');
         const ssize_t length = ::readlink(at.c_str(), next.data(), next.size());
