@@ -250,6 +250,9 @@ int RunLoad(const Options& options) {
 }
 
 int RunBuild(const Options& options) {
+    if (options.out == "-" && options.json) {
+        throw Exit{kUsage, "--out - and --json would both write standard output; choose one"};
+    }
     Global global;
     UseCardData(global, options.cards);
     const Loaded loaded = Load(global, options);
@@ -265,8 +268,12 @@ int RunBuild(const Options& options) {
         throw Exit{kBuildFailed, std::string(kBuildProblemMessage) + "\n" + error.what()};
     }
 
+    // "--out -" makes the deck list file the whole of standard output.
+    const bool toStandardOutput = options.out == "-";
     const std::vector<std::string> lines = DeckLines(deck);
-    if (options.json) {
+    if (toStandardOutput) {
+        // Nothing but the file.
+    } else if (options.json) {
         const nlohmann::json document = {{"seed", request.seed}, {"deck", TextList(lines)}};
         std::cout << document.dump(2) << '\n';
     } else {
@@ -275,13 +282,23 @@ int RunBuild(const Options& options) {
         }
     }
     if (!options.out.empty()) {
+        // What was printed goes first, when the file is written to the same
+        // place (--out /dev/stdout).
+        std::cout.flush();
         try {
-            SaveDeckFile(PathFromBytes(options.out), deck);
+            // No deadline: like any program writing into a pipe, this waits
+            // for its reader (--out /dev/stdout | less).
+            if (toStandardOutput) {
+                SaveDeckToStandardOutput(deck);
+            } else {
+                SaveDeckFile(PathFromBytes(options.out), deck);
+            }
         } catch (const Error& error) {
             throw Exit{kSaveFailed, error.what()};
         }
         std::cerr << ForTerminal("Saved " + std::to_string(deck.size()) + " lines to " +
-                                 QuotedPath(PathFromBytes(options.out)))
+                                 (toStandardOutput ? std::string("standard output")
+                                                   : QuotedPath(PathFromBytes(options.out))))
                   << '\n';
     }
     return kOk;
@@ -458,7 +475,11 @@ int Main(int argc, char** argv) {
         ->check(kNoLineBreak);
     build->add_option("--seed", options.seed, "Random seed (default: the UTC millisecond of day)")
         ->transform(WholeNumberIn(0, std::numeric_limits<std::uint32_t>::max()));
-    build->add_option("--out", options.out, "Save the deck to this deck list file")
+    build
+        ->add_option("--out", options.out,
+                     "Save the deck to this deck list file; - writes the file to standard "
+                     "output instead of the listed deck (./- for a file named -). Into a pipe "
+                     "or FIFO it waits for the reader, as any program writing a pipe does")
         ->check(kNotEmpty);
 
     app.add_subcommand("check", "Report every damaged record of the card data file");

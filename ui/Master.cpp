@@ -579,7 +579,8 @@ void TMasterForm::SaveButtonClick() {
     }
     m_lastSaveName = chosen;
     try {
-        SaveDeckFile(ToPath(chosen), m_state.deck);
+        const BusyCursor busy(m_desktop);
+        SaveDeckFile(ToPath(chosen), m_state.deck, m_saveReaderDeadline);
     } catch (const std::exception& e) {
         m_desktop.showMessage(this, Detail(e.what()));
     }

@@ -4,6 +4,7 @@
 // built deck, under a File and a Help menu.
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -70,6 +71,14 @@ public:
     /// A view over `state`, which must outlive the window.
     TMasterForm(Global& global, DeckState& state, Desktop& desktop,
                 const std::filesystem::path& programDirectory, QWidget* parent = nullptr);
+
+    /// How long Save Deck waits on a FIFO's or device's reader that takes
+    /// nothing before it reports that the reader stopped: the window must
+    /// not freeze on a program that keeps its end open without reading.
+    static constexpr std::chrono::seconds kSaveReaderDeadline{10};
+    void SetSaveReaderDeadline(std::chrono::milliseconds deadline) {
+        m_saveReaderDeadline = deadline;
+    }
 
     void SetRefineDialogs(RefineDialogs dialogs) { m_dialogs = dialogs; }
     /// The About dialog, created after the window and reused for every showing.
@@ -155,6 +164,7 @@ private:
     PlayerSettings m_settings;
     bool m_installed = false;
     QString m_lastSaveName;
+    std::chrono::milliseconds m_saveReaderDeadline = kSaveReaderDeadline;
     TAboutForm* m_about = nullptr;
     HelpViewer* m_help = nullptr;
     QString m_helpFile;

@@ -61,14 +61,27 @@ std::string DeckFileBytes(const BuiltDeck& deck) {
     return bytes;
 }
 
-void SaveDeckFile(const std::filesystem::path& path, const BuiltDeck& deck) {
-    std::string bytes;
+namespace {
+
+/// The file's bytes, a refusal naming where they were to go.
+std::string BytesToSave(const BuiltDeck& deck, std::string_view where) {
     try {
-        bytes = DeckFileBytes(deck);
+        return DeckFileBytes(deck);
     } catch (const FormatError& error) {
-        throw FormatError("Cannot save " + QuotedPath(path) + ": " + error.what());
+        throw FormatError("Cannot save " + std::string(where) + ": " + error.what());
     }
-    ReplaceFile(path, bytes);
+}
+
+}  // namespace
+
+void SaveDeckFile(const std::filesystem::path& path, const BuiltDeck& deck,
+                  std::optional<std::chrono::milliseconds> readerDeadline) {
+    ReplaceFile(path, BytesToSave(deck, QuotedPath(path)),
+                WriteOptions{.readerDeadline = readerDeadline});
+}
+
+void SaveDeckToStandardOutput(const BuiltDeck& deck) {
+    WriteStandardOutput(BytesToSave(deck, "to standard output"));
 }
 
 }  // namespace mervick

@@ -3,6 +3,7 @@
 // a failure leaves behind, and every message. The system calls under it
 // are the platform layer's primitives (platform/file_primitives.h).
 
+#include <functional>
 #include <random>
 #include <string>
 
@@ -38,12 +39,48 @@ int Injected(const std::optional<WriteFault>& fault, WriteStep step) {
 }
 
 /// A failing write stops halfway, as a full disk does.
-int Write(const NativeFile& file, std::string_view bytes, const std::optional<WriteFault>& fault) {
+int Write(const NativeFile& file, std::string_view bytes, const std::optional<WriteFault>& fault,
+          std::optional<std::chrono::milliseconds> idle = std::nullopt) {
     if (const int code = Injected(fault, WriteStep::Write); code != 0) {
-        platform::WriteAll(file, bytes.substr(0, bytes.size() / 2));
+        platform::WriteAll(file, bytes.substr(0, bytes.size() / 2), idle);
         return code;
     }
-    return platform::WriteAll(file, bytes);
+    return platform::WriteAll(file, bytes, idle);
+}
+
+std::string DurationText(std::chrono::milliseconds duration) {
+    const auto count = duration.count();
+    if (count % 1000 == 0) {
+        return std::to_string(count / 1000) + (count == 1000 ? " second" : " seconds");
+    }
+    return std::to_string(count) + " ms";
+}
+
+/// The message of a failed save, naming what was saved to.
+using Failure = std::function<IoError(std::string_view reason)>;
+
+/// Writes through a handle on what a program reads or a shell opened,
+/// where it stands: a pipe, a device, a socket, a file opened by the shell.
+void WriteInPlace(const NativeFile& file, std::string_view bytes, const WriteOptions& options,
+                  const Failure& fail) {
+    FileStatus status;
+    int code = platform::StatHandle(file, status);
+    if (code == 0) {
+        // Only a reader can stall a write; a regular file never waits.
+        const auto idle = status.kind == FileKind::Regular ? std::nullopt : options.readerDeadline;
+        code = Write(file, bytes, options.fault, idle);
+        if (code == platform::kReaderStopped && idle) {
+            throw fail("the program reading it stopped reading (it took nothing for " +
+                       DurationText(*idle) + ")");
+        }
+    }
+    if (code != 0) {
+        throw fail(SystemErrorText(code));
+    }
+}
+
+Failure FailureFor(const fs::path& shown) {
+    return [shown](std::string_view reason) { return FileError(kWhat, shown, reason); };
 }
 
 /// Whether `path`, unfollowed, still names the file judged as `judged`.
@@ -106,6 +143,23 @@ void WriteAndRename(const fs::path& shown, const fs::path& target, std::string_v
     };
     if (old != nullptr) {
         check(platform::CopyAttributes(file, *old));
+        // The replacement is the user's unless the program may give files
+        // away: a save must not take another user's file over, nor move it
+        // out of its group.
+        FileStatus made;
+        check(platform::StatHandle(file, made));
+        if (made.owner != old->owner || made.group != old->group) {
+            file.Close();
+            platform::Remove(temporary);
+            throw FileError(
+                kWhat, shown,
+                made.owner != old->owner
+                    ? "it belongs to " + platform::UserName(old->owner) +
+                          "; replacing it would make it yours, so save it under another name"
+                    : "its group is " + platform::GroupName(old->group) +
+                          ", which you cannot give a file; replacing it would change its group, "
+                          "so save it under another name");
+        }
     }
     check(Write(file, bytes, fault));
     check(Injected(fault, WriteStep::Flush));
@@ -129,6 +183,35 @@ void ReplaceFile(const fs::path& path, std::string_view bytes) {
 
 void ReplaceFile(const fs::path& path, std::string_view bytes,
                  const std::optional<WriteFault>& fault) {
+    ReplaceFile(path, bytes, WriteOptions{.fault = fault});
+}
+
+void WriteStandardOutput(std::string_view bytes, const WriteOptions& options) {
+    const Failure fail = [](std::string_view reason) {
+        return IoError("Cannot save to standard output: " + std::string(reason));
+    };
+    NativeFile file;
+    if (const int code = platform::StandardOutput(file); code != 0) {
+        throw fail(code == platform::kNotOpenForWriting ? "it is not open for writing"
+                                                        : SystemErrorText(code));
+    }
+    WriteInPlace(file, bytes, options, fail);
+}
+
+void ReplaceFile(const fs::path& path, std::string_view bytes, const WriteOptions& options) {
+    const std::optional<WriteFault>& fault = options.fault;
+    if (const int number = platform::NamedDescriptor(path); number >= 0) {
+        NativeFile file;
+        if (const int code = platform::DuplicateForWriting(number, file); code != 0) {
+            throw code == platform::kNotOpenForWriting
+                ? FileError(kWhat, path,
+                            "it names descriptor " + std::to_string(number) +
+                                ", which this program does not have open for writing")
+                : SystemError(kWhat, path, code);
+        }
+        WriteInPlace(file, bytes, options, FailureFor(path));
+        return;
+    }
     // Opening for writing asks the system whether this user may write the
     // file, and opens a FIFO or device without waiting; nothing is written
     // through this handle unless the file is to be written in place.
@@ -145,6 +228,8 @@ void ReplaceFile(const fs::path& path, std::string_view bytes,
             throw FileError(kWhat, path, "Is a directory");
         case platform::OpenFailure::FifoWithoutReader:
             throw FileError(kWhat, path, "it is a FIFO that no program is reading");
+        case platform::OpenFailure::Socket:
+            throw FileError(kWhat, path, "it is a socket, not a file");
         case platform::OpenFailure::Other:
             throw SystemError(kWhat, path, opened.error);
     }
@@ -154,7 +239,7 @@ void ReplaceFile(const fs::path& path, std::string_view bytes,
         case FileKind::CharacterDevice:
         case FileKind::Fifo:
             // Written in place, so the device's own errors reach the caller.
-            Check(path, Write(opened.file, bytes, fault));
+            WriteInPlace(opened.file, bytes, options, FailureFor(path));
             Check(path, opened.file.Close());
             return;
         case FileKind::Regular:

@@ -645,6 +645,47 @@ TEST(CliSave, OutNamesWhatEverKindOfFile) {
 #endif
 }
 
+TEST(CliSave, OutDashAndStandardOutputAreWrittenInPlace) {
+    ScratchDir dir;
+    const Lines build = {"build", kStarter, "--bases", "2", "--seed", "9"};
+    const auto with = [&](Lines extra) {
+        Lines args = build;
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    };
+    const CliRun toFile = Cli(with({"--out", (dir / "deck.txt").string()}));
+    ASSERT_EQ(toFile.code, 0) << toFile.err;
+    const std::string saved = mervick::testing::ReadFileBytes(dir / "deck.txt");
+    ASSERT_NE(saved.find("\r\n"), std::string::npos) << saved;
+
+    // "-": the file's bytes are the whole of standard output.
+    const CliRun dash = Cli(with({"--out", "-"}));
+    EXPECT_EQ(dash.code, 0) << dash.err;
+    EXPECT_EQ(dash.out, saved);
+    EXPECT_NE(dash.err.find("lines to standard output"), std::string::npos) << dash.err;
+    EXPECT_FALSE(fs::exists("-"));
+
+    const CliRun json = Cli(with({"--out", "-", "--json"}));
+    EXPECT_EQ(json.code, 2) << json.err;
+    EXPECT_EQ(json.out, "");
+    EXPECT_NE(json.err.find("--out - and --json"), std::string::npos) << json.err;
+
+#ifndef _WIN32
+    // Appended to a log through /dev/stdout: the log keeps its earlier lines
+    // and the printed deck, and the file follows them.
+    const fs::path log = dir / "log.txt";
+    mervick::testing::WriteBytes(log, "earlier lines\n");
+    std::string command = "'" + std::string(MERVICK_CLI) + "'";
+    for (const std::string& arg : with({"--out", "/dev/stdout"})) {
+        command += " '" + arg + "'";
+    }
+    const CliRun shell =
+        mervick::testing::RunProgram("/bin/sh", {"-c", command + " >> '" + log.string() + "'"});
+    EXPECT_EQ(shell.code, 0) << shell.err;
+    EXPECT_EQ(mervick::testing::ReadFileBytes(log), "earlier lines\n" + toFile.out + saved);
+#endif
+}
+
 TEST(CliSave, AFileTheUserMayNotWriteIsRefusedAndKept) {
 #ifdef _WIN32
     GTEST_SKIP() << "runs as the user nobody; Windows read-only files are WindowsWriter cases";

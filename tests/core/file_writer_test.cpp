@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <as_nobody.h>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -13,12 +15,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <poll.h>
 #include <scratch_dir.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -153,12 +158,12 @@ const std::vector<TargetCase>& TargetCases() {
          "no program is reading",
          nullptr,
          {}},
-        {"socket: refused",
+        {"socket: refused as a socket",
          [](const fs::path& f) {
              MakeSocket(f / "target");
              return true;
          },
-         "target'",
+         "target': it is a socket, not a file",
          nullptr,
          {}},
         {"null device: written in place, stays a device",
@@ -314,6 +319,400 @@ TEST(ReplaceFile, AFileTheUserMayNotWriteIsLeftAloneInAWritableFolder) {
         EXPECT_EQ(outcome, "");
         EXPECT_EQ(Snapshot(folder), before);
     }
+}
+
+/// Everything that can be read from `fd` within a short while.
+std::string Drain(int fd) {
+    std::string bytes;
+    char buffer[4096];
+    pollfd ready{.fd = fd, .events = POLLIN, .revents = 0};
+    while (::poll(&ready, 1, 200) > 0) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+/// A descriptor of this process a save is pointed at, and where its bytes
+/// are to be seen.
+struct OpenDescriptor final {
+    int fd = -1;     ///< named by the save
+    int other = -1;  ///< the reading end (pipe, socket, terminal), or -1
+};
+
+struct DescriptorCase {
+    const char* label;
+    /// Opens the descriptor, in the folder when it needs a file.
+    std::function<OpenDescriptor(const fs::path& folder)> open;
+    /// How the save names descriptor N.
+    std::function<std::string(int fd, const fs::path& folder)> name;
+    /// Empty: the save succeeds; otherwise a text its message holds.
+    std::string error;
+    /// What the descriptor's file or reader holds afterwards.
+    std::function<std::string(const OpenDescriptor&, const fs::path& folder)> seen;
+    std::string expected;
+};
+
+std::string DevFd(int fd, const fs::path&) {
+    return "/dev/fd/" + std::to_string(fd);
+}
+
+std::string ProcSelfFd(int fd, const fs::path&) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+OpenDescriptor FileOpenedAs(const fs::path& folder, int flags) {
+    // As a shell's ">> log.txt" (O_APPEND) or "> log.txt" (emptied) left
+    // it, with a line printed through it.
+    testing::WriteBytes(folder / "log.txt", "earlier lines\n");
+    OpenDescriptor open{.fd = ::open((folder / "log.txt").c_str(), flags | O_CLOEXEC), .other = -1};
+    if ((flags & O_APPEND) == 0) {
+        EXPECT_EQ(::ftruncate(open.fd, 0), 0);
+    }
+    const std::string printed = "printed before\n";
+    EXPECT_EQ(::write(open.fd, printed.data(), printed.size()),
+              static_cast<ssize_t>(printed.size()));
+    return open;
+}
+
+std::string LogFile(const OpenDescriptor&, const fs::path& folder) {
+    return ReadFileBytes(folder / "log.txt");
+}
+
+std::string ReadingEnd(const OpenDescriptor& open, const fs::path&) {
+    return Drain(open.other);
+}
+
+const std::vector<DescriptorCase>& DescriptorCases() {
+    static const std::vector<DescriptorCase> cases = {
+        {"file opened for appending, as /dev/fd/N: it keeps what it held",
+         [](const fs::path& f) { return FileOpenedAs(f, O_WRONLY | O_APPEND); }, DevFd, "", LogFile,
+         std::string("earlier lines\nprinted before\n") + kNew},
+        {"file opened without appending, as /proc/self/fd/N: written where it stands",
+         [](const fs::path& f) { return FileOpenedAs(f, O_WRONLY); }, ProcSelfFd, "", LogFile,
+         std::string("printed before\n") + kNew},
+        {"a link of the user's to /dev/fd/N: still the descriptor",
+         [](const fs::path& f) { return FileOpenedAs(f, O_WRONLY | O_APPEND); },
+         [](int fd, const fs::path& f) {
+             fs::create_symlink(DevFd(fd, f), f / "out");
+             return (f / "out").string();
+         },
+         "", LogFile, std::string("earlier lines\nprinted before\n") + kNew},
+        {"a name in a folder of the user's that is a link to /dev/fd",
+         [](const fs::path& f) { return FileOpenedAs(f, O_WRONLY | O_APPEND); },
+         [](int fd, const fs::path& f) {
+             fs::create_directory_symlink("/dev/fd", f / "fds");
+             return (f / "fds" / std::to_string(fd)).string();
+         },
+         "", LogFile, std::string("earlier lines\nprinted before\n") + kNew},
+        {"doubled slashes and dots spell the same name",
+         [](const fs::path& f) { return FileOpenedAs(f, O_WRONLY | O_APPEND); },
+         [](int fd, const fs::path&) { return "//dev/./fd//" + std::to_string(fd); }, "", LogFile,
+         std::string("earlier lines\nprinted before\n") + kNew},
+        {"pipe",
+         [](const fs::path&) {
+             int ends[2];
+             EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+             return OpenDescriptor{.fd = ends[1], .other = ends[0]};
+         },
+         DevFd, "", ReadingEnd, kNew},
+        {"socket, which no name can open",
+         [](const fs::path&) {
+             int ends[2];
+             EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+             return OpenDescriptor{.fd = ends[0], .other = ends[1]};
+         },
+         ProcSelfFd, "", ReadingEnd, kNew},
+        {"terminal",
+         [](const fs::path&) {
+             OpenDescriptor open;
+             open.other = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+             EXPECT_GE(open.other, 0);
+             EXPECT_EQ(::grantpt(open.other), 0);
+             EXPECT_EQ(::unlockpt(open.other), 0);
+             open.fd = ::open(::ptsname(open.other), O_RDWR | O_NOCTTY | O_CLOEXEC);
+             termios raw{};
+             ::tcgetattr(open.fd, &raw);
+             ::cfmakeraw(&raw);  // the bytes as written, no CR added before LF
+             ::tcsetattr(open.fd, TCSANOW, &raw);
+             return open;
+         },
+         DevFd, "", ReadingEnd, kNew},
+        {"descriptor open only for reading: refused, the file untouched",
+         [](const fs::path& f) {
+             testing::WriteBytes(f / "log.txt", kOld);
+             return OpenDescriptor{.fd = ::open((f / "log.txt").c_str(), O_RDONLY | O_CLOEXEC),
+                                   .other = -1};
+         },
+         DevFd, "which this program does not have open for writing", LogFile, kOld},
+        {"descriptor not open: refused, nothing made",
+         [](const fs::path&) { return OpenDescriptor{}; },
+         [](int, const fs::path&) { return std::string("/proc/self/fd/987"); },
+         "descriptor 987, which this program does not have open", nullptr, ""},
+    };
+    return cases;
+}
+
+TEST(ReplaceFile, OurOwnOpenDescriptorsAreWrittenInPlace) {
+    for (const DescriptorCase& c : DescriptorCases()) {
+        SCOPED_TRACE(c.label);
+        testing::ScratchDir dir;
+        const fs::path folder = dir.Path() / "f";
+        fs::create_directory(folder);
+        const OpenDescriptor open = c.open(folder);
+        const std::string name = c.name(open.fd, folder);
+        struct stat before {};
+        ::stat((folder / "log.txt").c_str(), &before);
+        const std::vector<std::string> snapshot = Snapshot(folder, {"log.txt"});
+        try {
+            ReplaceFile(name, kNew);
+            EXPECT_EQ(c.error, "") << "saved";
+        } catch (const IoError& error) {
+            EXPECT_NE(c.error, "") << error.what();
+            EXPECT_THAT(error.what(), HasSubstr("Cannot save '" + name + "': "));
+            EXPECT_THAT(error.what(), HasSubstr(c.error));
+        }
+        if (c.seen) {
+            EXPECT_EQ(c.seen(open, folder), c.expected);
+        }
+        // The file the descriptor is open on is the same file, not a
+        // replacement, and nothing else appeared.
+        struct stat after {};
+        if (::stat((folder / "log.txt").c_str(), &after) == 0) {
+            EXPECT_EQ(after.st_ino, before.st_ino);
+        }
+        EXPECT_EQ(Snapshot(folder, {"log.txt"}), snapshot);
+        // The descriptor is still ours to use.
+        if (open.fd >= 0) {
+            EXPECT_NE(::fcntl(open.fd, F_GETFD), -1);
+            ::close(open.fd);
+        }
+        if (open.other >= 0) {
+            ::close(open.other);
+        }
+    }
+}
+
+TEST(ReplaceFile, StandardOutputAppendingToAFileKeepsTheFile) {
+    // mervick-cli build ... --out /dev/stdout >> log.txt, in a child whose
+    // standard output is the log.
+    testing::ScratchDir dir;
+    const fs::path log = dir.Write("log.txt", "earlier lines\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(log.c_str(), &before), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND);
+        if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0 ||
+            ::write(STDOUT_FILENO, "printed\n", 8) != 8) {
+            ::_exit(2);
+        }
+        try {
+            ReplaceFile("/dev/stdout", kNew);
+            WriteStandardOutput("and more\n");
+        } catch (const std::exception&) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFileBytes(log), std::string("earlier lines\nprinted\n") + kNew + "and more\n");
+    struct stat after {};
+    ASSERT_EQ(::stat(log.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+TEST(ReplaceFile, AFileOfAnotherOwnerOrGroupIsNeverTakenOver) {
+    // Saves as nobody, whose replacement would be nobody's; root keeps owner
+    // and group (AReplacedFileKeepsItsPermissionsOwnerAndGroup).
+    constexpr gid_t kShared = 4242;  // a group nobody is put in where a case says so
+    constexpr uid_t kNobody = 65534;
+    struct OwnerCase {
+        const char* label;
+        mode_t folderMode;
+        gid_t folderGroup;
+        uid_t fileOwner;
+        gid_t fileGroup;
+        mode_t fileMode;
+        bool nobodyInShared;
+        /// Empty: saved, keeping owner, group and mode.
+        std::string error;
+    };
+    const OwnerCase cases[] = {
+        {"root's 0666 file in a 0777 folder", 0777, 0, 0, 0, 0666, false,
+         "it belongs to root; replacing it would make it yours, so save it under another name"},
+        {"root's 0664 file in a 2775 shared folder, nobody in its group", 02775, kShared, 0,
+         kShared, 0664, true, "it belongs to root; replacing it"},
+        {"root's 0664 file in a 2775 shared folder, nobody not in its group", 02775, kShared, 0,
+         kShared, 0664, false, "Permission denied"},
+        {"nobody's own file in root's group, which nobody cannot give", 0777, 0, kNobody, 0, 0664,
+         false, "its group is root, which you cannot give a file; replacing it would change"},
+        {"nobody's own file in a group it is in: saved, group kept", 0777, 0, kNobody, kShared,
+         0640, true, ""},
+        {"nobody's own file in a 2775 shared folder: saved", 02775, kShared, kNobody, kShared, 0664,
+         true, ""},
+    };
+    for (const OwnerCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        testing::ScratchDir dir;
+        const fs::path folder = dir.Path() / "shared";
+        fs::create_directory(folder);
+        ASSERT_EQ(::chown(folder.c_str(), 0, c.folderGroup), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        const fs::path deck = folder / "deck.txt";
+        testing::WriteBytes(deck, kOld);
+        ASSERT_EQ(::chown(deck.c_str(), c.fileOwner, c.fileGroup), 0);
+        ASSERT_EQ(::chmod(deck.c_str(), c.fileMode), 0);
+        const std::vector<std::string> before = Snapshot(folder);
+        const std::vector<gid_t> groups =
+            c.nobodyInShared ? std::vector<gid_t>{kShared} : std::vector<gid_t>{};
+        const std::string outcome = testing::AsNobody(
+            [&]() -> std::string {
+                try {
+                    ReplaceFile(deck, kNew);
+                    return c.error.empty() ? "" : "saved";
+                } catch (const IoError& error) {
+                    const std::string message = error.what();
+                    if (c.error.empty() || message.find("Cannot save '" + deck.string() +
+                                                        "': " + c.error) == std::string::npos) {
+                        return message;
+                    }
+                    return "";
+                }
+            },
+            groups);
+        EXPECT_EQ(outcome, "");
+        if (c.error.empty()) {
+            struct stat after {};
+            ASSERT_EQ(::stat(deck.c_str(), &after), 0);
+            EXPECT_EQ(ReadFileBytes(deck), kNew);
+            EXPECT_EQ(after.st_uid, c.fileOwner);
+            EXPECT_EQ(after.st_gid, c.fileGroup);
+            EXPECT_EQ(after.st_mode & 07777, c.fileMode);
+            EXPECT_EQ(Snapshot(folder, {"deck.txt"}), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(Snapshot(folder), before);  // untouched, no temporary left
+        }
+    }
+}
+
+TEST(ReplaceFile, AReaderThatStopsFailsTheSaveWithinTheDeadline) {
+    // A deck far larger than a pipe holds, and a reader that keeps its end
+    // open but never reads: the FIFO by name, and a pipe we were handed as
+    // /dev/fd/N whose flags are its owner's (they stay blocking).
+    const std::string bytes(256 * 1024, 'x');
+    constexpr std::chrono::milliseconds kDeadline{300};
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "FIFO by name" : "pipe as /dev/fd/N");
+        testing::ScratchDir dir;
+        const fs::path folder = dir.Path() / "f";
+        fs::create_directory(folder);
+        fs::path target = folder / "pipe.txt";
+        int ends[2] = {-1, -1};
+        if (named) {
+            ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+            ends[0] = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        } else {
+            ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+            target = "/dev/fd/" + std::to_string(ends[1]);
+        }
+        ASSERT_GE(ends[0], 0);
+        const std::vector<std::string> before = Snapshot(folder);
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            ReplaceFile(target, bytes, WriteOptions{.readerDeadline = kDeadline});
+            ADD_FAILURE() << "saved";
+        } catch (const IoError& error) {
+            EXPECT_THAT(error.what(),
+                        HasSubstr("Cannot save '" + target.string() +
+                                  "': the program reading it stopped reading (it took nothing "
+                                  "for 300 ms)"));
+        }
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_GE(took, kDeadline);
+        EXPECT_LT(took, std::chrono::seconds(5));
+        EXPECT_EQ(Snapshot(folder), before);
+        if (!named) {
+            EXPECT_EQ(::fcntl(ends[1], F_GETFL) & O_NONBLOCK, 0);
+            ::close(ends[1]);
+        }
+        ::close(ends[0]);
+    }
+}
+
+TEST(ReplaceFile, AReaderThatQuitsFailsTheSaveAndNotTheProgram) {
+    // The reader takes a little and closes its end: the save fails with the
+    // system's text, and this process, which the window would be, lives on.
+    testing::ScratchDir dir;
+    const fs::path folder = dir.Path() / "f";
+    fs::create_directory(folder);
+    const fs::path fifo = folder / "pipe.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const std::vector<std::string> before = Snapshot(folder);
+    std::thread quitter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        char buffer[1024];
+        EXPECT_GT(::read(reader, buffer, sizeof buffer), 0);
+        ::close(reader);
+    });
+    try {
+        ReplaceFile(fifo, std::string(256 * 1024, 'x'),
+                    WriteOptions{.readerDeadline = std::chrono::seconds(5)});
+        ADD_FAILURE() << "saved";
+    } catch (const IoError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("Cannot save '" + fifo.string() + "': Broken pipe"));
+    }
+    quitter.join();
+    EXPECT_EQ(Snapshot(folder), before);
+    sigset_t pending;
+    ASSERT_EQ(::sigpending(&pending), 0);
+    EXPECT_EQ(::sigismember(&pending, SIGPIPE), 0) << "a SIGPIPE was left pending";
+}
+
+TEST(ReplaceFile, AReaderThatKeepsTakingIsNotCutOffByTheDeadline) {
+    // The deadline is for a reader that takes nothing, not for the whole
+    // save: a slow reader that takes a little at a time gets everything.
+    testing::ScratchDir dir;
+    const fs::path fifo = dir.Path() / "pipe.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::string bytes;
+    for (int i = 0; bytes.size() < 512 * 1024; ++i) {
+        bytes += std::to_string(i) + '\n';
+    }
+    constexpr std::chrono::milliseconds kDeadline{400};
+    std::string received;
+    std::atomic<bool> done{false};
+    std::thread slow([&] {
+        char buffer[65536];
+        while (!done || received.size() < bytes.size()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const ssize_t n = ::read(reader, buffer, sizeof buffer);
+            if (n > 0) {
+                received.append(buffer, static_cast<std::size_t>(n));
+            } else if (done) {
+                break;
+            }
+        }
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_NO_THROW(ReplaceFile(fifo, bytes, WriteOptions{.readerDeadline = kDeadline}));
+    const auto took = std::chrono::steady_clock::now() - started;
+    done = true;
+    slow.join();
+    ::close(reader);
+    EXPECT_GT(took, kDeadline);  // longer than the deadline as a whole
+    EXPECT_EQ(received.size(), bytes.size());
+    EXPECT_TRUE(received == bytes);
 }
 
 TEST(ReplaceFile, AnyLegalFileNameSaves) {

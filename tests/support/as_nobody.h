@@ -17,6 +17,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace mervick::testing {
 
@@ -39,8 +40,9 @@ inline std::string ReadUntilClosed(int fd) {
 }
 
 /// Turns the calling process into `nobody` (group `nogroup` or nobody's
-/// own, no other groups) when it runs as root. Returns "" or what failed.
-inline std::string DropToNobody() {
+/// own, and no other groups than `groups`) when it runs as root. Returns ""
+/// or what failed.
+inline std::string DropToNobody(const std::vector<gid_t>& groups = {}) {
     if (::geteuid() != 0) {
         return "";
     }
@@ -50,17 +52,18 @@ inline std::string DropToNobody() {
     }
     const uid_t uid = user->pw_uid;
     const gid_t gid = user->pw_gid;
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(gid, gid, gid) != 0 ||
         ::setresuid(uid, uid, uid) != 0) {
         return std::string("cannot become nobody: ") + std::strerror(errno);
     }
     return "";
 }
 
-/// Runs `check` in a child process as `nobody` (see DropToNobody). `check`
-/// returns "" when it passed and otherwise what went wrong; that text, or
-/// the child's own failure, is the result.
-inline std::string AsNobody(const std::function<std::string()>& check) {
+/// Runs `check` in a child process as `nobody` (see DropToNobody), also a
+/// member of `groups`. `check` returns "" when it passed and otherwise
+/// what went wrong; that text, or the child's own failure, is the result.
+inline std::string AsNobody(const std::function<std::string()>& check,
+                            const std::vector<gid_t>& groups = {}) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) {
         return "pipe failed";
@@ -71,7 +74,7 @@ inline std::string AsNobody(const std::function<std::string()>& check) {
     }
     if (child == 0) {
         ::close(pipeEnds[0]);
-        std::string outcome = DropToNobody();
+        std::string outcome = DropToNobody(groups);
         if (outcome.empty()) {
             try {
                 outcome = check();

@@ -5,6 +5,7 @@
 #include "Master.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,11 @@
 #include <vector>
 #ifdef __linux__
 #include <sys/resource.h>
+#endif
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <QAbstractItemView>
@@ -622,6 +628,39 @@ private slots:
         QVERIFY(!m_desktop.messages[0].text.isEmpty());
         QVERIFY(Enabled("SaveButton"));
         QCOMPARE(Items(Child<QListView>(*m_form, "ResultList")), lines);
+    }
+
+    void aSaveToAReaderThatStopsReportsItInsteadOfFreezing() {
+#ifdef _WIN32
+        QSKIP("a POSIX FIFO; a Windows save into a pipe waits for its reader");
+#else
+        // A deck far larger than a pipe holds, into a FIFO whose reader keeps
+        // its end open and never reads.
+        for (int i = 0; i < 2000; ++i) {
+            m_state.deck.push_back({1, std::string(60, 'x') + std::to_string(i)});
+        }
+        const fs::path fifo = m_decks / "reader.txt";
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+        m_form->SetSaveReaderDeadline(std::chrono::milliseconds(300));
+        m_desktop.saveAnswers.push_back(QString::fromStdString(fifo.string()));
+        QElapsedTimer timer;
+        timer.start();
+        m_form->SaveButtonClick();
+        const qint64 took = timer.elapsed();
+        ::close(reader);
+        QVERIFY2(took < 5000, QByteArray::number(took));
+        QCOMPARE(m_desktop.messages.size(), std::size_t{1});
+        const QString expected = QStringLiteral(
+                                     "Cannot save '%1': the program reading it stopped "
+                                     "reading (it took nothing for 300 ms)")
+                                     .arg(QString::fromStdString(fifo.string()));
+        QCOMPARE(m_desktop.messages[0].text, expected);
+        QVERIFY(fs::is_fifo(fifo));
+        QCOMPARE(std::distance(fs::directory_iterator(m_decks), fs::directory_iterator()),
+                 std::ptrdiff_t{6});  // the five deck lists and the FIFO, no temporary
+#endif
     }
 
     void leftOverLimitExhaustsThePool() {

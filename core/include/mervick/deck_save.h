@@ -1,7 +1,9 @@
 #pragma once
 // Writing a built deck as a deck list file.
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,11 +29,18 @@ std::string DeckFileLine(const CardEntry& entry);
 std::string DeckFileBytes(const BuiltDeck& deck);
 
 /// Writes the deck list through ReplaceFile (file_writer.h): only a file
-/// the user may write is replaced, a link is followed to its target, a
-/// device or FIFO is written in place, and on any failure the old file is
-/// untouched. Throws IoError carrying the system's error text, and
-/// FormatError naming the file for a line DeckFileLine refuses (nothing is
-/// written then).
-void SaveDeckFile(const std::filesystem::path& path, const BuiltDeck& deck);
+/// the user may write and owns is replaced, a link is followed to its
+/// target, a device, FIFO or open descriptor of the program is written in
+/// place, and on any failure the old file is untouched. With a
+/// `readerDeadline`, a FIFO's or device's reader that takes nothing for
+/// that long fails the save. Throws IoError carrying the system's error
+/// text or the writer's reason, and FormatError naming the file for a line
+/// DeckFileLine refuses (nothing is written then).
+void SaveDeckFile(const std::filesystem::path& path, const BuiltDeck& deck,
+                  std::optional<std::chrono::milliseconds> readerDeadline = std::nullopt);
+
+/// The same bytes written to the program's standard output in place
+/// (`mervick-cli build --out -`), waiting for its reader as long as it takes.
+void SaveDeckToStandardOutput(const BuiltDeck& deck);
 
 }  // namespace mervick

@@ -3,6 +3,7 @@
 // data files are all written through ReplaceFile, so they follow the same
 // rules and none can damage something the user did not choose.
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -25,9 +26,30 @@ struct WriteFault final {
     int code;
 };
 
+/// How a save is made beyond its target and bytes.
+struct WriteOptions final {
+    /// How long a FIFO's or device's reader may take nothing before the save
+    /// gives up on it ("the program reading it stopped reading"); none: the
+    /// save waits as long as the reader does, as a Unix tool writing into a
+    /// pipe does. Windows always waits.
+    std::optional<std::chrono::milliseconds> readerDeadline = std::nullopt;
+    /// A failure to stand in for the system's, for tests.
+    std::optional<WriteFault> fault = std::nullopt;
+};
+
 /// Writes `bytes` as the file `path` names. What is written depends on
 /// what is there:
 ///
+/// - One of the program's own open descriptors, by a name of the system's
+///   spelled as one (POSIX: /dev/stdout, /dev/stderr, /dev/stdin,
+///   /dev/fd/N, /proc/self/fd/N; or a link leading to such a name, or N
+///   in a folder that is a link to /dev/fd):
+///   written through that descriptor at its position, whatever it is open
+///   on. A file the shell opened (`>> log.txt`, `> log.txt`) keeps what it
+///   held and what was printed before; a pipe, a terminal or a socket gets
+///   the bytes as printed output does. Opened by name it would be a file
+///   replaced, or rewritten from its start. A descriptor not open for
+///   writing is refused.
 /// - Nothing: a new file, made as "replaced" below, with the permission
 ///   bits a plain create gives (0666 less the umask).
 /// - A symbolic link: it is followed to its final target, which is written
@@ -35,7 +57,7 @@ struct WriteFault final {
 ///   (a dangling link gets its target created; on Windows, which gives no
 ///   plain way to read where it points, it is refused: "the link's target
 ///   does not exist").
-/// - A regular file the user may write: replaced whole. The bytes go to a
+/// - A regular file the user may write and owns: replaced whole. The bytes go to a
 ///   temporary file with a short name of its own (created exclusively,
 ///   never through a link) in the target's folder, are flushed, and the
 ///   temporary is renamed over the target, so any legal file name can be
@@ -43,17 +65,24 @@ struct WriteFault final {
 ///   temporary behind. The new file keeps the old one's permission bits
 ///   and, when the program runs as root, its owner and group (on Windows:
 ///   its attributes, access list and streams).
+/// - A regular file the user may write but does not own, or whose group the
+///   user cannot give a new file: refused, untouched. The replacement
+///   would belong to the user ("it belongs to root; replacing it would make
+///   it yours, so save it under another name"). Root may give a file to
+///   anyone and is not refused.
 /// - A regular file the user may not write: refused with the system's text
 ///   ("Permission denied"), even when the folder is writable; untouched.
 /// - A regular file with more than one hard link: refused. Replacing it
 ///   would split it from its other names; writing it in place could leave
 ///   every name holding a cut file after a crash, and programs that map
 ///   the card data file would see it change under them.
-/// - A character device (a terminal, /dev/stdout, /dev/null): written in
-///   place, so its own errors reach the caller ("No space left on device").
+/// - A character device (a terminal, /dev/null): written in place, so its
+///   own errors reach the caller ("No space left on device").
 /// - A FIFO: opened without waiting and written in place when a program
-///   reads it; with no reader, refused ("no program is reading it").
-/// - Anything else (a directory, a socket, a block device): refused.
+///   reads it; with no reader, refused ("no program is reading it"). A
+///   reader that takes nothing for the options' deadline fails the save.
+/// - A socket: refused ("it is a socket, not a file").
+/// - Anything else (a directory, a block device): refused.
 ///
 /// Throws IoError "Cannot save '<path>': <reason>" on every failure.
 void ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
@@ -62,5 +91,13 @@ void ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
 /// failing disk leaves behind.
 void ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
                  const std::optional<WriteFault>& fault);
+
+void ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
+                 const WriteOptions& options);
+
+/// Writes `bytes` to the program's standard output in place, as the rules
+/// above write an open descriptor (`--out -`). Throws IoError "Cannot save
+/// to standard output: <reason>".
+void WriteStandardOutput(std::string_view bytes, const WriteOptions& options = {});
 
 }  // namespace mervick

@@ -7,8 +7,11 @@
 // A primitive reports a failure as the system's error code (errno, or
 // GetLastError()), 0 when it succeeded; the caller words the message.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 // This system's handle.h, from the system's folder on the include path: it
@@ -43,6 +46,7 @@ enum class OpenFailure {
     Missing,            ///< nothing there, or a link to nothing
     Directory,          ///< a folder
     FifoWithoutReader,  ///< a FIFO no program has open for reading
+    Socket,             ///< a socket, which a name cannot open
     Other,              ///< see the error code
 };
 
@@ -55,7 +59,25 @@ struct OpenedForWriting final {
 /// Opens what `path` names, links followed, for writing in place: it asks
 /// the system whether this user may write it, never waits (a FIFO, a
 /// device), never truncates and never makes a terminal the controlling one.
+/// The handle stays non-blocking: WriteAll waits for the reader itself.
 OpenedForWriting OpenForWriting(const fs::path& path);
+
+/// The descriptor number `path` stands for when it names one of this
+/// program's own open descriptors, itself or through the links it leads
+/// through (POSIX: /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N,
+/// /proc/self/fd/N, or N in a folder that is the process's descriptor
+/// folder by another name); -1 for any other name (always on Windows).
+/// Opening such a name would open its file anew (at its start, not
+/// appending; a socket not at all), so it is written through the
+/// descriptor instead. The same file reached by another name is not one.
+int NamedDescriptor(const fs::path& path);
+/// The error code of a descriptor that is not open for writing.
+extern const int kNotOpenForWriting;
+/// A handle of our own on open descriptor `number`, sharing its position
+/// and flags; closing it leaves the descriptor open.
+int DuplicateForWriting(int number, NativeFile& file);
+/// A handle of our own on the program's standard output, as above.
+int StandardOutput(NativeFile& file);
 
 /// The status of an open file.
 int StatHandle(const NativeFile& file, FileStatus& status);
@@ -73,14 +95,23 @@ extern const int kNameTaken;
 /// through a link.
 int CreateNew(const fs::path& path, NativeFile& file);
 
-/// Writes all of `bytes`.
-int WriteAll(const NativeFile& file, std::string_view bytes);
+/// The error code of a reader that took nothing for the whole deadline.
+extern const int kReaderStopped;
+/// Writes all of `bytes`. With `idle`, a reader (a FIFO's, a device's)
+/// that takes nothing for that long ends the write with kReaderStopped;
+/// without, it waits as long as the reader does (Windows always waits).
+int WriteAll(const NativeFile& file, std::string_view bytes,
+             std::optional<std::chrono::milliseconds> idle = std::nullopt);
 /// Puts what was written on the disk.
 int Flush(const NativeFile& file);
 /// Gives the new file `old`'s permissions (POSIX: mode, and owner and
-/// group where the program may set them; Windows: the attributes a
-/// replacement keeps).
+/// group where the program may set them: root gives both, another user
+/// only a group it belongs to; Windows: the attributes a replacement
+/// keeps). Whether the owner and group took is for the caller to check.
 int CopyAttributes(const NativeFile& file, const FileStatus& old);
+/// The names of a user and a group for messages ("root"), or their numbers.
+std::string UserName(std::uint32_t owner);
+std::string GroupName(std::uint32_t group);
 
 /// Puts `temporary` in `target`'s place: over the file judged before when
 /// `replacing`, otherwise only where nothing is; the change reaches the disk.

@@ -15,7 +15,13 @@
 //   the access list its folder gives new files (Windows' counterpart of 0666
 //   less the umask).
 //
-// Owner and group as POSIX keeps them for root have no counterpart here.
+// Owner and group as POSIX keeps them for root have no counterpart here:
+// the replacement takes its access list from the old file, not a new owner.
+// Names such as /dev/stdout, which name one of the program's own open
+// descriptors, do not exist either; standard output is the console's or
+// the redirection's handle. A write to a named pipe or a device waits for
+// its reader, with or without a deadline: an overlapped handle would be
+// needed to give up on it.
 // Every name is made a full path with backslashes (GetFullPathNameW):
 // ReplaceFileW takes its folder apart and fails on "/"-separated names ("The
 // directory name is invalid"), which Wine's Unix paths are, and "NUL"
@@ -74,6 +80,30 @@ OpenedForWriting OpenForWriting(const fs::path& path) {
         opened.failure = OpenFailure::Other;
     }
     return opened;
+}
+
+int NamedDescriptor(const fs::path&) {
+    return -1;
+}
+
+const int kNotOpenForWriting = ERROR_INVALID_HANDLE;
+
+int DuplicateForWriting(int, NativeFile&) {
+    return kNotOpenForWriting;
+}
+
+int StandardOutput(NativeFile& file) {
+    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output == nullptr || output == INVALID_HANDLE_VALUE) {
+        return kNotOpenForWriting;
+    }
+    HANDLE copy = nullptr;
+    if (::DuplicateHandle(::GetCurrentProcess(), output, ::GetCurrentProcess(), &copy, 0, FALSE,
+                          DUPLICATE_SAME_ACCESS) == 0) {
+        return LastSystemError();
+    }
+    file = win32::Handle(copy);
+    return 0;
 }
 
 int StatHandle(const NativeFile& file, FileStatus& status) {
@@ -158,7 +188,10 @@ int CreateNew(const fs::path& path, NativeFile& file) {
     return file.IsValid() ? 0 : LastSystemError();
 }
 
-int WriteAll(const NativeFile& file, std::string_view bytes) {
+const int kReaderStopped = ERROR_TIMEOUT;
+
+int WriteAll(const NativeFile& file, std::string_view bytes,
+             std::optional<std::chrono::milliseconds>) {
     while (!bytes.empty()) {
         const auto chunk = static_cast<DWORD>(
             std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max() / 2));
@@ -187,6 +220,14 @@ int CopyAttributes(const NativeFile& file, const FileStatus& old) {
         ::SetFileInformationByHandle(file.Get(), FileBasicInfo, &basic, sizeof basic);
     }
     return 0;
+}
+
+std::string UserName(std::uint32_t owner) {
+    return "user " + std::to_string(owner);
+}
+
+std::string GroupName(std::uint32_t group) {
+    return "group " + std::to_string(group);
 }
 
 int Rename(const fs::path& temporary, const fs::path& target, bool replacing) {
