@@ -86,27 +86,8 @@ echo "Installer:         $setup_file"
 
 # Every test keeps to the build folder: Wine's home, prefix and caches lie
 # there (build/windows/wine-run). Whatever appears in the real home during
-# the tests fails the run. Left out: ccache's folders, which builds beside
-# this one fill, and what MERVICK_HOME_CHECK_IGNORE names (folders below the
-# home, separated by spaces) for tools that work in the home meanwhile.
-home_listing() {
-    local prune=() folder
-    for folder in .ccache .cache/ccache .config/ccache ${MERVICK_HOME_CHECK_IGNORE:-}; do
-        prune+=(-path "$HOME/$folder" -prune -o)
-    done
-    find "$HOME" -xdev "${prune[@]}" -print 2>/dev/null | LC_ALL=C sort
-}
-
+# the tests fails the run (scripts/check-home.sh).
 if ((run_tests)); then
-    home_before=$(home_listing)
-    status=0
-    ctest --test-dir "$build" --output-on-failure -j "$jobs" | tee "$build/ctest.log" || status=$?
-    appeared=$(LC_ALL=C comm -13 <(echo "$home_before") <(home_listing))
-    if [ -n "$appeared" ]; then
-        echo "The tests wrote into $HOME:" >&2
-        head -20 <<<"$appeared" >&2
-        exit 1
-    fi
-    echo "Nothing appeared in $HOME during the tests."
-    exit "$status"
+    scripts/check-home.sh ctest --test-dir "$build" --output-on-failure -j "$jobs" |
+        tee "$build/ctest.log"
 fi

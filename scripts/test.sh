@@ -11,7 +11,10 @@ jobs=$(nproc)
 
 cmake --preset plain -B "$build"
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" | tee "$build/ctest.log"
+# Every test keeps to the build folder (each has a home of its own there,
+# tests/CMakeLists.txt): whatever appears in the real home fails the run.
+scripts/check-home.sh ctest --test-dir "$build" --output-on-failure -j "$jobs" |
+    tee "$build/ctest.log"
 
 # The Debian package as a release builds it, checked by lintian,
 # desktop-file-validate and appstreamcli.

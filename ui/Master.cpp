@@ -128,10 +128,20 @@ constexpr std::array<LimitRow, 5> kLimitRows = {{
     {DrawType::Program, 184, "Label7", "Programs:", "ProgramLimit", "ProgramRefine"},
 }};
 
-/// Widens the drop-down list (not the box) until every item shows whole.
+/// The rows FitPopupToItems measures: every row of any real headquarters
+/// list, while a list of a million lines costs no more than this many.
+constexpr int kMeasuredHqRows = 1000;
+
+/// Widens the drop-down list (not the box) until every item shows whole
+/// (every item among the first kMeasuredHqRows).
 void FitPopupToItems(QComboBox& box) {
     QAbstractItemView* view = box.view();
-    int width = view->sizeHintForColumn(0) + 2 * view->frameWidth();
+    int widest = 0;
+    const int rows = std::min(box.count(), kMeasuredHqRows);
+    for (int row = 0; row < rows; ++row) {
+        widest = std::max(widest, view->sizeHintForIndex(box.model()->index(row, 0)).width());
+    }
+    int width = widest + 2 * view->frameWidth();
     if (box.count() > box.maxVisibleItems()) {
         width += view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
     }
@@ -257,7 +267,18 @@ void TMasterForm::CreateControls() {
     connect(HQBox->lineEdit(), &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
     // Whole names in the drop-down list, never cut in the middle.
     HQBox->view()->setTextElideMode(Qt::ElideRight);
-    HQBox->addItems({ToDisplay(kRandomHq), ToDisplay(kNormalHq)});
+    // A model over the loaded choices, as the lists have: a million
+    // headquarters lines make no million widget items. The box's size is
+    // its fixed geometry, so it never measures its items (the default
+    // policy would, once over every row), and the drop-down list lays its
+    // rows out as one height.
+    m_hqModel = new DeckLinesModel(HQBox);
+    HQBox->setModel(m_hqModel);
+    HQBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (auto* rows = qobject_cast<QListView*>(HQBox->view())) {
+        rows->setUniformItemSizes(true);
+    }
+    ShowHqItems({std::string(kRandomHq), std::string(kNormalHq)});
     HQBox->setEditText(ToDisplay(kNormalHq));
     HQBox->setEnabled(false);
 
@@ -329,6 +350,11 @@ void TMasterForm::CreateControls() {
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     }
     OpenButton->setFocus();
+}
+
+void TMasterForm::ShowHqItems(std::vector<std::string> items) {
+    m_hqItems = std::move(items);
+    m_hqModel->Show(m_hqItems.size(), [this](std::size_t row) { return m_hqItems[row]; });
 }
 
 void TMasterForm::FormCreate(const std::filesystem::path& programDirectory) {
@@ -489,10 +515,7 @@ void TMasterForm::LoadSelectionFile(const std::filesystem::path& path) {
             m_cardLines = std::move(loaded.cardList);
             m_cardModel->Show(m_cardLines.Size(),
                               [this](std::size_t row) { return m_cardLines.Text(row); });
-            HQBox->clear();
-            for (const std::string& item : loaded.hqChoices.items) {
-                HQBox->addItem(ToDisplay(item));
-            }
+            ShowHqItems(std::move(loaded.hqChoices.items));
             HQBox->setEditText(ToDisplay(loaded.hqChoices.text));
             FitPopupToItems(*HQBox);
             HQBox->setEnabled(true);

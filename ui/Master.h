@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
+#include <vector>
 
 #include <QMainWindow>
 #include <QPoint>
@@ -148,6 +150,8 @@ private:
     void RunRefine(RefineDialog* dialog, std::span<const DrawType> types, bool general);
     /// Keeps `deck` as the built deck and shows it in the result list.
     void ShowBuiltDeck(BuiltDeck deck);
+    /// Puts `items` in the HQ box (its edit text is then the first item's).
+    void ShowHqItems(std::vector<std::string> items);
     void RememberDeckDirectory(const std::filesystem::path& file);
     /// The remembered deck folder, as the dialogs take it; empty when none.
     QString RememberedDeckDirectory();
@@ -174,6 +178,10 @@ private:
     DeckLineList m_cardLines;
     DeckLinesModel* m_cardModel = nullptr;
     DeckLinesModel* m_resultModel = nullptr;
+    /// The HQ box's items (the last load's headquarters choices), which
+    /// m_hqModel shows: one string per item, no widget item.
+    std::vector<std::string> m_hqItems;
+    DeckLinesModel* m_hqModel = nullptr;
     int m_loadProgressDelayMs = kLoadProgressDelayMs;
 
     detail::TopLine* MenuSeperator = nullptr;

@@ -29,7 +29,8 @@ QVariant DeckLinesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows || !m_text) {
         return {};
     }
-    if (role == Qt::DisplayRole) {
+    // The edit role too: the HQ box's completer and its line edit read it.
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
         return ToDisplay(m_text(static_cast<std::size_t>(index.row())));
     }
     return {};

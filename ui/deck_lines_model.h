@@ -1,7 +1,7 @@
 #pragma once
-// The rows of the window's two deck lists, read from the core's data as the
-// view asks for them: a list of a million lines holds no widget item, no
-// string per line, only a row count.
+// The rows of the window's two deck lists and of its HQ box, read from the
+// core's data as the view asks for them: a list of a million lines holds no
+// widget item, no string per line, only a row count.
 
 #include <cstddef>
 #include <functional>

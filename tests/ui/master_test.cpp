@@ -416,6 +416,69 @@ private slots:
         QVERIFY2(elapsed < 20'000, "a generous bound: a few seconds on a loaded machine");
     }
 
+    // A million headquarters lines fill the HQ box as quickly, without a
+    // widget item or a scan of every row, and an HQ is still chosen from its
+    // drop-down list. Two names in turn, one too long to be kept inside its
+    // string, so that no line shares another's storage.
+    void millionHqLinesLoadInSeconds() {
+        const std::string longName = "Directorate of Unlisted Affairs, Vault Nine";
+        std::vector<mervick::tools::CardFields> cards = FixtureCards();
+        mervick::tools::CardFields hqCard = cards.front();
+        hqCard.name = longName;
+        hqCard.cardType = 'H';
+        cards.push_back(hqCard);
+        mervick::tools::SortForLookup(cards);
+        mervick::ReplaceFile(m_program / "CardStat.Dat", mervick::tools::CardDataBytes(cards));
+        {
+            std::ofstream out(m_decks / "million-hq.txt", std::ios::binary);
+            out << "1\tAlpha Agent\r\n";
+            for (int i = 0; i < 500'000; ++i) {
+                out << "1\tNorth Tower\r\n1\t" << longName << "\r\n";
+            }
+        }
+        m_form->show();
+        auto* hq = &Child<QComboBox>(*m_form, "HQBox");
+        const QRect geometry = hq->geometry();
+        const long peakBefore = PeakKiB();
+        QElapsedTimer clock;
+        clock.start();
+        Load("million-hq.txt");
+        // What a layout or a screen reader may ask of the box, and its list.
+        hq->sizeHint();
+        hq->minimumSizeHint();
+        hq->showPopup();
+        QTRY_VERIFY(hq->view()->isVisible());
+        const qint64 elapsed = clock.elapsed();
+        const long grownKiB = PeakKiB() - peakBefore;
+        qInfo(
+            "a load of 1,000,001 lines, 1,000,000 of them headquarters, took %lld ms, "
+            "the peak grew by %ld KiB",
+            elapsed, grownKiB);
+        QVERIFY(m_desktop.messages.empty());
+        QCOMPARE(hq->count(), 1'000'002);  // Random HQ and Normal HQ first
+        QCOMPARE(hq->geometry(), geometry);
+        QCOMPARE(hq->itemText(1'000'001), QString::fromStdString(longName));
+        QVERIFY2(elapsed < 20'000, "a generous bound: a few seconds on a loaded machine");
+        // The core's choices and its list of runs hold the names (about 170
+        // bytes a line here); the box adds nothing per line. A widget item
+        // per line took 450.
+        QVERIFY2(grownKiB * 1024 < 1'000'000L * 220, qPrintable(QString::number(grownKiB)));
+
+        // Choose the long name (the fourth row) with a click in the list.
+        QAbstractItemView* rows = hq->view();
+        const QModelIndex fourth = hq->model()->index(3, 0);
+        rows->scrollTo(fourth);
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(fourth).center());
+        QTRY_VERIFY(!rows->isVisible());
+        QCOMPARE(hq->currentIndex(), 3);
+        QCOMPARE(hq->currentText(), QString::fromStdString(longName));
+        LimitEdit("AssetLimit")->setValue(1);
+        m_form->BuildButtonClick();
+        QVERIFY(m_desktop.messages.empty());
+        QVERIFY(Items(Child<QListView>(*m_form, "ResultList"))
+                    .contains(QStringLiteral("1    ") + QString::fromStdString(longName)));
+    }
+
     // A load that runs past the delay shows how far it got; its Cancel
     // leaves the window with the selection and settings it had.
     void cancelledProgressKeepsTheOldSelection() {
