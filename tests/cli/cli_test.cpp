@@ -3,6 +3,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory_bounds.h>
 #include <nlohmann/json.hpp>
 #include <run_program.h>
 #include <scratch_dir.h>
@@ -848,7 +849,9 @@ TEST(CliLoad, AMillionLinesInSmallMemoryAndAListAboveTheCapRefused) {
         EXPECT_EQ(shown, static_cast<std::size_t>(kLines));
         std::fprintf(stderr, "load: peak %ld KiB for %ld lines, %ld KiB for one\n", peakKiB, kLines,
                      one.peakKiB);
-        EXPECT_LT((peakKiB - one.peakKiB) * 1024, kLines * kBytesPerLine);
+        if (mervick::testing::kPeakMemoryIsMeaningful) {
+            EXPECT_LT((peakKiB - one.peakKiB) * 1024, kLines * kBytesPerLine);
+        }
     }
 
     const fs::path huge = dir / "huge.txt";

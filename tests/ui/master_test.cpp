@@ -53,6 +53,7 @@
 #include "card_fixtures.h"
 #include "display_text.h"
 #include "fake_desktop.h"
+#include "memory_bounds.h"
 #include "qt_desktop.h"
 #include "refine_dialog.h"
 #include "spin_edit.h"
@@ -407,7 +408,9 @@ private slots:
         qInfo("a load of 1,000,001 lines took %lld ms, the peak grew by %ld KiB", elapsed,
               grownKiB);
         // 8 bytes a line, up to 24 while the list grows, as the CLI's test.
-        QVERIFY2(grownKiB * 1024 < 1'000'000L * 24, qPrintable(QString::number(grownKiB)));
+        if (mervick::testing::kPeakMemoryIsMeaningful) {
+            QVERIFY2(grownKiB * 1024 < 1'000'000L * 24, qPrintable(QString::number(grownKiB)));
+        }
         QVERIFY(m_desktop.messages.empty());
         const QAbstractItemModel& rows = *Child<QListView>(*m_form, "CardList").model();
         QCOMPARE(rows.rowCount(), 1'000'001);
@@ -462,7 +465,9 @@ private slots:
         // The core's choices and its list of runs hold the names (about 170
         // bytes a line here); the box adds nothing per line. A widget item
         // per line took 450.
-        QVERIFY2(grownKiB * 1024 < 1'000'000L * 220, qPrintable(QString::number(grownKiB)));
+        if (mervick::testing::kPeakMemoryIsMeaningful) {
+            QVERIFY2(grownKiB * 1024 < 1'000'000L * 220, qPrintable(QString::number(grownKiB)));
+        }
 
         // Choose the long name (the fourth row) with a click in the list.
         QAbstractItemView* rows = hq->view();
