@@ -201,7 +201,7 @@ std::string SettingsFolderProblem(const fs::path& folder, const fs::path& home, 
     }
     const fs::path named = FolderName(folder);
     std::error_code error;
-    const fs::path resolved = FolderName(fs::weakly_canonical(named, error));
+    const fs::path resolved = FolderName(platform::RealFolder(named, error));
     if (error) {
         return SystemError(kLookAt, named, error.value()).what();
     }
