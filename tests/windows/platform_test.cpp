@@ -575,6 +575,8 @@ TEST(WindowsPaths, SettingsOnANetworkShareAreKeptThere) {
                                      "DIRECTORIES", "Deck Directory", ""),
               mervick::BytesFromWide(share.Name() + L"decks\\"));
     EXPECT_FALSE(fs::exists(decoy));
+    std::error_code ignored;
+    fs::remove_all(decoy, ignored);
 }
 
 }  // namespace
