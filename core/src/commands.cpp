@@ -1,4 +1,3 @@
-#include <system_error>
 #include <utility>
 
 #include <mervick/commands.h>
@@ -6,19 +5,13 @@
 #include <mervick/errors.h>
 #include <mervick/file_io.h>
 #include <mervick/global.h>
+#include <mervick/native_path.h>
 #include <mervick/system_error.h>
 
 namespace mervick {
 
 std::filesystem::path LoadedPath(const std::filesystem::path& path) {
-    std::error_code error;
-    std::filesystem::path full = std::filesystem::absolute(path, error);
-    if (error) {
-        // Without a current folder the name stays as given; the open then
-        // reports what is wrong.
-        full = path;
-    }
-    return full.make_preferred();
+    return FullPath(path);
 }
 
 LoadedSelection LoadSelectionFile(const std::filesystem::path& path, RefineSettings& settings,

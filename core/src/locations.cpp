@@ -11,6 +11,7 @@
 #include <mervick/global.h>
 #include <mervick/ini_file.h>
 #include <mervick/locations.h>
+#include <mervick/native_path.h>
 #include <mervick/system_error.h>
 
 #include "platform/file_primitives.h"
@@ -86,7 +87,7 @@ std::string Named(const fs::path& path) {
 /// `folder` absolute and lexically normal, without a trailing separator, so
 /// that its parent is the folder above it.
 fs::path FolderName(const fs::path& folder) {
-    fs::path name = fs::absolute(folder).lexically_normal();
+    fs::path name = NormalFullPath(folder);
     if (name.filename().empty() && name.has_relative_path()) {
         name = name.parent_path();
     }
@@ -200,7 +201,7 @@ std::string SettingsFolderProblem(const fs::path& folder, const fs::path& home, 
     }
     const fs::path named = FolderName(folder);
     std::error_code error;
-    const fs::path resolved = FolderName(fs::weakly_canonical(named, error));
+    const fs::path resolved = FolderName(platform::RealFolder(named, error));
     if (error) {
         return SystemError(kLookAt, named, error.value()).what();
     }

@@ -63,7 +63,7 @@ void PlayerSettings::RememberDeckDirectory(const std::filesystem::path& folder) 
 
 std::string DeckDirectoryValue(const std::filesystem::path& folder) {
     // Appending an empty element gives the folder its trailing separator.
-    return PathBytes((std::filesystem::absolute(folder).lexically_normal() / "").make_preferred());
+    return PathBytes(NormalFullPath(folder) / "");
 }
 
 }  // namespace mervick

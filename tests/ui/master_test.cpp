@@ -47,6 +47,7 @@
 #include <mervick/file_writer.h>
 #include <mervick/global.h>
 #include <mervick/ini_file.h>
+#include <mervick/native_path.h>
 #include <mervick/refine_vars.h>
 #include <mervick/selection.h>
 
@@ -59,6 +60,7 @@
 #include "spin_edit.h"
 #include "widget_lookup.h"
 #include "window_placement.h"
+#include "wine_share.h"
 
 using mervick::DrawType;
 using mervick::testing::CardWithStatistics;
@@ -371,6 +373,48 @@ private slots:
             remembered);
         m_form->OpenButtonClick();  // cancelled
         QCOMPARE(m_desktop.openRequests.back().folder, QString::fromStdString(remembered));
+    }
+
+    // A deck list on a network share, or named in Windows' extended form, is
+    // loaded, its folder remembered and offered, and a deck saved there, all
+    // under the names the player chose.
+    void windowsNetworkAndExtendedNamesAreUsedAsGiven() {
+#ifndef Q_OS_WIN
+        QSKIP("names as Windows writes them");
+#else
+        const mervick::testing::WineShare share;
+        struct Place {
+            const char* what;
+            std::wstring name;  ///< the folder as the player writes it
+            fs::path folder;    ///< where its files really are
+        };
+        std::vector<Place> places = {
+            {"extended", L"\\\\?\\" + fs::path(m_decks).make_preferred().native() + L"\\",
+             m_decks}};
+        if (share.Exists()) {
+            places.push_back({"network share", share.Name(), share.Folder()});
+        }
+        for (const Place& place : places) {
+            WriteBytes(place.folder / "shared.txt",
+                       mervick::testing::ReadFileBytes(m_decks / "full.txt"));
+            m_desktop.openAnswers.push_back(QString::fromStdWString(place.name + L"shared.txt"));
+            m_form->OpenButtonClick();
+            QVERIFY2(m_desktop.messages.empty(), place.what);
+            QCOMPARE(mervick::ReadIniString(m_program / "KESTRIN.INI", "DIRECTORIES",
+                                            "Deck Directory", ""),
+                     mervick::BytesFromWide(place.name));
+            m_form->OpenButtonClick();  // cancelled
+            QCOMPARE(m_desktop.openRequests.back().folder, QString::fromStdWString(place.name));
+
+            LimitEdit("AssetLimit")->setValue(6);  // every asset copy
+            m_form->BuildButtonClick();
+            m_desktop.saveAnswers.push_back(QString::fromStdWString(place.name + L"built.txt"));
+            m_form->SaveButtonClick();
+            QVERIFY2(m_desktop.messages.empty(), place.what);
+            const std::string built = mervick::testing::ReadFileBytes(place.folder / "built.txt");
+            QVERIFY2(built.find("3\tAlpha Agent\r\n") != std::string::npos, built.c_str());
+        }
+#endif
     }
 
     void cancelledLoadChangesNothing() {

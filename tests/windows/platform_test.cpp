@@ -13,17 +13,21 @@
 #include <iterator>
 #include <string>
 
+#include <mervick/commands.h>
 #include <mervick/errors.h>
 #include <mervick/file_io.h>
 #include <mervick/file_writer.h>
 #include <mervick/global.h>
+#include <mervick/ini_file.h>
 #include <mervick/locations.h>
 #include <mervick/native_path.h>
+#include <mervick/player_settings.h>
 #include <mervick/program_paths.h>
 #include <mervick/system_error.h>
 
 #include "card_writer.h"
 #include "run_program.h"
+#include "wine_share.h"
 
 namespace {
 
@@ -420,6 +424,159 @@ TEST(WindowsCommandLine, ArgumentsBeyondTheCodePageReachTheProgramWhole) {
     // The message names the file readably, its characters beyond Latin-1
     // escaped, whatever the console's code page.
     EXPECT_NE(run.err.find("Zo\xc3\xab \\u{65e5}\\u{672c}"), std::string::npos) << run.err;
+}
+
+// --- Paths as Windows writes them -------------------------------------------
+
+/// The test's current folder for its lifetime: a name without a drive or
+/// without a folder resolves against it, in this process and in the
+/// programs it starts.
+class CurrentFolder final {
+public:
+    explicit CurrentFolder(const fs::path& folder) : m_before(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    ~CurrentFolder() {
+        std::error_code ignored;
+        fs::current_path(m_before, ignored);
+    }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    fs::path m_before;
+};
+
+/// The names of every file below `folder`, relative to it.
+std::vector<std::wstring> FilesBelow(const fs::path& folder) {
+    std::vector<std::wstring> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_directory()) {
+            files.push_back(entry.path().lexically_relative(folder).wstring());
+        }
+    }
+    return files;
+}
+
+TEST(WindowsPaths, FoldersAndLoadsAreNamedAsWindowsOpensThem) {
+    Scratch scratch;
+    const CurrentFolder current(scratch.Path());
+    const std::wstring here = scratch.Path().native();
+    const std::wstring drive = scratch.Path().root_name().native();
+    struct Case {
+        std::wstring given;
+        std::wstring folder;  ///< as the settings file keeps it
+        std::wstring file;    ///< as a load names "deck.txt" in it
+    };
+    const std::array<Case, 8> cases = {{
+        {L"\\\\server\\share\\decks", L"\\\\server\\share\\decks\\",
+         L"\\\\server\\share\\decks\\deck.txt"},
+        {L"//server/share/decks/./old/..", L"\\\\server\\share\\decks\\",
+         L"\\\\server\\share\\decks\\deck.txt"},
+        {L"\\\\?\\C:\\decks", L"\\\\?\\C:\\decks\\", L"\\\\?\\C:\\decks\\deck.txt"},
+        {L"\\\\?\\UNC\\server\\share\\decks", L"\\\\?\\UNC\\server\\share\\decks\\",
+         L"\\\\?\\UNC\\server\\share\\decks\\deck.txt"},
+        {L"\\\\.\\C:\\decks", L"\\\\.\\C:\\decks\\", L"\\\\.\\C:\\decks\\deck.txt"},
+        {drive + L"decks", here + L"\\decks\\", here + L"\\decks\\deck.txt"},
+        {L"\\decks", drive + L"\\decks\\", drive + L"\\decks\\deck.txt"},
+        {L"decks/../other", here + L"\\other\\", here + L"\\other\\deck.txt"},
+    }};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(mervick::BytesFromWide(c.given));
+        EXPECT_EQ(mervick::PathFromBytes(mervick::DeckDirectoryValue(c.given)).native(), c.folder);
+        EXPECT_EQ(mervick::LoadedPath(fs::path(c.given) / L"deck.txt").native(), c.file);
+    }
+    // The system takes an extended name as it is, "." and ".." too.
+    EXPECT_EQ(mervick::LoadedPath(L"\\\\?\\C:\\decks\\..\\deck.txt").native(),
+              L"\\\\?\\C:\\decks\\..\\deck.txt");
+}
+
+TEST(WindowsPaths, EveryProgramWritesAndReadsWhereTheNameSays) {
+    const mervick::testing::WineShare share;
+    if (!share.Exists()) {
+        GTEST_SKIP() << "the network share is made through Wine's dosdevices\\unc (no WINEPREFIX)";
+    }
+    Scratch scratch;
+    // Named in full before the current folder moves to the scratch folder's drive.
+    const std::string cli = mervick::PathBytes(fs::absolute(MERVICK_CLI));
+    const std::string carddata = mervick::PathBytes(fs::absolute(MERVICK_CARDDATA));
+    const fs::path data = fs::absolute(MERVICK_SAMPLE_DATA_DIR);
+    // A name on a share once became one on the current drive: a folder of
+    // the same name there must stay empty.
+    const CurrentFolder current(scratch.Path());
+    const std::wstring drive = scratch.Path().root_name().native();
+    const fs::path decoy = fs::path(drive + L"\\") / share.Server();
+
+    const std::wstring server = share.Name();
+    const std::wstring local = scratch.Path().native() + L"\\";
+    struct Case {
+        const char* what;
+        std::wstring place;  ///< the folder as the player writes it
+        fs::path folder;     ///< where its files really are
+    };
+    const std::array<Case, 6> cases = {{
+        {"a network share", server + L"unc\\", share.Folder() / L"unc"},
+        {"a network share with slashes", L"//" + share.Server() + L"/decks/slashes/",
+         share.Folder() / L"slashes"},
+        {"an extended network name", L"\\\\?\\UNC\\" + share.Server() + L"\\decks\\ext-unc\\",
+         share.Folder() / L"ext-unc"},
+        {"an extended name", L"\\\\?\\" + local + L"ext\\", scratch / L"ext"},
+        {"a name relative to the drive's folder", drive + L"drive\\", scratch / L"drive"},
+        {"a name from the drive's root", local.substr(drive.size()) + L"root\\", scratch / L"root"},
+    }};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(c.folder);
+        fs::create_directories(decoy / L"decks" / c.folder.filename());
+        const auto at = [&](const wchar_t* name) { return mervick::BytesFromWide(c.place + name); };
+
+        const auto made = mervick::testing::RunProgram(
+            carddata, {mervick::PathBytes(data / L"cards.tsv"), at(L"CardStat.Dat")});
+        EXPECT_EQ(made.code, 0) << made.err;
+        EXPECT_TRUE(fs::is_regular_file(c.folder / L"CardStat.Dat"));
+
+        Write(c.folder / L"starter.txt", Read(data / L"selections" / L"starter.txt"));
+        const auto checked =
+            mervick::testing::RunProgram(cli, {"check", "--cards", at(L"CardStat.Dat")});
+        EXPECT_EQ(checked.code, 0) << checked.out << checked.err;
+        const auto loaded = mervick::testing::RunProgram(
+            cli, {"load", at(L"starter.txt"), "--cards", at(L"CardStat.Dat")});
+        EXPECT_EQ(loaded.code, 0) << loaded.err;
+        EXPECT_NE(loaded.out.find("Card list:"), std::string::npos) << loaded.out;
+        const auto built = mervick::testing::RunProgram(
+            cli, {"build", at(L"starter.txt"), "--cards", at(L"CardStat.Dat"), "--assets", "2",
+                  "--seed", "5", "--out", at(L"deck.txt")});
+        EXPECT_EQ(built.code, 0) << built.err;
+        EXPECT_EQ(Read(c.folder / L"deck.txt").substr(0, 2), "1\t");
+    }
+    EXPECT_EQ(FilesBelow(decoy), std::vector<std::wstring>{});
+    std::error_code ignored;
+    fs::remove_all(decoy, ignored);
+}
+
+TEST(WindowsPaths, SettingsOnANetworkShareAreKeptThere) {
+    const mervick::testing::WineShare share;
+    if (!share.Exists()) {
+        GTEST_SKIP() << "the network share is made through Wine's dosdevices\\unc (no WINEPREFIX)";
+    }
+    Scratch scratch;
+    const CurrentFolder current(scratch.Path());
+    const fs::path decoy = fs::path(scratch.Path().root_name().native() + L"\\") / share.Server();
+    // A roaming folder redirected to a server, not made yet.
+    mervick::Locations locations;
+    locations.settingsDirectory = share.Name() + L"Roaming\\Mervick\\";
+    std::vector<std::string> warnings;
+    mervick::PlayerSettings settings(locations,
+                                     [&](const std::string& line) { warnings.push_back(line); });
+    settings.RememberDeckDirectory(share.Name() + L"decks");
+    EXPECT_EQ(settings.DeckDirectory(), mervick::BytesFromWide(share.Name() + L"decks\\"));
+    EXPECT_EQ(warnings, std::vector<std::string>{});
+    EXPECT_EQ(mervick::ReadIniString(share.Folder() / L"Roaming" / L"Mervick" / L"KESTRIN.INI",
+                                     "DIRECTORIES", "Deck Directory", ""),
+              mervick::BytesFromWide(share.Name() + L"decks\\"));
+    EXPECT_FALSE(fs::exists(decoy));
+    std::error_code ignored;
+    fs::remove_all(decoy, ignored);
 }
 
 }  // namespace

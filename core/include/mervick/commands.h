@@ -33,9 +33,9 @@ struct LoadedSelection final {
     std::filesystem::path file;  ///< the deck list's full path (LoadedPath)
 };
 
-/// The deck list a load of `path` reads and names: `path` made absolute
-/// against the current folder, with the system's separators, so a message
-/// names one file one way whichever folder the player loaded it from.
+/// The deck list a load of `path` reads and names: the full name the system
+/// opens (FullPath, native_path.h), so a message names one file one way
+/// whichever folder the player loaded it from.
 std::filesystem::path LoadedPath(const std::filesystem::path& path);
 
 /// Load Selection: opens the deck list at `path`, puts `settings` back to

@@ -25,6 +25,23 @@ std::filesystem::path PathFromBytes(std::string_view bytes);
 /// The bytes of `path`; PathFromBytes(PathBytes(p)) == p.
 std::string PathBytes(const std::filesystem::path& path);
 
+/// The full name the system opens for `path`, so that a message or the
+/// settings file names the file that was really used. POSIX: the current
+/// folder before a relative name. Windows: what GetFullPathNameW gives,
+/// backslashes throughout: "C:x" against drive C's own current folder, "\x"
+/// against the current drive's root, "." and ".." resolved; a network name
+/// ("\\server\share\x") keeps its server and share, and an extended name
+/// ("\\?\C:\x", "\\?\UNC\server\share\x") stays exactly as given, since
+/// the system takes it so. (std::filesystem::absolute of this runtime makes
+/// both a name on the current drive.) `path` itself when there is no current
+/// folder to resolve it against; the open then reports what is wrong.
+std::filesystem::path FullPath(const std::filesystem::path& path);
+
+/// FullPath(`path`) without "." or ".." parts: the name a folder is kept
+/// under. Throws std::filesystem::filesystem_error without a current folder
+/// (POSIX only; Windows keeps `path` as FullPath does).
+std::filesystem::path NormalFullPath(const std::filesystem::path& path);
+
 #ifdef _WIN32
 /// The UTF-16 name for WTF-8 `bytes` (other bytes taken as Latin-1).
 std::wstring WideFromBytes(std::string_view bytes);

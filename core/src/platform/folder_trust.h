@@ -5,6 +5,7 @@
 // answers.
 
 #include <filesystem>
+#include <system_error>
 
 namespace mervick::platform {
 
@@ -28,5 +29,12 @@ struct NameOwnership final {
 /// way the user may not enter) is the system's error code. Windows gives
 /// every name to the user, leaving the question to its access lists.
 int OwnershipOf(const std::filesystem::path& path, NameOwnership& ownership);
+
+/// The folder `folder` (full, lexically normal) really is, as far as its
+/// names exist: POSIX follows every link (std::filesystem::weakly_canonical).
+/// Windows takes `folder` as it is: every name there counts as the user's
+/// anyway, and that runtime's weakly_canonical turns a network name into
+/// one on the current drive, where missing folders would then be made.
+std::filesystem::path RealFolder(const std::filesystem::path& folder, std::error_code& error);
 
 }  // namespace mervick::platform

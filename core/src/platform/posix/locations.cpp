@@ -64,6 +64,10 @@ int MakeFolder(const fs::path& folder) {
     return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
 }
 
+fs::path RealFolder(const fs::path& folder, std::error_code& error) {
+    return fs::weakly_canonical(folder, error);
+}
+
 int OwnershipOf(const fs::path& path, NameOwnership& ownership) {
     ownership = {};
     struct stat info {};

@@ -11,4 +11,14 @@ std::string PathBytes(const std::filesystem::path& path) {
     return path.native();
 }
 
+std::filesystem::path FullPath(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(path, error);
+    return error ? path : full;
+}
+
+std::filesystem::path NormalFullPath(const std::filesystem::path& path) {
+    return std::filesystem::absolute(path).lexically_normal();
+}
+
 }  // namespace mervick

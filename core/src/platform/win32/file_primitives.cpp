@@ -34,20 +34,11 @@
 #include <string>
 #include <windows.h>
 
+#include <mervick/native_path.h>
 #include <mervick/system_error.h>
 
 namespace mervick::platform {
 namespace {
-
-fs::path FullPath(const fs::path& path) {
-    std::error_code unresolved;
-    fs::path full = fs::absolute(path, unresolved);
-    if (unresolved) {
-        full = path;
-    }
-    full.make_preferred();
-    return full;
-}
 
 win32::Handle OpenName(const fs::path& path, DWORD access, DWORD flags) {
     return win32::Handle(::CreateFileW(path.c_str(), access, win32::kShareAll, nullptr,

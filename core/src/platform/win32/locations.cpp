@@ -80,6 +80,11 @@ int MakeFolder(const fs::path& folder) {
     return error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED ? 0 : error;
 }
 
+fs::path RealFolder(const fs::path& folder, std::error_code& error) {
+    error.clear();
+    return folder;
+}
+
 int OwnershipOf(const fs::path& path, NameOwnership& ownership) {
     // The player's application data folder is guarded by its access list,
     // which the system applies to every open: every name counts as the

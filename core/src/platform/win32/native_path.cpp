@@ -1,3 +1,6 @@
+#include <utility>
+#include <windows.h>
+
 #include <mervick/native_path.h>
 
 namespace mervick {
@@ -123,6 +126,32 @@ std::filesystem::path PathFromBytes(std::string_view bytes) {
 
 std::string PathBytes(const std::filesystem::path& path) {
     return BytesFromWide(path.native());
+}
+
+std::filesystem::path FullPath(const std::filesystem::path& path) {
+    const std::wstring& name = path.native();
+    // An extended name reaches the file system as it is: Windows resolves
+    // no "." or ".." in it and turns no "/" into a separator.
+    if (name.empty() || name.starts_with(LR"(\\?\)")) {
+        return path;
+    }
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0) {
+            return path;
+        }
+        if (length < full.size()) {
+            full.resize(length);
+            return std::filesystem::path(std::move(full));
+        }
+        full.resize(length);  // the size it needs, its terminating zero included
+    }
+}
+
+std::filesystem::path NormalFullPath(const std::filesystem::path& path) {
+    return FullPath(path);
 }
 
 }  // namespace mervick
