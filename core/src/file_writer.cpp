@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include <mervick/device_names.h>
 #include <mervick/errors.h>
 #include <mervick/file_writer.h>
 #include <mervick/system_error.h>
@@ -129,6 +130,11 @@ void ReplaceFile(const fs::path& path, std::string_view bytes) {
 
 void ReplaceFile(const fs::path& path, std::string_view bytes,
                  const std::optional<WriteFault>& fault) {
+    // Windows would open its device for such a name, and the bytes would go
+    // nowhere or to a port.
+    if (const std::string problem = ReservedNameProblem(path); !problem.empty()) {
+        throw FileError(kWhat, path, problem);
+    }
     // Opening for writing asks the system whether this user may write the
     // file, and opens a FIFO or device without waiting; nothing is written
     // through this handle unless the file is to be written in place.
