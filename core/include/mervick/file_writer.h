@@ -54,6 +54,9 @@ struct WriteFault final {
 /// - A FIFO: opened without waiting and written in place when a program
 ///   reads it; with no reader, refused ("no program is reading it").
 /// - Anything else (a directory, a socket, a block device): refused.
+/// - On Windows, a name the system keeps for a device in every folder
+///   ("nul.txt", "Con", "com1.deck"; device_names.h): refused before
+///   anything is opened.
 ///
 /// Throws IoError "Cannot save '<path>': <reason>" on every failure.
 void ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
