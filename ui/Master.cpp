@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -83,10 +84,12 @@ namespace {
 /// Paths are bytes on disk; the dialogs hand them over as text. Windows
 /// names are UTF-16 already: they go to the path as they are (Qt's encodeName
 /// would pass them through the ANSI code page), and bytes come back through
-/// the program's one mapping of names (native_path.h).
+/// the program's one mapping of names (native_path.h). Qt writes every path
+/// with '/'; a Windows player reads and types them with '\\', so messages
+/// and the settings file show the system's own form.
 std::filesystem::path ToPath(const QString& path) {
 #ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
+    return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
 #else
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 #endif

@@ -9,7 +9,9 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <QVariant>
 
+#include <mervick/locations.h>
 #include <mervick/messages.h>
 
 #include "accessible_names.h"
@@ -21,6 +23,41 @@
 #endif
 
 namespace mervick::ui {
+
+namespace {
+
+/// The help file as the browser loads it, with the paragraph on an
+/// installed program's files written by the core for this system: one help
+/// file serves every system, and no system's player reads another's folders.
+class HelpBrowser final : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int type, const QUrl& name) override {
+        QVariant resource = QTextBrowser::loadResource(type, name);
+        if (type != QTextDocument::HtmlResource) {
+            return resource;
+        }
+        QString html = resource.typeId() == QMetaType::QByteArray
+                           ? QString::fromUtf8(resource.toByteArray())
+                           : resource.toString();
+        const QString start =
+            QString::fromUtf8(kInstalledFilesHelpStart.data(),
+                              static_cast<qsizetype>(kInstalledFilesHelpStart.size()));
+        const QString end = QString::fromUtf8(
+            kInstalledFilesHelpEnd.data(), static_cast<qsizetype>(kInstalledFilesHelpEnd.size()));
+        const qsizetype from = html.indexOf(start);
+        const qsizetype to = from < 0 ? -1 : html.indexOf(end, from);
+        if (to < 0) {
+            return resource;
+        }
+        html.replace(from, to + end.size() - from,
+                     QString::fromStdString(InstalledFilesHelpHtml()));
+        return html;
+    }
+};
+
+}  // namespace
 
 QString ConfiguredHelpFile() {
     const QString configured = QString::fromUtf8(MERVICK_HELP_FILE);
@@ -39,7 +76,7 @@ HelpViewer::HelpViewer(Desktop& desktop, QString helpFile, QWidget* parent)
     resize(560, 480);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_browser = new QTextBrowser(this);
+    m_browser = new HelpBrowser(this);
     m_browser->setObjectName(QStringLiteral("HelpText"));
     // Links are followed here, so that a web address goes to the desktop and
     // not into the browser as a document it cannot load.

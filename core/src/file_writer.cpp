@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include <mervick/device_names.h>
 #include <mervick/errors.h>
 #include <mervick/file_writer.h>
 #include <mervick/system_error.h>
@@ -199,6 +200,11 @@ void WriteStandardOutput(std::string_view bytes, const WriteOptions& options) {
 }
 
 void ReplaceFile(const fs::path& path, std::string_view bytes, const WriteOptions& options) {
+    // Windows would open its device for such a name, and the bytes would go
+    // nowhere or to a port.
+    if (const std::string problem = ReservedNameProblem(path); !problem.empty()) {
+        throw FileError(kWhat, path, problem);
+    }
     const std::optional<WriteFault>& fault = options.fault;
     if (const int number = platform::NamedDescriptor(path); number >= 0) {
         NativeFile file;

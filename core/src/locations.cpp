@@ -105,6 +105,10 @@ bool Within(const fs::path& path, const fs::path& folder) {
     return true;
 }
 
+std::string Typewriter(std::string_view text) {
+    return "<tt>" + std::string(text) + "</tt>";
+}
+
 /// Why one existing name on the way to the settings folder cannot be
 /// trusted, or "". `leaf`: the settings folder itself.
 std::string NameProblem(const fs::path& path, const platform::NameOwnership& ownership, bool leaf) {
@@ -244,6 +248,31 @@ std::string SettingsFileProblem(const fs::path& file) {
         return Named(file) + " is a link that belongs to another user";
     }
     return "";
+}
+
+std::string InstalledFilesHelpHtml(FolderRules rules) {
+    const std::string folderName(UserFolderName(rules));
+    const std::string cardData(kCardDataFileName);
+    if (rules == FolderRules::Windows) {
+        return "<li><b>Installed</b> (with the installer, or with " +
+               Typewriter("cmake --install") +
+               "): Mervick never writes into\nits own folder. It keeps the settings file in your "
+               "own folder\n" +
+               Typewriter("%APPDATA%\\" + folderName + "\\") +
+               " (your roaming application data folder), and it reads your own card\ndata file " +
+               Typewriter("%LOCALAPPDATA%\\" + folderName + "\\" + cardData) +
+               " (your local application data folder) when there is one, and otherwise the "
+               "sample\ninstalled with it.</li>";
+    }
+    return "<li><b>Installed</b> (from a package, or with " + Typewriter("cmake --install") +
+           "): Mervick never writes into\nits own folder. It keeps the settings file in your own "
+           "folder\n" +
+           Typewriter("~/.config/" + folderName + "/") + " (or " +
+           Typewriter("$XDG_CONFIG_HOME/" + folderName + "/") +
+           "), and it reads your own card\ndata file " +
+           Typewriter("~/.local/share/" + folderName + "/" + cardData) + " (or\n" +
+           Typewriter("$XDG_DATA_HOME/" + folderName + "/" + cardData) +
+           ") when there is one, and otherwise the sample\ninstalled with it.</li>";
 }
 
 std::string FileLocationsHelp(HelpFor program, FolderRules rules) {

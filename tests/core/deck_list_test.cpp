@@ -217,11 +217,14 @@ TEST_F(DeckListTest, OpenDeckListFile) {
     }
 
 #ifdef _WIN32
-    // No FIFOs on Windows: the null device is what is no file there.
+    // No FIFOs on Windows: the null device is what is no file there, and
+    // its name is refused before anything is opened.
     const std::filesystem::path fifo = L"NUL";
+    const std::string noFile = "NUL is a device name Windows reserves";
 #else
     const auto fifo = m_dir.Path() / "pipe.txt";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string noFile = "not a regular file";
 #endif
     struct Case {
         std::filesystem::path path;
@@ -230,7 +233,7 @@ TEST_F(DeckListTest, OpenDeckListFile) {
     const Case cases[] = {
         {m_dir.Path() / "none.txt", SystemErrorText(testing::kNoSuchFile)},
         {m_dir.Path(), "Is a directory"},
-        {fifo, "not a regular file"},  // opening it would wait for a writer
+        {fifo, noFile},  // opening it would wait for a writer
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.string());

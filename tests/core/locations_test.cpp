@@ -2,7 +2,9 @@
 // data, decided from the program folder and the environment alone.
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <optional>
 #include <scratch_dir.h>
 #include <string>
@@ -197,6 +199,29 @@ TEST(FileLocationsHelp, NamesTheFoldersOfEachSystem) {
             EXPECT_LE(end - start, 78u) << help.substr(start, end - start);
         }
         EXPECT_EQ(start, help.size()) << "ends with a line end";
+    }
+}
+
+// The help file's paragraph on an installed program's files: the file holds
+// the POSIX one, which the window replaces with this system's.
+TEST(InstalledFilesHelpHtml, IsTheHelpFilesParagraphForEachSystem) {
+    std::ifstream file(MERVICK_HELP_SOURCE_FILE, std::ios::binary);
+    const std::string help((std::istreambuf_iterator<char>(file)), {});
+    const std::size_t start = help.find(kInstalledFilesHelpStart);
+    const std::size_t end = help.find(kInstalledFilesHelpEnd);
+    ASSERT_NE(start, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    const std::size_t from = start + kInstalledFilesHelpStart.size() + 1;
+    ASSERT_LT(from, end);
+    EXPECT_EQ(help.substr(from, end - 1 - from), InstalledFilesHelpHtml(FolderRules::Xdg));
+
+    const std::string windows = InstalledFilesHelpHtml(FolderRules::Windows);
+    for (const char* named : {"<tt>%APPDATA%\\Mervick\\</tt>",
+                              "<tt>%LOCALAPPDATA%\\Mervick\\CardStat.Dat</tt>", "installer"}) {
+        EXPECT_NE(windows.find(named), std::string::npos) << named;
+    }
+    for (const char* absent : {"XDG", "~/", "/mervick", "package"}) {
+        EXPECT_EQ(windows.find(absent), std::string::npos) << absent;
     }
 }
 

@@ -195,6 +195,24 @@ private slots:
             QVERIFY2(viewer.hasTopic(target), qPrintable(target));
         }
         QVERIFY(desktop.messages.empty());
+
+        // The installed program's files are this system's folders.
+        const QString shown = viewer.browser().toPlainText();
+#ifdef Q_OS_WIN
+        const QStringList named = {QStringLiteral("%APPDATA%\\Mervick\\"),
+                                   QStringLiteral("%LOCALAPPDATA%\\Mervick\\CardStat.Dat")};
+        const QStringList absent = {QStringLiteral("XDG"), QStringLiteral("~/")};
+#else
+        const QStringList named = {QStringLiteral("$XDG_CONFIG_HOME/mervick/"),
+                                   QStringLiteral("~/.local/share/mervick/CardStat.Dat")};
+        const QStringList absent = {QStringLiteral("%APPDATA%")};
+#endif
+        for (const QString& text : named) {
+            QVERIFY2(shown.contains(text), qPrintable(text));
+        }
+        for (const QString& text : absent) {
+            QVERIFY2(!shown.contains(text), qPrintable(text));
+        }
     }
 
     void helpMenuThroughTheWindow() {

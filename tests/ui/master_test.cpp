@@ -730,14 +730,19 @@ private slots:
                              "2\tWorm Program\r\n"));
         QVERIFY(m_desktop.messages.empty());
 
-        // A failing save reaches the general report and leaves the window as it was.
+        // A failing save reaches the general report and leaves the window as
+        // it was. The dialog answers with '/', as Qt writes every path; the
+        // report names the file as the system writes it ('\\' on Windows).
+        const std::filesystem::path missing = m_decks / "no folder" / "x.txt";
         m_desktop.saveAnswers.push_back(
-            QString::fromStdString((m_decks / "no folder" / "x.txt").string()));
+            QDir::fromNativeSeparators(QString::fromStdString(missing.string())));
         m_form->SaveButtonClick();
         QCOMPARE(m_desktop.savePrevious.back(),
                  QString::fromStdString((m_decks / "built.txt").string()));
         QCOMPARE(m_desktop.messages.size(), std::size_t{1});
-        QVERIFY(!m_desktop.messages[0].text.isEmpty());
+        const QString named = QString::fromStdString("Cannot save '" + missing.string() + "': ");
+        QVERIFY2(m_desktop.messages[0].text.startsWith(named),
+                 qPrintable(m_desktop.messages[0].text));
         QVERIFY(Enabled("SaveButton"));
         QCOMPARE(Items(Child<QListView>(*m_form, "ResultList")), lines);
     }

@@ -23,6 +23,14 @@ windows_path() {
 [ "$(tr -d '\r' <"$output/version.txt")" = "$version" ] ||
     fail "--version wrote '$(cat "$output/version.txt")' into a file"
 
+# The help names the Windows player's folders, never the XDG ones.
+"$wine_run" "$program" --help >"$output/help.txt"
+help=$(tr -d '\r' <"$output/help.txt" | tr -s ' \n' '  ')
+for named in '%APPDATA%\Mervick\KESTRIN.INI' '%LOCALAPPDATA%\Mervick\CardStat.Dat' 'the installer'; do
+    grep -qF "$named" <<<"$help" || fail "--help does not name $named: '$help'"
+done
+! grep -qE 'XDG|~/|\.config' <<<"$help" || fail "--help names POSIX folders: '$help'"
+
 # From a console without handles: Wine's console needs a terminal, which
 # script(1) gives it; the terminal's text is the console's, with its
 # cursor movements.

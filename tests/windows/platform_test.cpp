@@ -183,9 +183,8 @@ TEST(WindowsInput, OnlyARegularFileOpens) {
         fs::path path;
         std::string ending;
     };
-    const std::array<Case, 4> cases = {{
+    const std::array<Case, 3> cases = {{
         {"a folder", scratch / L"folder", "': Is a directory"},
-        {"the null device", L"NUL", "': not a regular file"},
         {"a named pipe", pipeName, "': not a regular file"},
         {"a missing file", scratch / L"missing.txt", "': " + Text(ERROR_FILE_NOT_FOUND)},
     }};
@@ -295,8 +294,33 @@ TEST(WindowsWriter, RefusesWhatItMustNotReplace) {
                                                           L"other-name.txt", L"read-only.txt"}));
 }
 
-TEST(WindowsWriter, ACharacterDeviceIsWrittenInPlace) {
-    EXPECT_NO_THROW(mervick::ReplaceFile(L"NUL", "1\tDrop Cache\r\n"));
+// A device name in any folder opens the device: a save would say "Saved" and
+// keep nothing, a load would read the console. (So the writer meets no
+// character device on Windows by a name a player types.)
+TEST(WindowsReservedNames, AreNeitherSavedNorLoaded) {
+    Scratch scratch;
+    struct Case {
+        std::wstring name;
+        std::string device;
+    };
+    const std::array<Case, 6> cases = {{
+        {L"nul.txt", "NUL"},
+        {L"Nul.TxT", "NUL"},
+        {L"con.txt", "CON"},
+        {L"com1.txt", "COM1"},
+        {L"aux. ", "AUX"},
+        {L"LPT\u00b9.deck", "LPT\xB9"},
+    }};
+    for (const Case& c : cases) {
+        const fs::path path = scratch / c.name;
+        SCOPED_TRACE(mervick::PathBytes(path));
+        const std::string reason = ": " + c.device + " is a device name Windows reserves";
+        EXPECT_EQ(Message([&] { mervick::ReplaceFile(path, "1\tDrop Cache\r\n"); }),
+                  "Cannot save " + mervick::QuotedPath(path) + reason);
+        EXPECT_EQ(Message([&] { mervick::InputFile file(path); }),
+                  "Cannot open " + mervick::QuotedPath(path) + reason);
+    }
+    EXPECT_TRUE(scratch.Names().empty());
 }
 
 TEST(WindowsWriter, ALinkIsFollowedAndStaysALink) {
@@ -577,6 +601,40 @@ TEST(WindowsPaths, SettingsOnANetworkShareAreKeptThere) {
     EXPECT_FALSE(fs::exists(decoy));
     std::error_code ignored;
     fs::remove_all(decoy, ignored);
+}
+
+TEST(WindowsCommandLine, ADeviceNameIsNoDeckFile) {
+    Scratch scratch;
+    const std::string starter = MERVICK_SAMPLE_DATA_DIR "/selections/starter.txt";
+    struct Case {
+        std::string out;
+        std::string device;
+    };
+    // The bare names are relative to wherever the test runs, as a player types them.
+    const std::array<Case, 5> cases = {{
+        {"nul.txt", "NUL"},
+        {"Nul.TxT", "NUL"},
+        {"con.txt", "CON"},
+        {"com1.txt", "COM1"},
+        {mervick::PathBytes(scratch / L"nul.txt"), "NUL"},
+    }};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        const auto run = mervick::testing::RunProgram(
+            MERVICK_CLI, {"build", starter, "--assets", "2", "--seed", "5", "--out", c.out});
+        EXPECT_EQ(run.code, 5) << run.err;
+        EXPECT_NE(run.err.find("Cannot save " + mervick::QuotedPath(mervick::PathFromBytes(c.out)) +
+                               ": " + c.device + " is a device name Windows reserves"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("Saved"), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(scratch.Names().empty());
+
+    const auto load = mervick::testing::RunProgram(MERVICK_CLI, {"load", "con.txt"});
+    EXPECT_NE(load.code, 0);
+    EXPECT_NE(load.err.find("CON is a device name Windows reserves"), std::string::npos)
+        << load.err;
 }
 
 }  // namespace

@@ -41,8 +41,10 @@ public:
     /// writer, a device); a terminal does not become the controlling one.
     /// The open handle must then be a regular file. Throws IoError
     /// "Cannot open '<path>': <system text>", "...: Is a directory" or
-    /// "...: not a regular file"; the system's ENOENT text ("No such file or
-    /// directory") tells a missing file from one that cannot be read.
+    /// "...: not a regular file" (on Windows also "...: NUL is a device
+    /// name Windows reserves", see device_names.h); the system's ENOENT
+    /// text ("No such file or directory") tells a missing file from one
+    /// that cannot be read.
     explicit InputFile(const std::filesystem::path& path);
     ~InputFile();
     InputFile(InputFile&& other) noexcept;

@@ -83,6 +83,9 @@ struct WriteOptions final {
 ///   reader that takes nothing for the options' deadline fails the save.
 /// - A socket: refused ("it is a socket, not a file").
 /// - Anything else (a directory, a block device): refused.
+/// - On Windows, a name the system keeps for a device in every folder
+///   ("nul.txt", "Con", "com1.deck"; device_names.h): refused before
+///   anything is opened.
 ///
 /// Throws IoError "Cannot save '<path>': <reason>" on every failure.
 void ReplaceFile(const std::filesystem::path& path, std::string_view bytes);

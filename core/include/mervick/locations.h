@@ -96,6 +96,15 @@ enum class HelpFor : std::uint8_t { Window, CommandLine };
 /// columns: "Files:" for the window, "CARD DATA:" for mervick-cli.
 std::string FileLocationsHelp(HelpFor program, FolderRules rules = kFolderRules);
 
+/// The help file's paragraph on an installed program's files, as HTML (a
+/// list item of the section on the card data file): where the settings and
+/// the player's own card data file are kept under `rules`. The window puts
+/// it in place of the help file's own text between the markers below, so
+/// the help tells each system's player that system's folders.
+std::string InstalledFilesHelpHtml(FolderRules rules = kFolderRules);
+inline constexpr std::string_view kInstalledFilesHelpStart = "<!-- installed-files -->";
+inline constexpr std::string_view kInstalledFilesHelpEnd = "<!-- /installed-files -->";
+
 /// Why the settings folder `folder` may not hold this user's settings, or
 /// "" when it may. The rules are OpenSSH's for ~/.ssh: the folder belongs
 /// to the effective user and no group or other user may write it; every

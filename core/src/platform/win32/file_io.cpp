@@ -4,8 +4,10 @@
 // GetFileInformationByHandle), never by asking the path first.
 
 #include <limits>
+#include <string>
 #include <windows.h>
 
+#include <mervick/device_names.h>
 #include <mervick/errors.h>
 #include <mervick/file_io.h>
 #include <mervick/system_error.h>
@@ -54,6 +56,9 @@ bool PathIdentity(const std::filesystem::path& path, FileIdentity& identity) noe
 }
 
 InputFile::InputFile(const std::filesystem::path& path) : m_path(path) {
+    if (const std::string problem = ReservedNameProblem(path); !problem.empty()) {
+        throw FileError("Cannot open", path, problem);
+    }
     win32::Handle file(::CreateFileW(path.c_str(), GENERIC_READ, win32::kShareAll, nullptr,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid()) {

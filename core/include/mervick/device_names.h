@@ -1,0 +1,34 @@
+#pragma once
+// Names Windows keeps for its devices in every folder: "nul.txt", "Con",
+// "com1.deck" open the null device, the console or a serial port, whatever
+// folder they are written in, so a save there would say "Saved" and keep
+// nothing, and a load would read a device.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace mervick {
+
+/// Whether this system reserves the device names in every folder.
+#ifdef _WIN32
+inline constexpr bool kDeviceNamesReserved = true;
+#else
+inline constexpr bool kDeviceNamesReserved = false;
+#endif
+
+/// The device Windows opens for the path `bytes` (WTF-8, either separator)
+/// instead of a file, as a message names it ("NUL", "COM1", "LPT\xB9" in
+/// Latin-1), or "" when the last part names a file. Windows' rule: the
+/// part before the first dot or colon, without trailing spaces, is CON,
+/// PRN, AUX, NUL, COM1..COM9 or LPT1..LPT9 (also with the superscript
+/// digits 1, 2, 3), in any case; trailing dots and spaces of the name, and
+/// any extension, do not matter. A path in the device namespace (\\.\NUL)
+/// counts too: making "nul.txt" a full path gives it that form.
+std::string ReservedDeviceName(std::string_view bytes);
+
+/// Why `path` cannot name a file on this system ("NUL is a device name
+/// Windows reserves"), or "" (always "" where no names are reserved).
+std::string ReservedNameProblem(const std::filesystem::path& path);
+
+}  // namespace mervick

@@ -1,0 +1,80 @@
+// Windows' reserved device names, as a rule on bytes, so it is tested on
+// every system while only Windows applies it.
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include <mervick/device_names.h>
+#include <mervick/native_path.h>
+
+namespace mervick {
+namespace {
+
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+}  // namespace
+
+std::string ReservedDeviceName(std::string_view bytes) {
+    std::size_t start = bytes.size();
+    while (start > 0 && !IsSeparator(bytes[start - 1])) {
+        --start;
+    }
+    std::string_view name = bytes.substr(start);
+    // "C:nul" is nul in the current folder of drive C.
+    if (start == 0 && name.size() >= 2 && name[1] == ':') {
+        name.remove_prefix(2);
+    }
+    name = name.substr(0, name.find_first_of(".:"));
+    while (!name.empty() && name.back() == ' ') {
+        name.remove_suffix(1);
+    }
+    std::string upper;
+    for (const char c : name) {
+        upper += Upper(c);
+    }
+    constexpr std::array<std::string_view, 4> kPlain = {"CON", "PRN", "AUX", "NUL"};
+    for (const std::string_view device : kPlain) {
+        if (upper == device) {
+            return upper;
+        }
+    }
+    if (upper.size() < 4 || (!upper.starts_with("COM") && !upper.starts_with("LPT"))) {
+        return "";
+    }
+    const std::string_view number = std::string_view(upper).substr(3);
+    if (number.size() == 1 && number[0] >= '1' && number[0] <= '9') {
+        return upper;
+    }
+    // The superscript digits one, two and three (UTF-8), which Windows takes
+    // for 1, 2 and 3; shown in the program's single-byte messages.
+    constexpr std::array<std::pair<std::string_view, char>, 3> kSuperscripts = {{
+        {"\xC2\xB9", '\xB9'},
+        {"\xC2\xB2", '\xB2'},
+        {"\xC2\xB3", '\xB3'},
+    }};
+    for (const auto& [utf8, latin1] : kSuperscripts) {
+        if (number == utf8) {
+            return upper.substr(0, 3) + latin1;
+        }
+    }
+    return "";
+}
+
+std::string ReservedNameProblem(const std::filesystem::path& path) {
+    if constexpr (kDeviceNamesReserved) {
+        const std::string device = ReservedDeviceName(PathBytes(path));
+        if (!device.empty()) {
+            return device + " is a device name Windows reserves";
+        }
+    }
+    return "";
+}
+
+}  // namespace mervick
