@@ -20,21 +20,11 @@ namespace mervick {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Folder;
 using ::testing::HasSubstr;
+using testing::NobodyId;
 using testing::ReadFileBytes;
 using testing::ScratchDir;
-
-uid_t NobodyId() {
-    const passwd* user = ::getpwnam("nobody");
-    return user != nullptr ? user->pw_uid : 65534;
-}
-
-/// A folder with exactly `mode` (no umask), owned by `owner`.
-void Folder(const fs::path& path, mode_t mode, uid_t owner = 0) {
-    fs::create_directories(path);
-    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
-    ASSERT_EQ(::lchown(path.c_str(), owner, static_cast<gid_t>(-1)), 0) << path;
-}
 
 void Link(const fs::path& target, const fs::path& link, uid_t owner) {
     fs::create_symlink(target, link);

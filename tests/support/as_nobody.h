@@ -11,10 +11,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -37,6 +40,20 @@ inline std::string ReadUntilClosed(int fd) {
     }
     ::close(fd);
     return bytes;
+}
+
+/// The user id of `nobody` (65534 where the system has no such user).
+inline uid_t NobodyId() {
+    const passwd* user = ::getpwnam("nobody");
+    return user != nullptr ? user->pw_uid : 65534;
+}
+
+/// A folder with exactly `mode` (no umask), owned by `owner`; made with its
+/// parents when missing.
+inline void Folder(const std::filesystem::path& path, mode_t mode, uid_t owner = 0) {
+    std::filesystem::create_directories(path);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+    ASSERT_EQ(::lchown(path.c_str(), owner, static_cast<gid_t>(-1)), 0) << path;
 }
 
 /// Turns the calling process into `nobody` (group `nogroup` or nobody's

@@ -158,6 +158,17 @@ private:
     }
     bool Enabled(const char* name) const { return Child<QWidget>(*m_form, name).isEnabled(); }
 
+    /// The fixture's card data with one more headquarters, named `name`.
+    void UseCardsWithHeadquarters(const std::string& name) {
+        std::vector<mervick::tools::CardFields> cards = FixtureCards();
+        mervick::tools::CardFields hqCard = cards.front();
+        hqCard.name = name;
+        hqCard.cardType = 'H';
+        cards.push_back(hqCard);
+        mervick::tools::SortForLookup(cards);
+        mervick::ReplaceFile(m_program / "CardStat.Dat", mervick::tools::CardDataBytes(cards));
+    }
+
 private slots:
     void initTestCase() {
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
@@ -469,13 +480,7 @@ private slots:
     // string, so that no line shares another's storage.
     void millionHqLinesLoadInSeconds() {
         const std::string longName = "Directorate of Unlisted Affairs, Vault Nine";
-        std::vector<mervick::tools::CardFields> cards = FixtureCards();
-        mervick::tools::CardFields hqCard = cards.front();
-        hqCard.name = longName;
-        hqCard.cardType = 'H';
-        cards.push_back(hqCard);
-        mervick::tools::SortForLookup(cards);
-        mervick::ReplaceFile(m_program / "CardStat.Dat", mervick::tools::CardDataBytes(cards));
+        UseCardsWithHeadquarters(longName);
         {
             std::ofstream out(m_decks / "million-hq.txt", std::ios::binary);
             out << "1\tAlpha Agent\r\n";
@@ -1018,13 +1023,7 @@ private slots:
     // The drop-down list is wide enough for every headquarters name whole.
     void hqListShowsWholeNames() {
         const std::string longName = "Directorate of Unlisted Affairs, Vault Nine";
-        std::vector<mervick::tools::CardFields> cards = FixtureCards();
-        mervick::tools::CardFields hqCard = cards.front();
-        hqCard.name = longName;
-        hqCard.cardType = 'H';
-        cards.push_back(hqCard);
-        mervick::tools::SortForLookup(cards);
-        mervick::ReplaceFile(m_program / "CardStat.Dat", mervick::tools::CardDataBytes(cards));
+        UseCardsWithHeadquarters(longName);
         WriteBytes(m_decks / "hq.txt", DeckListBytes({{1, longName}, {2, "Alpha Agent"}}));
         m_form->show();
         Load("hq.txt");

@@ -5,6 +5,7 @@
 // watched through inotify for the whole run, so even a temporary file made
 // and removed again is seen.
 
+#include <as_nobody.h>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -24,20 +25,11 @@ namespace mervick {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Folder;
 using ::testing::HasSubstr;
+using testing::NobodyId;
 using testing::ReadFileBytes;
 using testing::WriteBytes;
-
-uid_t NobodyId() {
-    const passwd* user = ::getpwnam("nobody");
-    return user != nullptr ? user->pw_uid : 65534;
-}
-
-void Folder(const fs::path& path, mode_t mode, uid_t owner = 0) {
-    fs::create_directories(path);
-    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
-    ASSERT_EQ(::lchown(path.c_str(), owner, static_cast<gid_t>(-1)), 0) << path;
-}
 
 /// Every change below a folder while it lives: "<path> <event>" each.
 class ChangeWatch final {
