@@ -53,6 +53,7 @@
 #include "desktop.h"
 #include "display_text.h"
 #include "help_viewer.h"
+#include "hq_box.h"
 #include "list_hints.h"
 #include "push_button.h"
 #include "refine_dialog.h"
@@ -255,7 +256,7 @@ void TMasterForm::CreateControls() {
     ResultListName->hide();
 
     label("Label3", QStringLiteral("HQ:"), 168, 24);
-    HQBox = new QComboBox(client);
+    HQBox = new HqBox(client);
     HQBox->setObjectName(QStringLiteral("HQBox"));
     HQBox->setGeometry(208, 24, 153, 21);
     HQBox->setEditable(true);
@@ -282,7 +283,7 @@ void TMasterForm::CreateControls() {
         rows->setUniformItemSizes(true);
     }
     ShowHqItems({std::string(kRandomHq), std::string(kNormalHq)});
-    HQBox->setEditText(ToDisplay(kNormalHq));
+    HQBox->SetValue(ToDisplay(kNormalHq));
     HQBox->setEnabled(false);
 
     for (std::size_t i = 0; i < kLimitRows.size(); ++i) {
@@ -519,7 +520,7 @@ void TMasterForm::LoadSelectionFile(const std::filesystem::path& path) {
             m_cardModel->Show(m_cardLines.Size(),
                               [this](std::size_t row) { return m_cardLines.Text(row); });
             ShowHqItems(std::move(loaded.hqChoices.items));
-            HQBox->setEditText(ToDisplay(loaded.hqChoices.text));
+            HQBox->SetValue(ToDisplay(loaded.hqChoices.text));
             FitPopupToItems(*HQBox);
             HQBox->setEnabled(true);
             GlobalRefine->setEnabled(true);

@@ -1041,6 +1041,59 @@ private slots:
         hq->hidePopup();
     }
 
+    // The drop-down list opens on the item the box shows, after a load, after
+    // a choice and after typing, so Enter there keeps the box's value; a
+    // typed name of no item opens it on none.
+    void hqListOpensOnWhatTheBoxShows() {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        auto* hq = &Child<QComboBox>(*m_form, "HQBox");
+        QCOMPARE(hq->itemText(hq->currentIndex()), QStringLiteral("Normal HQ"));
+        // Opens the list and presses Enter there; the row it opened on.
+        const auto enterOnOpenedList = [hq] {
+            hq->showPopup();
+            if (!QTest::qWaitFor([hq] { return hq->view()->isVisible(); })) {
+                return -2;
+            }
+            const int opened = hq->view()->currentIndex().row();
+            QTest::keyClick(hq->view(), Qt::Key_Return);
+            if (hq->view()->isVisible()) {
+                QTest::keyClick(hq->view(), Qt::Key_Escape);
+            }
+            return QTest::qWaitFor([hq] { return !hq->view()->isVisible(); }) ? opened : -3;
+        };
+        const auto type = [hq](const QString& text) {
+            hq->lineEdit()->selectAll();
+            QTest::keyClicks(hq->lineEdit(), text);
+        };
+
+        Load("full.txt");
+        QCOMPARE(hq->currentIndex(), 1);
+        QCOMPARE(enterOnOpenedList(), 1);
+        QCOMPARE(hq->currentText(), QStringLiteral("Normal HQ"));
+
+        hq->showPopup();
+        QTRY_VERIFY(hq->view()->isVisible());
+        QTest::keyClick(hq->view(), Qt::Key_Down);
+        QTest::keyClick(hq->view(), Qt::Key_Return);
+        QCOMPARE(hq->currentText(), QStringLiteral("North Tower"));
+        QCOMPARE(enterOnOpenedList(), 2);
+        QCOMPARE(hq->currentText(), QStringLiteral("North Tower"));
+
+        type(QStringLiteral("Random"));
+        QCOMPARE(enterOnOpenedList(), 0);
+        QCOMPARE(hq->currentText(), QStringLiteral("Random"));
+        type(QStringLiteral("Nowhere"));
+        QCOMPARE(enterOnOpenedList(), -1);
+        QCOMPARE(hq->currentText(), QStringLiteral("Nowhere"));
+
+        // The next load shows "Normal HQ" again, and opens on it.
+        Load("full.txt");
+        QCOMPARE(hq->currentText(), QStringLiteral("Normal HQ"));
+        QCOMPARE(enterOnOpenedList(), 1);
+        QCOMPARE(hq->currentText(), QStringLiteral("Normal HQ"));
+    }
+
     void localeOrderIgnoresCaseAndKeepsEqualNamesTogether() {
         const mervick::NameOrder order = mervick::ui::LocaleNameOrder(QLocale(QLocale::English));
         std::vector<std::string> names = {"beta", "Alpha", "BETA", "alpha", "Gamma", "beta"};
