@@ -58,6 +58,26 @@ QString ToolTipAt(QAbstractItemView& list, QPoint pos) {
     return document.toPlainText();
 }
 
+/// The tooltip on the screen, or null when none shows.
+QWidget* ShownTip() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QStringLiteral("qtooltip_label") && widget->isVisible()) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+/// The shown tooltip's text as plain text.
+QString ShownTipText() {
+    QTextDocument document;
+    document.setHtml(QToolTip::text());
+    return document.toPlainText();
+}
+
+/// Longer than a tooltip takes to go once it is told to hide (300 ms).
+constexpr int kRestMs = 600;
+
 /// A list and its measuring label in one font, as the main window sets them up.
 struct HintedList {
     explicit HintedList(const QFont& font) : label(QStringLiteral("CardListName"), &host) {
@@ -96,12 +116,33 @@ struct HintedList {
     }
     QPoint itemCentre(int row) const { return list.visualItemRect(list.item(row)).center(); }
 
+    /// Moves the pointer to `pos` as the platform does, a pixel at a time
+    /// from where it was, at a hand's pace: the window system's events start
+    /// the application's tooltip timers, which events sent to the list do not.
+    void glide(QPoint pos) {
+        const QPoint target = list.viewport()->mapTo(&host, pos);
+        do {
+            m_pointer += QPoint((target.x() > m_pointer.x()) - (target.x() < m_pointer.x()),
+                                (target.y() > m_pointer.y()) - (target.y() < m_pointer.y()));
+            QTest::mouseMove(host.windowHandle(), m_pointer);
+            QTest::qWait(30);
+        } while (m_pointer != target);
+    }
+    /// Places the pointer at `pos` at once.
+    void jump(QPoint pos) {
+        m_pointer = list.viewport()->mapTo(&host, pos);
+        QTest::mouseMove(host.windowHandle(), m_pointer);
+    }
+
     QString toolTipAt(QPoint pos) { return ToolTipAt(list, pos); }
 
     QWidget host;
     QListWidget list;
     QLabel label;
     std::optional<ListHints> hints;
+
+private:
+    QPoint m_pointer;
 };
 
 /// A text at least `minWidth` pixels wide in `font`.
@@ -207,6 +248,53 @@ private slots:
         cards.move(below);
         QCOMPARE(cards.hints->state(), (ListHintState{longLine, true}));
         QCOMPARE(cards.toolTipAt(below), longLine);
+    }
+
+    // The pointer as a player moves it: the hint stays where it showed while
+    // the pointer rests or trembles on its line, as a button's tooltip does,
+    // and moves with the pointer only onto another line.
+    void hintStaysWhileThePointerRestsOnItsLine() {
+        HintedList cards(m_font);
+        const QString first = TextWiderThan(m_font, 160, QStringLiteral("1    First "));
+        const QString second = TextWiderThan(m_font, 160, QStringLiteral("2    Second "));
+        const QString same = first;
+        cards.list.addItems({first, QStringLiteral("3    Ace"), second, same});
+        cards.host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&cards.host));
+
+        const QPoint onFirst = cards.itemCentre(0);
+        cards.jump(onFirst - QPoint(10, 0));
+        cards.glide(onFirst);
+        QTRY_VERIFY(ShownTip() != nullptr);
+        QCOMPARE(ShownTipText(), first);
+        const QPoint placed = ShownTip()->pos();
+        for (const QPoint& tremble : {QPoint(1, 0), QPoint(1, 1), QPoint(0, 1), QPoint(0, 0)}) {
+            cards.glide(onFirst + tremble);
+            QTest::qWait(kRestMs);
+            QVERIFY(ShownTip() != nullptr);
+            QCOMPARE(ShownTip()->pos(), placed);
+            QCOMPARE(ShownTipText(), first);
+        }
+
+        // Over the short line, which hides it, onto another long one, where it
+        // shows that line's text under the pointer and stays.
+        cards.glide(cards.itemCentre(1));
+        QTRY_VERIFY(ShownTip() == nullptr);
+        cards.glide(cards.itemCentre(2));
+        QTRY_VERIFY(ShownTip() != nullptr);
+        QCOMPARE(ShownTipText(), second);
+        const QPoint placedSecond = ShownTip()->pos();
+        QVERIFY(placedSecond.y() > placed.y());
+        QTest::qWait(kRestMs);
+        QVERIFY(ShownTip() != nullptr);
+        QCOMPARE(ShownTip()->pos(), placedSecond);
+
+        // A line of the same text as the last one is another line all the same.
+        cards.glide(cards.itemCentre(3));
+        QTRY_COMPARE(ShownTipText(), same);
+        QTRY_VERIFY(ShownTip() != nullptr && ShownTip()->pos().y() > placedSecond.y());
+        QTest::qWait(kRestMs);
+        QVERIFY(ShownTip() != nullptr);
     }
 
     void markupInANameShowsLiterally() {
