@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -113,6 +114,21 @@ void ListHints::update(QPoint pos) {
     m_state = next;
 }
 
+void ListHints::showCurrentHint() {
+    const QModelIndex current = m_list.currentIndex();
+    if (!m_list.hasFocus() || !current.isValid()) {
+        return;
+    }
+    const QRect line = m_list.visualRect(current);
+    const ListHintState decided = Decide(ListHintState{}, current);
+    if (!decided.enabled || !m_list.viewport()->rect().intersects(line)) {
+        QToolTip::hideText();
+        return;
+    }
+    // Below the line, from its left end: the pointer may be anywhere.
+    ShowTip(decided.text, m_list.viewport()->mapToGlobal(line.topLeft()), current);
+}
+
 void ListHints::ShowPointerHint(QPoint pos, QPoint globalPos) {
     if (!m_state.enabled || m_state.text.isEmpty()) {
         QToolTip::hideText();
@@ -143,7 +159,7 @@ bool ListHints::eventFilter(QObject* watched, QEvent* event) {
     // The event type is tested first: while the list is being destroyed its
     // filter still sees events, and calling viewport() on a half-destroyed
     // list is undefined behaviour (UBSan reports it). Mouse moves, tooltip
-    // requests never arrive then.
+    // requests and keys never arrive then.
     switch (event->type()) {
         case QEvent::MouseMove:
             if (watched == m_list.viewport()) {
@@ -162,6 +178,20 @@ bool ListHints::eventFilter(QObject* watched, QEvent* event) {
                 ShowPointerHint(pos, help->globalPos());
                 event->accept();
                 return true;
+            }
+            break;
+        case QEvent::KeyPress:
+            if (watched == &m_list) {
+                // After the list has moved its current line.
+                QMetaObject::invokeMethod(this, &ListHints::showCurrentHint, Qt::QueuedConnection);
+            }
+            break;
+        case QEvent::FocusIn:
+            // A list reached by its label's accelerator makes its first line
+            // current, once the focus is in.
+            if (watched == &m_list &&
+                static_cast<QFocusEvent*>(event)->reason() == Qt::ShortcutFocusReason) {
+                QMetaObject::invokeMethod(this, &ListHints::showCurrentHint, Qt::QueuedConnection);
             }
             break;
         default:

@@ -94,6 +94,14 @@ public:
     /// (viewport) coordinates, and applies it to the list's tooltip.
     void update(QPoint pos);
 
+    /// Shows the whole text of the list's current line beside it when the
+    /// line needs a hint by the same rule as under the pointer, and hides
+    /// the hint otherwise: a player who moves through a focused list with
+    /// the keyboard reads cut names this way. The pointer's hint state is
+    /// left as it is. Runs after every key press in the list and when its
+    /// label's accelerator gives the list the focus.
+    void showCurrentHint();
+
     const ListHintState& state() const { return m_state; }
 
 signals:

@@ -470,6 +470,102 @@ private slots:
         QCOMPARE(ToolTipAt(*cardList, centre(cardList, 1)), QString());
     }
 
+    // The lists are no tab stops: their headings' accelerators lead into
+    // them, where the keys that move through a list scroll it and a cut
+    // line's hint shows beside it.
+    void listsAreReachedThroughTheirHeadings() {
+        QTemporaryDir programDir;
+        mervick::Global global;
+        mervick::DeckState state;
+        mervick::ui::test::FakeDesktop desktop;
+        mervick::ui::TMasterForm master(global, state, desktop,
+                                        programDir.path().toStdString() + "/");
+        auto* cardList = master.findChild<QListView*>(QStringLiteral("CardList"));
+        auto* resultList = master.findChild<QListView*>(QStringLiteral("ResultList"));
+        QVERIFY(cardList != nullptr && resultList != nullptr);
+        // The headings keep the size of their captions without the ampersand.
+        for (const auto& [name, caption] : {std::pair{"Label1", QStringLiteral("Card Selection:")},
+                                            std::pair{"Label9", QStringLiteral("Results:")}}) {
+            auto* heading = master.findChild<QLabel*>(QString::fromLatin1(name));
+            QVERIFY(heading != nullptr);
+            QLabel plain(caption);
+            plain.setFont(heading->font());
+            plain.adjustSize();
+            QCOMPARE(heading->size(), plain.size());
+        }
+        QStringList cards;
+        for (int i = 0; i < 40; ++i) {
+            cards << QStringLiteral("%1    Card %2").arg(i % 4 + 1).arg(i);
+        }
+        const QString cut = TextWiderThan(cardList->font(), 160, QStringLiteral("2    Last "));
+        cards.back() = cut;
+        cards[21] = TextWiderThan(cardList->font(), 160, QStringLiteral("1    Middle "));
+        cardList->setModel(new QStringListModel(cards, cardList));
+        resultList->setModel(new QStringListModel(cards.mid(0, 30), resultList));
+        master.show();
+        master.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&master));
+        QScrollBar* scroll = cardList->verticalScrollBar();
+        const auto press = [](QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+            QTest::keyClick(target, key, modifiers);
+            QApplication::processEvents();
+        };
+
+        press(&master, Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), cardList);
+        QCOMPARE(cardList->currentIndex().row(), 0);
+        QVERIFY(!QToolTip::isVisible());
+
+        press(cardList, Qt::Key_End);
+        QCOMPARE(cardList->currentIndex().row(), 39);
+        QCOMPARE(scroll->value(), scroll->maximum());
+        QVERIFY(scroll->maximum() > 0);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(ShownTipText(), cut);
+        // Beside its line, whatever the pointer does.
+        const QRect line = cardList->visualRect(cardList->currentIndex());
+        const QRect lineOnScreen(cardList->viewport()->mapToGlobal(line.topLeft()), line.size());
+        QVERIFY2(qAbs(ShownTip()->geometry().top() - lineOnScreen.bottom()) <= 8 &&
+                     qAbs(ShownTip()->geometry().left() - lineOnScreen.left()) <= 8,
+                 qPrintable(QStringLiteral("tip at %1,%2, line at %3,%4")
+                                .arg(ShownTip()->x())
+                                .arg(ShownTip()->y())
+                                .arg(lineOnScreen.left())
+                                .arg(lineOnScreen.bottom())));
+
+        press(cardList, Qt::Key_Home);
+        QCOMPARE(cardList->currentIndex().row(), 0);
+        QCOMPARE(scroll->value(), 0);
+        QTRY_VERIFY(!QToolTip::isVisible());
+
+        press(cardList, Qt::Key_PageDown);
+        const int paged = cardList->currentIndex().row();
+        QVERIFY(paged > 1);
+        press(cardList, Qt::Key_PageDown);
+        QVERIFY(cardList->currentIndex().row() > paged);
+        QVERIFY(scroll->value() > 0);
+        press(cardList, Qt::Key_PageUp);
+        QCOMPARE(cardList->currentIndex().row(), paged);
+
+        cardList->setCurrentIndex(cardList->model()->index(20, 0));
+        press(cardList, Qt::Key_Down);
+        QCOMPARE(cardList->currentIndex().row(), 21);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(ShownTipText(), cards[21]);
+        press(cardList, Qt::Key_Up);
+        QCOMPARE(cardList->currentIndex().row(), 20);
+        QTRY_VERIFY(!QToolTip::isVisible());
+
+        press(&master, Qt::Key_R, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), resultList);
+        press(resultList, Qt::Key_End);
+        QCOMPARE(resultList->currentIndex().row(), 29);
+        QCOMPARE(resultList->verticalScrollBar()->value(),
+                 resultList->verticalScrollBar()->maximum());
+        // The card list kept its place.
+        QCOMPARE(cardList->currentIndex().row(), 20);
+    }
+
 private:
     QFont m_font{QStringLiteral("DejaVu Sans"), 8};
 };

@@ -1094,6 +1094,26 @@ private slots:
         QCOMPARE(hq->currentText(), QStringLiteral("Normal HQ"));
     }
 
+    // The order Tab walks is the design's: the lists and the total are
+    // reached otherwise, never by Tab.
+    void tabOrderLeavesOutTheListsAndTheTotal() {
+        QStringList walked;
+        for (QWidget* w = m_form->nextInFocusChain(); w != m_form.get();
+             w = w->nextInFocusChain()) {
+            // A spin edit's or combo box's own line edit is part of its control.
+            const bool inner = w->objectName().isEmpty() ||
+                               w->objectName() == QStringLiteral("qt_spinbox_lineedit");
+            if ((w->focusPolicy() & Qt::TabFocus) != 0 && !inner) {
+                walked << w->objectName();
+            }
+        }
+        QCOMPARE(walked,
+                 (QStringList{"CloseButton", "OpenButton", "BuildButton", "SaveButton", "HQBox",
+                              "AssetLimit", "BaseLimit", "EnhanceLimit", "IntervenLimit",
+                              "ProgramLimit", "AssetRefine", "BaseRefine", "EnhanceRefine",
+                              "IntervenRefine", "ProgramRefine", "GlobalRefine"}));
+    }
+
     void localeOrderIgnoresCaseAndKeepsEqualNamesTogether() {
         const mervick::NameOrder order = mervick::ui::LocaleNameOrder(QLocale(QLocale::English));
         std::vector<std::string> names = {"beta", "Alpha", "BETA", "alpha", "Gamma", "beta"};
