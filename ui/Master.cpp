@@ -53,6 +53,7 @@
 #include "desktop.h"
 #include "display_text.h"
 #include "help_viewer.h"
+#include "hq_box.h"
 #include "list_hints.h"
 #include "push_button.h"
 #include "refine_dialog.h"
@@ -151,6 +152,14 @@ void FitPopupToItems(QComboBox& box) {
     view->setMinimumWidth(std::max(width, box.width()));
 }
 
+/// Makes `heading`'s accelerator give `list` the focus: the lists are no tab
+/// stops, so this is the keyboard's way into them. The heading keeps the size
+/// of its caption without the ampersand.
+void SetListHeading(QLabel& heading, QListView& list) {
+    heading.setBuddy(&list);
+    heading.adjustSize();
+}
+
 /// A cause from the core as a message box's detail: its control bytes
 /// escaped, so no quoted text breaks the detail over lines or cuts it short.
 QString Detail(std::string_view cause) {
@@ -247,15 +256,16 @@ void TMasterForm::CreateControls() {
     MenuSeperator->setObjectName(QStringLiteral("MenuSeperator"));
     MenuSeperator->setGeometry(0, 0, 527, 17);
 
-    label("Label1", QStringLiteral("Card Selection:"), 8, 8);
+    QLabel* cardHeading = label("Label1", QStringLiteral("Card &Selection:"), 8, 8);
     CardList = list("CardList", QRect(8, 24, 153, 239), m_cardModel);
+    SetListHeading(*cardHeading, *CardList);
     CardListName = label("CardListName", QStringLiteral("CardListName"), 16, 32);
     CardListName->hide();
     ResultListName = label("ResultListName", QStringLiteral("ResultListName"), 16, 48);
     ResultListName->hide();
 
     label("Label3", QStringLiteral("HQ:"), 168, 24);
-    HQBox = new QComboBox(client);
+    HQBox = new HqBox(client);
     HQBox->setObjectName(QStringLiteral("HQBox"));
     HQBox->setGeometry(208, 24, 153, 21);
     HQBox->setEditable(true);
@@ -282,7 +292,7 @@ void TMasterForm::CreateControls() {
         rows->setUniformItemSizes(true);
     }
     ShowHqItems({std::string(kRandomHq), std::string(kNormalHq)});
-    HQBox->setEditText(ToDisplay(kNormalHq));
+    HQBox->SetValue(ToDisplay(kNormalHq));
     HQBox->setEnabled(false);
 
     for (std::size_t i = 0; i < kLimitRows.size(); ++i) {
@@ -318,8 +328,9 @@ void TMasterForm::CreateControls() {
     GlobalRefine->setEnabled(false);
     connect(GlobalRefine, &QPushButton::clicked, this, &TMasterForm::GlobalRefineClick);
 
-    label("Label9", QStringLiteral("Results:"), 368, 8);
+    QLabel* resultHeading = label("Label9", QStringLiteral("&Results:"), 368, 8);
     ResultList = list("ResultList", QRect(368, 24, 153, 239), m_resultModel);
+    SetListHeading(*resultHeading, *ResultList);
 
     OpenButton = button("OpenButton", QStringLiteral("&Load Selection"), QRect(8, 272, 121, 25));
     OpenButton->setToolTip(QStringLiteral("Analyze a deck"));
@@ -519,7 +530,7 @@ void TMasterForm::LoadSelectionFile(const std::filesystem::path& path) {
             m_cardModel->Show(m_cardLines.Size(),
                               [this](std::size_t row) { return m_cardLines.Text(row); });
             ShowHqItems(std::move(loaded.hqChoices.items));
-            HQBox->setEditText(ToDisplay(loaded.hqChoices.text));
+            HQBox->SetValue(ToDisplay(loaded.hqChoices.text));
             FitPopupToItems(*HQBox);
             HQBox->setEnabled(true);
             GlobalRefine->setEnabled(true);

@@ -24,7 +24,6 @@
 #include <mervick/selection.h>
 
 class QAction;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -40,6 +39,7 @@ namespace mervick::ui {
 class DeckLinesModel;
 class Desktop;
 class HelpViewer;
+class HqBox;
 class ListHints;
 class RefineDialog;
 class SpinEdit;
@@ -188,7 +188,7 @@ private:
     QListView* CardList = nullptr;
     QLabel* CardListName = nullptr;
     QLabel* ResultListName = nullptr;
-    QComboBox* HQBox = nullptr;
+    HqBox* HQBox = nullptr;
     std::array<SpinEdit*, 5> m_limitEdits{};
     std::array<QPushButton*, 5> m_refineButtons{};
     QLineEdit* TotalBox = nullptr;

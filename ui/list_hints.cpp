@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -83,43 +85,117 @@ ListHints::ListHints(QAbstractItemView& list, QLabel& measure, QObject* parent)
     m_list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
-void ListHints::update(QPoint pos) {
+ListHintState ListHints::Decide(const ListHintState& from, const QModelIndex& line) {
     const QAbstractItemModel* model = m_list.model();
     const int count = model != nullptr ? model->rowCount(m_list.rootIndex()) : 0;
-    std::optional<HoveredItem> hovered;
+    std::optional<HoveredItem> item;
     int room = DeckLineDelegate::TextRoom(m_list.viewport()->width());
-    if (count > 0) {
-        const QModelIndex index = m_list.indexAt(pos);
-        if (index.isValid()) {
-            const QString text = index.data(Qt::DisplayRole).toString();
-            // The width must be the one the list draws, in the list's font.
-            if (m_measure.font() != m_list.font()) {
-                m_measure.setFont(m_list.font());
-            }
-            m_measure.setText(text);
-            m_measure.adjustSize();
-            hovered = HoveredItem{text, m_measure.width()};
-            room = DeckLineDelegate::TextRoom(m_list.visualRect(index).width());
+    if (count > 0 && line.isValid()) {
+        const QString text = line.data(Qt::DisplayRole).toString();
+        // The width must be the one the list draws, in the list's font.
+        if (m_measure.font() != m_list.font()) {
+            m_measure.setFont(m_list.font());
         }
+        m_measure.setText(text);
+        m_measure.adjustSize();
+        item = HoveredItem{text, m_measure.width()};
+        room = DeckLineDelegate::TextRoom(m_list.visualRect(line).width());
     }
-    const ListHintState next = DecideListHint(m_state, count, hovered, m_list.width(), room);
+    return DecideListHint(from, count, item, m_list.width(), room);
+}
+
+void ListHints::update(QPoint pos) {
+    const QAbstractItemModel* model = m_list.model();
+    const bool any = model != nullptr && model->rowCount(m_list.rootIndex()) > 0;
+    const ListHintState next = Decide(m_state, any ? m_list.indexAt(pos) : QModelIndex());
     if (next.text != m_state.text) {
         m_list.setToolTip(HintToolTip(next.text));
     }
     m_state = next;
 }
 
+void ListHints::showCurrentHint() {
+    const QModelIndex current = m_list.currentIndex();
+    if (!m_list.hasFocus() || !current.isValid()) {
+        return;
+    }
+    const QRect line = m_list.visualRect(current);
+    const ListHintState decided = Decide(ListHintState{}, current);
+    if (!decided.enabled || !m_list.viewport()->rect().intersects(line)) {
+        QToolTip::hideText();
+        return;
+    }
+    // Below the line, from its left end: the pointer may be anywhere.
+    ShowTip(decided.text, m_list.viewport()->mapToGlobal(line.topLeft()), current);
+}
+
+void ListHints::ShowPointerHint(QPoint pos, QPoint globalPos) {
+    if (!m_state.enabled || m_state.text.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    const QModelIndex line = m_list.indexAt(pos);
+    if (!line.isValid() && QToolTip::isVisible() && QToolTip::text() == HintToolTip(m_state.text)) {
+        // Below the last line the hint of the line left last stays where it is.
+        return;
+    }
+    ShowTip(m_state.text, globalPos, line);
+}
+
+void ListHints::ShowTip(const QString& text, QPoint globalPos, const QModelIndex& line) {
+    // The line's rectangle, in the list's coordinates as the tooltip takes
+    // it: a request within it for the same text leaves the tooltip in place,
+    // and one on another line moves it there even when that line's text is
+    // the same.
+    QRect area;
+    if (line.isValid()) {
+        const QRect drawn = m_list.visualRect(line);
+        area = QRect(m_list.viewport()->mapTo(&m_list, drawn.topLeft()), drawn.size());
+    }
+    QToolTip::showText(globalPos, HintToolTip(text), &m_list, area);
+}
+
 bool ListHints::eventFilter(QObject* watched, QEvent* event) {
     // The event type is tested first: while the list is being destroyed its
     // filter still sees events, and calling viewport() on a half-destroyed
-    // list is undefined behaviour (UBSan reports it). Mouse moves never
-    // arrive then.
-    if (event->type() == QEvent::MouseMove && watched == m_list.viewport()) {
-        emit mouseMoved(static_cast<QMouseEvent*>(event)->position().toPoint());
-    } else if (watched == &m_list && event->type() == QEvent::ToolTip && !m_state.enabled) {
-        QToolTip::hideText();
-        event->accept();
-        return true;
+    // list is undefined behaviour (UBSan reports it). Mouse moves, tooltip
+    // requests and keys never arrive then.
+    switch (event->type()) {
+        case QEvent::MouseMove:
+            if (watched == m_list.viewport()) {
+                emit mouseMoved(static_cast<QMouseEvent*>(event)->position().toPoint());
+            }
+            break;
+        case QEvent::ToolTip:
+            if (watched == m_list.viewport() || watched == &m_list) {
+                // Answered here, never by the view: its delegate would hide any
+                // shown tooltip at every request over a line without a tooltip
+                // of its own, so the hint would blink off at each small move.
+                const auto* help = static_cast<QHelpEvent*>(event);
+                const QPoint pos = watched == &m_list
+                                       ? m_list.viewport()->mapFrom(&m_list, help->pos())
+                                       : help->pos();
+                ShowPointerHint(pos, help->globalPos());
+                event->accept();
+                return true;
+            }
+            break;
+        case QEvent::KeyPress:
+            if (watched == &m_list) {
+                // After the list has moved its current line.
+                QMetaObject::invokeMethod(this, &ListHints::showCurrentHint, Qt::QueuedConnection);
+            }
+            break;
+        case QEvent::FocusIn:
+            // A list reached by its label's accelerator makes its first line
+            // current, once the focus is in.
+            if (watched == &m_list &&
+                static_cast<QFocusEvent*>(event)->reason() == Qt::ShortcutFocusReason) {
+                QMetaObject::invokeMethod(this, &ListHints::showCurrentHint, Qt::QueuedConnection);
+            }
+            break;
+        default:
+            break;
     }
     return QObject::eventFilter(watched, event);
 }

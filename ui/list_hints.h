@@ -78,8 +78,10 @@ QString HintToolTip(const QString& text);
 /// Runs the hint decision for one list, and draws the list's lines with a
 /// DeckLineDelegate so that the two agree on what fits. It turns on mouse
 /// tracking on the list's viewport and reports every movement through `mouseMoved`, whose
-/// receiver (the window's handler) calls `update`. While the list's hints are
-/// off it swallows the list's tooltip, so the kept hint text is not shown.
+/// receiver (the window's handler) calls `update`. It answers the list's
+/// tooltip requests itself: while the list's hints are on, the hint stays
+/// where it first showed as long as the pointer rests on the same line, and
+/// moves only to another line; while they are off, nothing shows.
 class ListHints final : public QObject {
     Q_OBJECT
 
@@ -92,6 +94,14 @@ public:
     /// (viewport) coordinates, and applies it to the list's tooltip.
     void update(QPoint pos);
 
+    /// Shows the whole text of the list's current line beside it when the
+    /// line needs a hint by the same rule as under the pointer, and hides
+    /// the hint otherwise: a player who moves through a focused list with
+    /// the keyboard reads cut names this way. The pointer's hint state is
+    /// left as it is. Runs after every key press in the list and when its
+    /// label's accelerator gives the list the focus.
+    void showCurrentHint();
+
     const ListHintState& state() const { return m_state; }
 
 signals:
@@ -101,6 +111,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// The hint `from` turns into for the list's line `line` (none when invalid).
+    ListHintState Decide(const ListHintState& from, const QModelIndex& line);
+    /// Answers a tooltip request of a pointer at `pos` (viewport coordinates).
+    void ShowPointerHint(QPoint pos, QPoint globalPos);
+    /// Shows `text` as a tooltip for `line` at `globalPos`; it stays put while
+    /// later requests name the same text within the same line.
+    void ShowTip(const QString& text, QPoint globalPos, const QModelIndex& line);
+
     QAbstractItemView& m_list;
     QLabel& m_measure;
     ListHintState m_state;

@@ -58,6 +58,26 @@ QString ToolTipAt(QAbstractItemView& list, QPoint pos) {
     return document.toPlainText();
 }
 
+/// The tooltip on the screen, or null when none shows.
+QWidget* ShownTip() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QStringLiteral("qtooltip_label") && widget->isVisible()) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+/// The shown tooltip's text as plain text.
+QString ShownTipText() {
+    QTextDocument document;
+    document.setHtml(QToolTip::text());
+    return document.toPlainText();
+}
+
+/// Longer than a tooltip takes to go once it is told to hide (300 ms).
+constexpr int kRestMs = 600;
+
 /// A list and its measuring label in one font, as the main window sets them up.
 struct HintedList {
     explicit HintedList(const QFont& font) : label(QStringLiteral("CardListName"), &host) {
@@ -96,12 +116,33 @@ struct HintedList {
     }
     QPoint itemCentre(int row) const { return list.visualItemRect(list.item(row)).center(); }
 
+    /// Moves the pointer to `pos` as the platform does, a pixel at a time
+    /// from where it was, at a hand's pace: the window system's events start
+    /// the application's tooltip timers, which events sent to the list do not.
+    void glide(QPoint pos) {
+        const QPoint target = list.viewport()->mapTo(&host, pos);
+        do {
+            m_pointer += QPoint((target.x() > m_pointer.x()) - (target.x() < m_pointer.x()),
+                                (target.y() > m_pointer.y()) - (target.y() < m_pointer.y()));
+            QTest::mouseMove(host.windowHandle(), m_pointer);
+            QTest::qWait(30);
+        } while (m_pointer != target);
+    }
+    /// Places the pointer at `pos` at once.
+    void jump(QPoint pos) {
+        m_pointer = list.viewport()->mapTo(&host, pos);
+        QTest::mouseMove(host.windowHandle(), m_pointer);
+    }
+
     QString toolTipAt(QPoint pos) { return ToolTipAt(list, pos); }
 
     QWidget host;
     QListWidget list;
     QLabel label;
     std::optional<ListHints> hints;
+
+private:
+    QPoint m_pointer;
 };
 
 /// A text at least `minWidth` pixels wide in `font`.
@@ -207,6 +248,53 @@ private slots:
         cards.move(below);
         QCOMPARE(cards.hints->state(), (ListHintState{longLine, true}));
         QCOMPARE(cards.toolTipAt(below), longLine);
+    }
+
+    // The pointer as a player moves it: the hint stays where it showed while
+    // the pointer rests or trembles on its line, as a button's tooltip does,
+    // and moves with the pointer only onto another line.
+    void hintStaysWhileThePointerRestsOnItsLine() {
+        HintedList cards(m_font);
+        const QString first = TextWiderThan(m_font, 160, QStringLiteral("1    First "));
+        const QString second = TextWiderThan(m_font, 160, QStringLiteral("2    Second "));
+        const QString same = first;
+        cards.list.addItems({first, QStringLiteral("3    Ace"), second, same});
+        cards.host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&cards.host));
+
+        const QPoint onFirst = cards.itemCentre(0);
+        cards.jump(onFirst - QPoint(10, 0));
+        cards.glide(onFirst);
+        QTRY_VERIFY(ShownTip() != nullptr);
+        QCOMPARE(ShownTipText(), first);
+        const QPoint placed = ShownTip()->pos();
+        for (const QPoint& tremble : {QPoint(1, 0), QPoint(1, 1), QPoint(0, 1), QPoint(0, 0)}) {
+            cards.glide(onFirst + tremble);
+            QTest::qWait(kRestMs);
+            QVERIFY(ShownTip() != nullptr);
+            QCOMPARE(ShownTip()->pos(), placed);
+            QCOMPARE(ShownTipText(), first);
+        }
+
+        // Over the short line, which hides it, onto another long one, where it
+        // shows that line's text under the pointer and stays.
+        cards.glide(cards.itemCentre(1));
+        QTRY_VERIFY(ShownTip() == nullptr);
+        cards.glide(cards.itemCentre(2));
+        QTRY_VERIFY(ShownTip() != nullptr);
+        QCOMPARE(ShownTipText(), second);
+        const QPoint placedSecond = ShownTip()->pos();
+        QVERIFY(placedSecond.y() > placed.y());
+        QTest::qWait(kRestMs);
+        QVERIFY(ShownTip() != nullptr);
+        QCOMPARE(ShownTip()->pos(), placedSecond);
+
+        // A line of the same text as the last one is another line all the same.
+        cards.glide(cards.itemCentre(3));
+        QTRY_COMPARE(ShownTipText(), same);
+        QTRY_VERIFY(ShownTip() != nullptr && ShownTip()->pos().y() > placedSecond.y());
+        QTest::qWait(kRestMs);
+        QVERIFY(ShownTip() != nullptr);
     }
 
     void markupInANameShowsLiterally() {
@@ -380,6 +468,102 @@ private slots:
         // The card list's short line turns its hints off too.
         MoveOver(*cardList, centre(cardList, 1));
         QCOMPARE(ToolTipAt(*cardList, centre(cardList, 1)), QString());
+    }
+
+    // The lists are no tab stops: their headings' accelerators lead into
+    // them, where the keys that move through a list scroll it and a cut
+    // line's hint shows beside it.
+    void listsAreReachedThroughTheirHeadings() {
+        QTemporaryDir programDir;
+        mervick::Global global;
+        mervick::DeckState state;
+        mervick::ui::test::FakeDesktop desktop;
+        mervick::ui::TMasterForm master(global, state, desktop,
+                                        programDir.path().toStdString() + "/");
+        auto* cardList = master.findChild<QListView*>(QStringLiteral("CardList"));
+        auto* resultList = master.findChild<QListView*>(QStringLiteral("ResultList"));
+        QVERIFY(cardList != nullptr && resultList != nullptr);
+        // The headings keep the size of their captions without the ampersand.
+        for (const auto& [name, caption] : {std::pair{"Label1", QStringLiteral("Card Selection:")},
+                                            std::pair{"Label9", QStringLiteral("Results:")}}) {
+            auto* heading = master.findChild<QLabel*>(QString::fromLatin1(name));
+            QVERIFY(heading != nullptr);
+            QLabel plain(caption);
+            plain.setFont(heading->font());
+            plain.adjustSize();
+            QCOMPARE(heading->size(), plain.size());
+        }
+        QStringList cards;
+        for (int i = 0; i < 40; ++i) {
+            cards << QStringLiteral("%1    Card %2").arg(i % 4 + 1).arg(i);
+        }
+        const QString cut = TextWiderThan(cardList->font(), 160, QStringLiteral("2    Last "));
+        cards.back() = cut;
+        cards[21] = TextWiderThan(cardList->font(), 160, QStringLiteral("1    Middle "));
+        cardList->setModel(new QStringListModel(cards, cardList));
+        resultList->setModel(new QStringListModel(cards.mid(0, 30), resultList));
+        master.show();
+        master.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&master));
+        QScrollBar* scroll = cardList->verticalScrollBar();
+        const auto press = [](QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+            QTest::keyClick(target, key, modifiers);
+            QApplication::processEvents();
+        };
+
+        press(&master, Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), cardList);
+        QCOMPARE(cardList->currentIndex().row(), 0);
+        QVERIFY(!QToolTip::isVisible());
+
+        press(cardList, Qt::Key_End);
+        QCOMPARE(cardList->currentIndex().row(), 39);
+        QCOMPARE(scroll->value(), scroll->maximum());
+        QVERIFY(scroll->maximum() > 0);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(ShownTipText(), cut);
+        // Beside its line, whatever the pointer does.
+        const QRect line = cardList->visualRect(cardList->currentIndex());
+        const QRect lineOnScreen(cardList->viewport()->mapToGlobal(line.topLeft()), line.size());
+        QVERIFY2(qAbs(ShownTip()->geometry().top() - lineOnScreen.bottom()) <= 8 &&
+                     qAbs(ShownTip()->geometry().left() - lineOnScreen.left()) <= 8,
+                 qPrintable(QStringLiteral("tip at %1,%2, line at %3,%4")
+                                .arg(ShownTip()->x())
+                                .arg(ShownTip()->y())
+                                .arg(lineOnScreen.left())
+                                .arg(lineOnScreen.bottom())));
+
+        press(cardList, Qt::Key_Home);
+        QCOMPARE(cardList->currentIndex().row(), 0);
+        QCOMPARE(scroll->value(), 0);
+        QTRY_VERIFY(!QToolTip::isVisible());
+
+        press(cardList, Qt::Key_PageDown);
+        const int paged = cardList->currentIndex().row();
+        QVERIFY(paged > 1);
+        press(cardList, Qt::Key_PageDown);
+        QVERIFY(cardList->currentIndex().row() > paged);
+        QVERIFY(scroll->value() > 0);
+        press(cardList, Qt::Key_PageUp);
+        QCOMPARE(cardList->currentIndex().row(), paged);
+
+        cardList->setCurrentIndex(cardList->model()->index(20, 0));
+        press(cardList, Qt::Key_Down);
+        QCOMPARE(cardList->currentIndex().row(), 21);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(ShownTipText(), cards[21]);
+        press(cardList, Qt::Key_Up);
+        QCOMPARE(cardList->currentIndex().row(), 20);
+        QTRY_VERIFY(!QToolTip::isVisible());
+
+        press(&master, Qt::Key_R, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), resultList);
+        press(resultList, Qt::Key_End);
+        QCOMPARE(resultList->currentIndex().row(), 29);
+        QCOMPARE(resultList->verticalScrollBar()->value(),
+                 resultList->verticalScrollBar()->maximum());
+        // The card list kept its place.
+        QCOMPARE(cardList->currentIndex().row(), 20);
     }
 
 private:

@@ -1041,6 +1041,79 @@ private slots:
         hq->hidePopup();
     }
 
+    // The drop-down list opens on the item the box shows, after a load, after
+    // a choice and after typing, so Enter there keeps the box's value; a
+    // typed name of no item opens it on none.
+    void hqListOpensOnWhatTheBoxShows() {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        auto* hq = &Child<QComboBox>(*m_form, "HQBox");
+        QCOMPARE(hq->itemText(hq->currentIndex()), QStringLiteral("Normal HQ"));
+        // Opens the list and presses Enter there; the row it opened on.
+        const auto enterOnOpenedList = [hq] {
+            hq->showPopup();
+            if (!QTest::qWaitFor([hq] { return hq->view()->isVisible(); })) {
+                return -2;
+            }
+            const int opened = hq->view()->currentIndex().row();
+            QTest::keyClick(hq->view(), Qt::Key_Return);
+            if (hq->view()->isVisible()) {
+                QTest::keyClick(hq->view(), Qt::Key_Escape);
+            }
+            return QTest::qWaitFor([hq] { return !hq->view()->isVisible(); }) ? opened : -3;
+        };
+        const auto type = [hq](const QString& text) {
+            hq->lineEdit()->selectAll();
+            QTest::keyClicks(hq->lineEdit(), text);
+        };
+
+        Load("full.txt");
+        QCOMPARE(hq->currentIndex(), 1);
+        QCOMPARE(enterOnOpenedList(), 1);
+        QCOMPARE(hq->currentText(), QStringLiteral("Normal HQ"));
+
+        hq->showPopup();
+        QTRY_VERIFY(hq->view()->isVisible());
+        QTest::keyClick(hq->view(), Qt::Key_Down);
+        QTest::keyClick(hq->view(), Qt::Key_Return);
+        QCOMPARE(hq->currentText(), QStringLiteral("North Tower"));
+        QCOMPARE(enterOnOpenedList(), 2);
+        QCOMPARE(hq->currentText(), QStringLiteral("North Tower"));
+
+        type(QStringLiteral("Random"));
+        QCOMPARE(enterOnOpenedList(), 0);
+        QCOMPARE(hq->currentText(), QStringLiteral("Random"));
+        type(QStringLiteral("Nowhere"));
+        QCOMPARE(enterOnOpenedList(), -1);
+        QCOMPARE(hq->currentText(), QStringLiteral("Nowhere"));
+
+        // The next load shows "Normal HQ" again, and opens on it.
+        Load("full.txt");
+        QCOMPARE(hq->currentText(), QStringLiteral("Normal HQ"));
+        QCOMPARE(enterOnOpenedList(), 1);
+        QCOMPARE(hq->currentText(), QStringLiteral("Normal HQ"));
+    }
+
+    // The order Tab walks is the design's: the lists and the total are
+    // reached otherwise, never by Tab.
+    void tabOrderLeavesOutTheListsAndTheTotal() {
+        QStringList walked;
+        for (QWidget* w = m_form->nextInFocusChain(); w != m_form.get();
+             w = w->nextInFocusChain()) {
+            // A spin edit's or combo box's own line edit is part of its control.
+            const bool inner = w->objectName().isEmpty() ||
+                               w->objectName() == QStringLiteral("qt_spinbox_lineedit");
+            if ((w->focusPolicy() & Qt::TabFocus) != 0 && !inner) {
+                walked << w->objectName();
+            }
+        }
+        QCOMPARE(walked,
+                 (QStringList{"CloseButton", "OpenButton", "BuildButton", "SaveButton", "HQBox",
+                              "AssetLimit", "BaseLimit", "EnhanceLimit", "IntervenLimit",
+                              "ProgramLimit", "AssetRefine", "BaseRefine", "EnhanceRefine",
+                              "IntervenRefine", "ProgramRefine", "GlobalRefine"}));
+    }
+
     void localeOrderIgnoresCaseAndKeepsEqualNamesTogether() {
         const mervick::NameOrder order = mervick::ui::LocaleNameOrder(QLocale(QLocale::English));
         std::vector<std::string> names = {"beta", "Alpha", "BETA", "alpha", "Gamma", "beta"};
