@@ -256,7 +256,7 @@ void TMasterForm::CreateControls() {
     MenuSeperator->setObjectName(QStringLiteral("MenuSeperator"));
     MenuSeperator->setGeometry(0, 0, 527, 17);
 
-    QLabel* cardHeading = label("Label1", QStringLiteral("Card &Selection:"), 8, 8);
+    QLabel* cardHeading = label("Label1", QStringLiteral("Card S&election:"), 8, 8);
     CardList = list("CardList", QRect(8, 24, 153, 239), m_cardModel);
     SetListHeading(*cardHeading, *CardList);
     CardListName = label("CardListName", QStringLiteral("CardListName"), 16, 32);

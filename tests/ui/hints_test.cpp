@@ -511,7 +511,7 @@ private slots:
             QApplication::processEvents();
         };
 
-        press(&master, Qt::Key_S, Qt::AltModifier);
+        press(&master, Qt::Key_E, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), cardList);
         QCOMPARE(cardList->currentIndex().row(), 0);
         QVERIFY(!QToolTip::isVisible());

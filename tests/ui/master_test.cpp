@@ -22,6 +22,7 @@
 #include <unistd.h>
 #endif
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
@@ -30,9 +31,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFont>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
+#include <QMap>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -1112,6 +1116,36 @@ private slots:
                               "AssetLimit", "BaseLimit", "EnhanceLimit", "IntervenLimit",
                               "ProgramLimit", "AssetRefine", "BaseRefine", "EnhanceRefine",
                               "IntervenRefine", "ProgramRefine", "GlobalRefine"}));
+    }
+
+    // Two controls sharing one Alt key make that key only cycle focus between them, so
+    // a button behind it no longer acts (Save Deck once lost Alt+S this way).
+    void everyAltKeyOfTheWindowIsItsOwn() {
+        QMap<QKeySequence, QStringList> owners;
+        const auto note = [&](const QString& text, const QString& owner) {
+            const QKeySequence key = QKeySequence::mnemonic(text);
+            if (!key.isEmpty()) {
+                owners[key] << owner;
+            }
+        };
+        for (QLabel* label : m_form->findChildren<QLabel*>()) {
+            if (label->buddy() != nullptr) {
+                note(label->text(), label->objectName());
+            }
+        }
+        for (QAbstractButton* button : m_form->findChildren<QAbstractButton*>()) {
+            note(button->text(), button->objectName());
+        }
+        for (QMenuBar* bar : m_form->findChildren<QMenuBar*>()) {
+            for (QAction* action : bar->actions()) {
+                note(action->text(), action->text());
+            }
+        }
+        QVERIFY(owners.size() >= 6);
+        for (auto it = owners.cbegin(); it != owners.cend(); ++it) {
+            QVERIFY2(it.value().size() == 1,
+                     qPrintable(it.key().toString() + " is shared by " + it.value().join(", ")));
+        }
     }
 
     void localeOrderIgnoresCaseAndKeepsEqualNamesTogether() {
