@@ -168,7 +168,7 @@ TMasterForm::TMasterForm(Global& global, DeckState& state, Desktop& desktop,
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    m_helpFile = ConfiguredHelpFile();
+    m_helpFiles = HelpFilePlaces(FromPath(PathBytes(programDirectory)));
     CreateMenu();
     CreateControls();
     CreateListHints();
@@ -662,8 +662,8 @@ void TMasterForm::GlobalRefineClick() {
     RunRefine(m_dialogs.general, kDrawTypes, true);
 }
 
-void TMasterForm::SetHelpFile(const QString& helpFile) {
-    m_helpFile = helpFile;
+void TMasterForm::SetHelpFile(const QStringList& places) {
+    m_helpFiles = places;
     if (m_help != nullptr) {
         delete m_help;
         m_help = nullptr;
@@ -674,7 +674,7 @@ void TMasterForm::Contents1Click() {
     // The help window is made on first use and kept; it is a window of its
     // own, so the main window does not wait for it.
     if (m_help == nullptr) {
-        m_help = new HelpViewer(m_desktop, m_helpFile, this);
+        m_help = new HelpViewer(m_desktop, m_helpFiles, this);
     }
     if (m_help->showContents(this)) {
         m_help->jumpToTopic(this, QString::fromLatin1(kHelpContentsTopic));
