@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QWidget>
 
 #include <mervick/deck_state.h>
@@ -26,6 +27,7 @@
 #include "Master.h"
 #include "fake_desktop.h"
 #include "help_viewer.h"
+#include "qt_desktop.h"
 
 using mervick::ui::HelpFilePlaces;
 using mervick::ui::HelpViewer;
@@ -294,6 +296,35 @@ private slots:
             QVERIFY(!help->isVisible());
             QTRY_VERIFY(master.isActiveWindow());
         }
+    }
+
+    // Whatever closes a modal the desktop ran, the keyboard goes back to the
+    // window it was shown over: without a window manager nobody else does it.
+    void keyboardReturnsAfterAModal() {
+        mervick::ui::QtDesktop desktop;
+        QWidget main;
+        main.resize(200, 100);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QDialog dialog(&main);
+        const auto closeWhenShown = [&](auto close) {
+            QTimer::singleShot(0, &main, [close] {
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    close(*modal);
+                }
+            });
+        };
+        closeWhenShown([](QWidget& modal) { qobject_cast<QDialog*>(&modal)->reject(); });
+        QCOMPARE(desktop.execDialog(dialog), int(QDialog::Rejected));
+        QTRY_VERIFY(main.isActiveWindow());
+
+        closeWhenShown([](QWidget& modal) { qobject_cast<QDialog*>(&modal)->accept(); });
+        desktop.showMessage(&main, QStringLiteral("A message."), QString());
+        QTRY_VERIFY(main.isActiveWindow());
+
+        closeWhenShown([](QWidget& modal) { qobject_cast<QDialog*>(&modal)->reject(); });
+        QVERIFY(desktop.openFileName(&main, QDir::tempPath(), QStringLiteral("*.txt")).isEmpty());
+        QTRY_VERIFY(main.isActiveWindow());
     }
 
     void shippedHelpFileHoldsItsTopics() {
