@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# Runs inside a bare X server (under xvfb-run, no window manager): a copy of
-# the program in a folder of its own, with its card data and help file, is
-# driven by keys alone. After each dialog, message box and the help window
-# closes, the next keys must reach the main window again: nobody but the
-# program hands the keyboard back without a window manager. The help file
+# Runs inside an X server (under xvfb-run), bare or with the window manager
+# given: a copy of the program in a folder of its own, with its card data
+# and help file, is driven by keys. After each dialog, message box and the
+# help window closes, the next keys must reach the main window again: on a
+# bare server nobody but the program hands the keyboard back. The help file
 # beside the copy must be the one Help, Contents shows.
-# Usage: focus_check.sh MERVICK CARDSTAT.DAT HELPFILE SELECTION
+# Usage: focus_check.sh MERVICK CARDSTAT.DAT HELPFILE SELECTION [WINDOW_MANAGER]
 set -euo pipefail
-program=$1 cards=$2 help=$3 selection=$4
+program=$1 cards=$2 help=$3 selection=$4 manager=${5:-}
 
 scratch=$(mktemp -d "$PWD/focus_check.XXXXXX")
-app=""
-trap '[[ -z $app ]] || kill "$app" 2>/dev/null; wait 2>/dev/null; rm -rf "$scratch"' EXIT
+app="" wm=""
+trap 'kill $app $wm 2>/dev/null; wait 2>/dev/null; rm -rf "$scratch"' EXIT
 cp "$program" "$scratch/mervick"
 cp "$cards" "$scratch/CardStat.Dat"
 cp "$help" "$scratch/Mervick.hlp"
@@ -57,6 +57,17 @@ about_answers() {
     keys Return
     await "$about" 0 "the About dialog did not close"
 }
+
+if [[ -n $manager ]]; then
+    "$manager" >/dev/null 2>&1 &
+    wm=$!
+    tries=0
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        tries=$((tries + 1))
+        [[ $tries -lt 100 ]] || fail "$manager did not start"
+        sleep 0.1
+    done
+fi
 
 "$scratch/mervick" "$selection" &
 app=$!
