@@ -493,6 +493,13 @@ void TMasterForm::LoadSelectionFile(const std::filesystem::path& path) {
                     if (!progress && now >= m_loadProgressDelayMs) {
                         progress = std::make_unique<QProgressDialog>(this);
                         progress->setObjectName(QStringLiteral("LoadProgress"));
+                        // Without a window manager nobody else hands the
+                        // keyboard back once the dialog is gone.
+                        connect(progress.get(), &QObject::destroyed, this, [this] {
+                            if (isVisible()) {
+                                activateWindow();
+                            }
+                        });
                         progress->setWindowTitle(ToDisplay(kProgramTitle));
                         progress->setWindowModality(Qt::WindowModal);
                         progress->setRange(0, 0);  // the line count says how far it got
