@@ -259,7 +259,10 @@ private slots:
         const QPoint middle(screen.x() + (screen.width() - master.width()) / 2,
                             screen.y() + (screen.height() - master.height()) / 2);
         for (const QPoint at : {middle, screen.topLeft()}) {
-            master.SetHelpFile(HelpFilePlaces(programDir.path()));
+            if (at != middle) {
+                // A fresh help window, placed afresh.
+                master.SetHelpFile(HelpFilePlaces(programDir.path()));
+            }
             master.move(at);
             master.show();
             QVERIFY(QTest::qWaitForWindowExposed(&master));
