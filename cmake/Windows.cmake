@@ -122,7 +122,7 @@ if(MERVICK_BUILD_UI)
     install(DIRECTORY ${_qt}/plugins/styles DESTINATION .)
 endif()
 
-# The help file is looked up beside the program.
+# The help file is looked up beside the program (app/ puts it there in the
+# build tree, WindowsPackaging.cmake in the installed folder).
 set(MERVICK_HELP_FILE "Mervick.hlp" CACHE FILEPATH
     "Help file the program opens; a relative path is taken from the program's folder")
-configure_file(${PROJECT_SOURCE_DIR}/help/Mervick.hlp ${CMAKE_BINARY_DIR}/bin/Mervick.hlp COPYONLY)

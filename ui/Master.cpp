@@ -177,7 +177,7 @@ TMasterForm::TMasterForm(Global& global, DeckState& state, Desktop& desktop,
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    m_helpFile = ConfiguredHelpFile();
+    m_helpFiles = HelpFilePlaces(FromPath(PathBytes(programDirectory)));
     CreateMenu();
     CreateControls();
     CreateListHints();
@@ -504,6 +504,13 @@ void TMasterForm::LoadSelectionFile(const std::filesystem::path& path) {
                     if (!progress && now >= m_loadProgressDelayMs) {
                         progress = std::make_unique<QProgressDialog>(this);
                         progress->setObjectName(QStringLiteral("LoadProgress"));
+                        // Without a window manager nobody else hands the
+                        // keyboard back once the dialog is gone.
+                        connect(progress.get(), &QObject::destroyed, this, [this] {
+                            if (isVisible()) {
+                                activateWindow();
+                            }
+                        });
                         progress->setWindowTitle(ToDisplay(kProgramTitle));
                         progress->setWindowModality(Qt::WindowModal);
                         progress->setRange(0, 0);  // the line count says how far it got
@@ -673,8 +680,8 @@ void TMasterForm::GlobalRefineClick() {
     RunRefine(m_dialogs.general, kDrawTypes, true);
 }
 
-void TMasterForm::SetHelpFile(const QString& helpFile) {
-    m_helpFile = helpFile;
+void TMasterForm::SetHelpFile(const QStringList& places) {
+    m_helpFiles = places;
     if (m_help != nullptr) {
         delete m_help;
         m_help = nullptr;
@@ -685,7 +692,7 @@ void TMasterForm::Contents1Click() {
     // The help window is made on first use and kept; it is a window of its
     // own, so the main window does not wait for it.
     if (m_help == nullptr) {
-        m_help = new HelpViewer(m_desktop, m_helpFile, this);
+        m_help = new HelpViewer(m_desktop, m_helpFiles, this);
     }
     if (m_help->showContents(this)) {
         m_help->jumpToTopic(this, QString::fromLatin1(kHelpContentsTopic));

@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <mervick/counts.h>
@@ -85,8 +86,10 @@ public:
     void SetRefineDialogs(RefineDialogs dialogs) { m_dialogs = dialogs; }
     /// The About dialog, created after the window and reused for every showing.
     void SetAboutDialog(TAboutForm* about) { m_about = about; }
-    /// The help file Help, Contents opens; the build's fixed path unless changed.
-    void SetHelpFile(const QString& helpFile);
+    /// Where Help, Contents looks for the help file, the first place that
+    /// holds it wins: beside the program, then the build's fixed path,
+    /// unless changed.
+    void SetHelpFile(const QStringList& places);
     /// The help window, once Help, Contents has made it; null before.
     HelpViewer* Help() const { return m_help; }
 
@@ -171,7 +174,7 @@ private:
     std::chrono::milliseconds m_saveReaderDeadline = kSaveReaderDeadline;
     TAboutForm* m_about = nullptr;
     HelpViewer* m_help = nullptr;
-    QString m_helpFile;
+    QStringList m_helpFiles;
     ListHints* m_cardListHints = nullptr;
     ListHints* m_resultListHints = nullptr;
     /// The found lines of the last load, which CardList shows.

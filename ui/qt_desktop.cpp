@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStringList>
@@ -23,6 +24,22 @@
 namespace mervick::ui {
 
 namespace {
+
+/// The window a modal shown on behalf of `parent` returns the keyboard to:
+/// `parent`'s window, or without one the window active when it opened.
+QPointer<QWidget> ReturnTo(QWidget* parent) {
+    return parent != nullptr ? parent->window() : QApplication::activeWindow();
+}
+
+/// Hands the keyboard back to `window` once a modal over it has closed. A
+/// window manager gives the focus back by itself; without one the focus
+/// stays with the closed window, and no key reaches the program until the
+/// player clicks into it.
+void ReturnFocus(const QPointer<QWidget>& window) {
+    if (window != nullptr && window->isVisible() && !window->isMinimized()) {
+        window->activateWindow();
+    }
+}
 
 /// Runs a file dialog and closes the file name completer's popup with it:
 /// Return typed while the popup shows accepts the dialog but leaves the
@@ -95,8 +112,7 @@ void DeckOpenDialog::accept() {
 QtDesktop::QtDesktop() = default;
 QtDesktop::~QtDesktop() = default;
 
-QString QtDesktop::openFileName(QWidget* /*parent*/, const QString& folder,
-                                const QString& fileName) {
+QString QtDesktop::openFileName(QWidget* parent, const QString& folder, const QString& fileName) {
     if (!m_openDialog) {
         m_openDialog = std::make_unique<DeckOpenDialog>();
     }
@@ -104,15 +120,17 @@ QString QtDesktop::openFileName(QWidget* /*parent*/, const QString& folder,
         m_openDialog->setDirectory(folder);
     }
     m_openDialog->presetName(fileName);
-    if (ExecFileDialog(*m_openDialog) != QDialog::Accepted) {
+    const QPointer<QWidget> returnTo = ReturnTo(parent);
+    const int result = ExecFileDialog(*m_openDialog);
+    ReturnFocus(returnTo);
+    if (result != QDialog::Accepted) {
         return QString();
     }
     const QStringList chosen = m_openDialog->selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.front();
 }
 
-QString QtDesktop::saveFileName(QWidget* /*parent*/, const QString& folder,
-                                const QString& previous) {
+QString QtDesktop::saveFileName(QWidget* parent, const QString& folder, const QString& previous) {
     if (!m_saveDialog) {
         m_saveDialog = std::make_unique<DeckSaveDialog>();
     }
@@ -122,7 +140,10 @@ QString QtDesktop::saveFileName(QWidget* /*parent*/, const QString& folder,
     if (!previous.isEmpty()) {
         m_saveDialog->selectFile(previous);
     }
-    if (ExecFileDialog(*m_saveDialog) != QDialog::Accepted) {
+    const QPointer<QWidget> returnTo = ReturnTo(parent);
+    const int result = ExecFileDialog(*m_saveDialog);
+    ReturnFocus(returnTo);
+    if (result != QDialog::Accepted) {
         return QString();
     }
     const QStringList chosen = m_saveDialog->selectedFiles();
@@ -155,7 +176,9 @@ void QtDesktop::showMessage(QWidget* parent, const QString& text, const QString&
         box.adjustSize();
         CentreOnScreenOnceFramed(box, screenSize());
     }
+    const QPointer<QWidget> returnTo = ReturnTo(parent);
     box.exec();
+    ReturnFocus(returnTo);
 }
 
 void QtDesktop::setBusyCursor(bool busy) {
@@ -176,7 +199,10 @@ void QtDesktop::openUrl(const QUrl& url) {
 }
 
 int QtDesktop::execDialog(QDialog& dialog) {
-    return dialog.exec();
+    const QPointer<QWidget> returnTo = ReturnTo(dialog.parentWidget());
+    const int result = dialog.exec();
+    ReturnFocus(returnTo);
+    return result;
 }
 
 }  // namespace mervick::ui

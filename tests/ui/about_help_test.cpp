@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -11,10 +12,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QWidget>
 
 #include <mervick/deck_state.h>
@@ -24,7 +27,9 @@
 #include "Master.h"
 #include "fake_desktop.h"
 #include "help_viewer.h"
+#include "qt_desktop.h"
 
+using mervick::ui::HelpFilePlaces;
 using mervick::ui::HelpViewer;
 using mervick::ui::TAboutForm;
 using mervick::ui::TMasterForm;
@@ -134,7 +139,7 @@ private slots:
 
         FakeDesktop desktop;
         QWidget owner;
-        HelpViewer viewer(desktop, path);
+        HelpViewer viewer(desktop, {path});
         QVERIFY(viewer.showContents(&owner));
         QVERIFY(viewer.isVisible());
         QVERIFY(viewer.browser().toPlainText().contains(QStringLiteral("Load a selection.")));
@@ -159,7 +164,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("nowhere/Mervick.hlp"));
         FakeDesktop desktop;
         QWidget owner;
-        HelpViewer viewer(desktop, path);
+        HelpViewer viewer(desktop, {path});
         QVERIFY(!viewer.showContents(&owner));
         QVERIFY(!viewer.isVisible());
         QCOMPARE(desktop.messages.size(), std::size_t{1});
@@ -169,15 +174,166 @@ private slots:
 
         // A folder in the help file's place is no help file.
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder.hlp")));
-        HelpViewer folderViewer(desktop, dir.filePath(QStringLiteral("folder.hlp")));
+        HelpViewer folderViewer(desktop, {dir.filePath(QStringLiteral("folder.hlp"))});
         QVERIFY(!folderViewer.showContents(&owner));
         QCOMPARE(desktop.messages.size(), std::size_t{2});
+    }
+
+    void helpFileIsLookedForInEveryPlace() {
+        QTemporaryDir dir;
+        const QDir folder(dir.path());
+        QVERIFY(folder.mkpath(QStringLiteral("copy")));
+        QVERIFY(folder.mkpath(QStringLiteral("folder.hlp")));
+        const QString written = folder.filePath(QStringLiteral("written.hlp"));
+        QFile file(written);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kSmallHelp);
+        file.close();
+        const QString missing = folder.filePath(QStringLiteral("nowhere/Mervick.hlp"));
+        const QString aFolder = folder.filePath(QStringLiteral("folder.hlp"));
+
+        // Beside the program first, then the path fixed at build time.
+        const QStringList places = HelpFilePlaces(folder.filePath(QStringLiteral("copy")));
+        QVERIFY(!places.isEmpty());
+        QCOMPARE(places.front(), folder.filePath(QStringLiteral("copy/Mervick.hlp")));
+        QCOMPARE(HelpFilePlaces(dir.path() + QStringLiteral("/copy/")).front(), places.front());
+
+#ifdef Q_OS_WIN
+        // The system's words for a missing folder vary with the version.
+        const QString noSuchFile;
+#else
+        const QString noSuchFile = QStringLiteral("No such file or directory");
+#endif
+        struct Case {
+            const char* name;
+            QStringList places;
+            QString shows;        // the file shown, or empty
+            QStringList reasons;  // in the message, one per place looked at
+        };
+        const std::vector<Case> cases = {
+            {"found at the first place", {written, missing}, written, {}},
+            {"found at a later place", {missing, aFolder, written}, written, {}},
+            {"missing everywhere",
+             {missing, aFolder},
+             {},
+             {QStringLiteral("'%1': %2").arg(QDir::toNativeSeparators(missing), noSuchFile),
+              QStringLiteral("'%1': It is a folder.").arg(QDir::toNativeSeparators(aFolder))}},
+        };
+        for (const Case& test : cases) {
+            FakeDesktop desktop;
+            QWidget owner;
+            HelpViewer viewer(desktop, test.places);
+            QCOMPARE(viewer.showContents(&owner), !test.shows.isEmpty());
+            if (!test.shows.isEmpty()) {
+                QVERIFY2(desktop.messages.empty(), test.name);
+                QCOMPARE(viewer.helpFile(), test.shows);
+                QVERIFY(
+                    viewer.browser().toPlainText().contains(QStringLiteral("Load a selection.")));
+                continue;
+            }
+            QVERIFY2(!viewer.isVisible(), test.name);
+            QCOMPARE(desktop.messages.size(), std::size_t{1});
+            const QString text = desktop.messages.front().text + desktop.messages.front().detail;
+            for (const QString& reason : test.reasons) {
+                QVERIFY2(text.contains(reason), qPrintable(text));
+            }
+            QVERIFY2(!text.contains(QStringLiteral("Unknown error")), qPrintable(text));
+        }
+    }
+
+    void helpWindowOverTheMainWindow() {
+        QTemporaryDir programDir;
+        QFile file(QDir(programDir.path()).filePath(QStringLiteral("Mervick.hlp")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kSmallHelp);
+        file.close();
+        mervick::Global global;
+        mervick::DeckState state;
+        FakeDesktop desktop;
+        TMasterForm master(global, state, desktop, programDir.path().toStdString() + "/");
+        desktop.messages.clear();
+        const QRect screen = master.screen()->availableGeometry();
+
+        // Centred on the main window, wherever it stands; kept on the screen
+        // when the main window is near its edge.
+        const QPoint middle(screen.x() + (screen.width() - master.width()) / 2,
+                            screen.y() + (screen.height() - master.height()) / 2);
+        for (const QPoint at : {middle, screen.topLeft()}) {
+            if (at != middle) {
+                // A fresh help window, placed afresh.
+                master.SetHelpFile(HelpFilePlaces(programDir.path()));
+            }
+            master.move(at);
+            master.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&master));
+            master.findChild<QAction*>(QStringLiteral("Contents1"))->trigger();
+            QVERIFY(desktop.messages.empty());
+            HelpViewer* help = master.Help();
+            QVERIFY(help != nullptr && help->isVisible());
+            // The copy beside the program, whatever lies at the installed path.
+            QCOMPARE(QFileInfo(help->helpFile()).canonicalFilePath(),
+                     QFileInfo(file).canonicalFilePath());
+            QVERIFY(help->isWindow());
+            const QRect frame = help->frameGeometry();
+            QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                            .arg(frame.x())
+                                                            .arg(frame.y())
+                                                            .arg(frame.width())
+                                                            .arg(frame.height())));
+            const QPoint offset = frame.center() - master.frameGeometry().center();
+            if (at == middle) {
+                QVERIFY2(
+                    std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1,
+                    qPrintable(QStringLiteral("off by %1,%2").arg(offset.x()).arg(offset.y())));
+            } else {
+                QCOMPARE(frame.topLeft(), screen.topLeft());
+            }
+            // A window to a screen reader, not a part of one.
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(help);
+            QVERIFY(accessible != nullptr);
+            QCOMPARE(accessible->role(), QAccessible::Window);
+
+            // Escape closes it and hands the keyboard back to the main window.
+            QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(help));
+            QTest::keyClick(&help->browser(), Qt::Key_Escape);
+            QVERIFY(!help->isVisible());
+            QTRY_VERIFY(master.isActiveWindow());
+        }
+    }
+
+    // Whatever closes a modal the desktop ran, the keyboard goes back to the
+    // window it was shown over: without a window manager nobody else does it.
+    void keyboardReturnsAfterAModal() {
+        mervick::ui::QtDesktop desktop;
+        QWidget main;
+        main.resize(200, 100);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QDialog dialog(&main);
+        const auto closeWhenShown = [&](auto close) {
+            QTimer::singleShot(0, &main, [close] {
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    close(*modal);
+                }
+            });
+        };
+        closeWhenShown([](QWidget& modal) { qobject_cast<QDialog*>(&modal)->reject(); });
+        QCOMPARE(desktop.execDialog(dialog), int(QDialog::Rejected));
+        QTRY_VERIFY(main.isActiveWindow());
+
+        closeWhenShown([](QWidget& modal) { qobject_cast<QDialog*>(&modal)->accept(); });
+        desktop.showMessage(&main, QStringLiteral("A message."), QString());
+        QTRY_VERIFY(main.isActiveWindow());
+
+        closeWhenShown([](QWidget& modal) { qobject_cast<QDialog*>(&modal)->reject(); });
+        QVERIFY(desktop.openFileName(&main, QDir::tempPath(), QStringLiteral("*.txt")).isEmpty());
+        QTRY_VERIFY(main.isActiveWindow());
     }
 
     void shippedHelpFileHoldsItsTopics() {
         FakeDesktop desktop;
         QWidget owner;
-        HelpViewer viewer(desktop, QStringLiteral(MERVICK_HELP_SOURCE_FILE));
+        HelpViewer viewer(desktop, {QStringLiteral(MERVICK_HELP_SOURCE_FILE)});
         QVERIFY(viewer.showContents(&owner));
         QVERIFY(viewer.jumpToTopic(&owner, QStringLiteral("IDH_110")));
 
@@ -266,7 +422,7 @@ private slots:
 
         // Contents with no help file at its place: the help system's one report.
         const QString missing = programDir.filePath(QStringLiteral("Mervick.hlp"));
-        master.SetHelpFile(missing);
+        master.SetHelpFile({missing});
         trigger("Contents1");
         QCOMPARE(desktop.messages.size(), std::size_t{1});
         QVERIFY(desktop.messages.front().text.contains(missing));
@@ -274,7 +430,7 @@ private slots:
 
         // With the file in place: the contents, at the contents topic.
         desktop.messages.clear();
-        master.SetHelpFile(QStringLiteral(MERVICK_HELP_SOURCE_FILE));
+        master.SetHelpFile({QStringLiteral(MERVICK_HELP_SOURCE_FILE)});
         trigger("Contents1");
         QVERIFY(desktop.messages.empty());
         QVERIFY(master.Help() != nullptr && master.Help()->isVisible());

@@ -314,7 +314,7 @@ private slots:
         mervick::ui::TAboutForm about(m_desktop, m_form.get());
         mervick::ui::RefineForms refine =
             mervick::ui::CreateRefineForms(m_state.settings, m_desktop, m_form.get());
-        mervick::ui::HelpViewer help(m_desktop, QStringLiteral("/nonexistent/Mervick.hlp"));
+        mervick::ui::HelpViewer help(m_desktop, {QStringLiteral("/nonexistent/Mervick.hlp")});
         const std::vector<QWidget*> forms = {
             m_form.get(),        &about,         refine.base,
             refine.general,      refine.asset,   refine.enhancement,

@@ -540,6 +540,8 @@ private slots:
     // A load that runs past the delay shows how far it got; its Cancel
     // leaves the window with the selection and settings it had.
     void cancelledProgressKeepsTheOldSelection() {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
         Load("full.txt");
         m_settings.AssetMinHp = 5;
         const QStringList cards = Items(Child<QListView>(*m_form, "CardList"));
@@ -558,6 +560,8 @@ private slots:
         QVERIFY(Enabled("BaseRefine"));
         QVERIFY(m_desktop.messages.empty());
         QVERIFY(m_form->findChild<QProgressDialog*>("LoadProgress") == nullptr);
+        // The keyboard is the window's again once the progress has gone.
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(m_form.get()));
 
         // Not cancelled, the same slow load goes through.
         Load("nobases.txt");
