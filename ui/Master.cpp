@@ -52,6 +52,7 @@
 #include "deck_lines_model.h"
 #include "desktop.h"
 #include "display_text.h"
+#include "fit_text.h"
 #include "help_viewer.h"
 #include "list_hints.h"
 #include "push_button.h"
@@ -178,9 +179,12 @@ TMasterForm::TMasterForm(Global& global, DeckState& state, Desktop& desktop,
     // The design's outer size less a classic frame (a 4-pixel border on each
     // side, a 19-pixel caption and a 19-pixel menu bar): the controls stand in
     // a client area of 528 x 302 under whatever menu bar this platform draws.
-    const int menuHeight = menuBar()->heightForWidth(kClientWidth);
-    resize(kClientWidth,
-           kClientHeight + (menuHeight > 0 ? menuHeight : menuBar()->sizeHint().height()));
+    // A font larger than the design's (a higher font DPI) widens the client
+    // area as far as its labels need.
+    const QSize client = FitTextToPlaces(*centralWidget(), QSize(kClientWidth, kClientHeight));
+    const int menuHeight = menuBar()->heightForWidth(client.width());
+    resize(client.width(),
+           client.height() + (menuHeight > 0 ? menuHeight : menuBar()->sizeHint().height()));
     setAcceptDrops(true);
     FormCreate(programDirectory);
 }
@@ -375,7 +379,7 @@ void TMasterForm::FormCreate(const std::filesystem::path& programDirectory) {
                               ToDisplay(problem.empty() ? kMissingCardDataMessage : problem));
         OpenButton->setEnabled(false);
     }
-    CentreOnScreenOnceFramed(*this, m_desktop.screenSize());
+    CentreOnScreenOnceFramed(*this, m_desktop.screenSize(), m_desktop.availableArea());
 }
 
 void TMasterForm::resizeEvent(QResizeEvent* event) {

@@ -153,7 +153,7 @@ void QtDesktop::showMessage(QWidget* parent, const QString& text, const QString&
         // Qt would centre it on a guessed frame; it is centred like the
         // program's windows instead, on its final size.
         box.adjustSize();
-        CentreOnScreenOnceFramed(box, screenSize());
+        CentreOnScreenOnceFramed(box, screenSize(), availableArea());
     }
     box.exec();
 }
@@ -169,6 +169,11 @@ void QtDesktop::setBusyCursor(bool busy) {
 QSize QtDesktop::screenSize() const {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().size() : QSize();
+}
+
+QRect QtDesktop::availableArea() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 void QtDesktop::openUrl(const QUrl& url) {
