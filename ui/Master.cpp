@@ -181,7 +181,13 @@ TMasterForm::TMasterForm(Global& global, DeckState& state, Desktop& desktop,
     // a client area of 528 x 302 under whatever menu bar this platform draws.
     // A font larger than the design's (a higher font DPI) widens the client
     // area as far as its labels need.
-    const QSize client = FitTextToPlaces(*centralWidget(), QSize(kClientWidth, kClientHeight));
+    // Each limit edit (and the total below them) shows four digits whole.
+    std::vector<NeededWidth> digits;
+    for (SpinEdit* edit : m_limitEdits) {
+        digits.push_back({edit, WidthToShow(*edit, QString(edit->maxLength(), QLatin1Char('9')))});
+    }
+    const QSize client =
+        FitTextToPlaces(*centralWidget(), QSize(kClientWidth, kClientHeight), digits);
     const int menuHeight = menuBar()->heightForWidth(client.width());
     resize(client.width(),
            client.height() + (menuHeight > 0 ? menuHeight : menuBar()->sizeHint().height()));

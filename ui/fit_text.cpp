@@ -2,9 +2,12 @@
 
 #include <optional>
 
+#include <QAbstractSpinBox>
 #include <QLabel>
 #include <QList>
 #include <QRect>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QWidget>
 
 namespace mervick::ui {
@@ -104,8 +107,23 @@ void Apply(QWidget& area, const Move& move) {
 
 }  // namespace
 
-QSize FitTextToPlaces(QWidget& area, QSize design) {
+QSize FitTextToPlaces(QWidget& area, QSize design, std::span<const NeededWidth> controls) {
     QSize size = design;
+    for (const NeededWidth& needed : controls) {
+        const QRect place = needed.control->geometry();
+        const int by = needed.width - place.width();
+        if (by <= 0) {
+            continue;
+        }
+        Apply(area, Move{Qt::Horizontal, place.right() + 1, by});
+        size.rwidth() += by;
+        // The column stays one width, so its other controls need no move.
+        for (QWidget* child : area.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->x() == place.x() && child->width() == place.width()) {
+                child->resize(child->width() + by, child->height());
+            }
+        }
+    }
     for (int moves = 0; moves < kMostMoves; ++moves) {
         const std::optional<Move> move = FirstCollision(area, size);
         if (!move) {
@@ -119,6 +137,24 @@ QSize FitTextToPlaces(QWidget& area, QSize design) {
         }
     }
     return size;
+}
+
+int WidthToShow(const QAbstractSpinBox& edit, const QString& text) {
+    QStyleOptionSpinBox option;
+    option.initFrom(&edit);
+    option.frame = edit.hasFrame();
+    option.buttonSymbols = edit.buttonSymbols();
+    option.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField |
+                         QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    // Any width will do: the arrows and the frame take the same whatever it is.
+    option.rect = QRect(0, 0, 200, edit.height());
+    const QRect field = edit.style()->subControlRect(QStyle::CC_SpinBox, &option,
+                                                     QStyle::SC_SpinBoxEditField, &edit);
+    // The edit inside keeps two pixels clear on each side of its text, and
+    // the cursor after the last character takes one more.
+    constexpr int kEditMargins = 2 * 2 + 1;
+    return option.rect.width() - field.width() + kEditMargins +
+           edit.fontMetrics().horizontalAdvance(text);
 }
 
 }  // namespace mervick::ui
