@@ -178,10 +178,10 @@ TMasterForm::TMasterForm(Global& global, DeckState& state, Desktop& desktop,
     KeepOutOfAccessibleTree(*ResultListName);
     // The design's outer size less a classic frame (a 4-pixel border on each
     // side, a 19-pixel caption and a 19-pixel menu bar): the controls stand in
-    // a client area of 528 x 302 under whatever menu bar this platform draws.
-    // A font larger than the design's (a higher font DPI) widens the client
-    // area as far as its labels need.
-    // Each limit edit (and the total below them) shows four digits whole.
+    // a client area of 528 x 302 under whatever menu bar this platform draws,
+    // larger only where a larger font (a higher font DPI) needs the room: for
+    // the labels, and for four digits in each limit edit (the total below
+    // them widens with them).
     std::vector<NeededWidth> digits;
     for (SpinEdit* edit : m_limitEdits) {
         digits.push_back({edit, WidthToShow(*edit, QString(edit->maxLength(), QLatin1Char('9')))});

@@ -13,11 +13,11 @@
 namespace mervick::ui {
 namespace {
 
-// Clear pixels between a label's text and a control beside it: the least
-// the design leaves ("Enhancements:" before its spin edit, measured in the
-// faces the window is made for is 77 of its 80 pixels). A label beside a
-// label continues its text (its space is in the first one's advance), so it
-// only must not touch.
+// Clear pixels between a label's text and a control beside it: no more than
+// the design leaves at 96 dots per inch ("Enhancements:" takes 77 of the 80
+// pixels before its spin edit in the faces the window is made for). A label
+// beside a label continues its text (the space is in the first one's
+// advance), so it only must not touch.
 constexpr int kControlGap = 2;
 constexpr int kLabelGap = 1;
 // Each move settles one label against one neighbour for good; a window has
