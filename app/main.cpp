@@ -31,6 +31,7 @@
 
 #include "About.h"
 #include "Master.h"
+#include "classic_font.h"
 #include "display_text.h"
 #include "parent_console.h"
 #include "qt_desktop.h"
@@ -173,6 +174,7 @@ int main(int argc, char* argv[]) {
     if (const std::optional<int> answered = AnswerWithoutWindow(argc, argv)) {
         return *answered;
     }
+    mervick::ui::UseWholePixelScales();
     QApplication application(argc, argv);
     QApplication::setApplicationName(mervick::ui::ToDisplay(mervick::kProgramTitle));
     // No display name: Qt would append it to every other window's caption

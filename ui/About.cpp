@@ -12,6 +12,7 @@
 #include "classic_font.h"
 #include "desktop.h"
 #include "display_text.h"
+#include "fit_text.h"
 #include "window_placement.h"
 
 #if !defined(MERVICK_TANDREL_URL) || !defined(MERVICK_ZELVANE_URL)
@@ -112,7 +113,6 @@ TAboutForm::TAboutForm(Desktop& desktop, QWidget* parent)
     constexpr int kPrintHeight = 55;
     const int printHeight = std::max(kPrintHeight, Label11->heightForWidth(kPrintWidth));
     Label11->setGeometry(8, 168, kPrintWidth, printHeight);
-    setFixedSize(350, 229 + (printHeight - kPrintHeight));
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
@@ -120,12 +120,14 @@ TAboutForm::TAboutForm(Desktop& desktop, QWidget* parent)
     OKButton->setDefault(true);
     OKButton->setFocus();
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    // A font larger than the design's moves and widens as its lines need.
+    setFixedSize(FitTextToPlaces(*this, QSize(350, 229 + (printHeight - kPrintHeight))));
 
     FormCreate();
 }
 
 void TAboutForm::FormCreate() {
-    CentreOnScreenOnceFramed(*this, m_desktop.screenSize());
+    CentreOnScreenOnceFramed(*this, m_desktop.screenSize(), m_desktop.availableArea());
 }
 
 }  // namespace mervick::ui

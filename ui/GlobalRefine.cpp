@@ -54,7 +54,8 @@ TGlobalRefineForm::TGlobalRefineForm(RefineSettings& settings, Desktop& desktop,
     groups->addWidget(resources);
     setBody(groups);
 
-    resize(263, 189);
+    // The design's size, or what the layout needs at a larger font.
+    resize(QSize(263, 189).expandedTo(minimumSizeHint()));
     FormCreate();
 }
 

@@ -52,6 +52,7 @@
 #include "deck_lines_model.h"
 #include "desktop.h"
 #include "display_text.h"
+#include "fit_text.h"
 #include "help_viewer.h"
 #include "hq_box.h"
 #include "list_hints.h"
@@ -186,10 +187,19 @@ TMasterForm::TMasterForm(Global& global, DeckState& state, Desktop& desktop,
     KeepOutOfAccessibleTree(*ResultListName);
     // The design's outer size less a classic frame (a 4-pixel border on each
     // side, a 19-pixel caption and a 19-pixel menu bar): the controls stand in
-    // a client area of 528 x 302 under whatever menu bar this platform draws.
-    const int menuHeight = menuBar()->heightForWidth(kClientWidth);
-    resize(kClientWidth,
-           kClientHeight + (menuHeight > 0 ? menuHeight : menuBar()->sizeHint().height()));
+    // a client area of 528 x 302 under whatever menu bar this platform draws,
+    // larger only where a larger font (a higher font DPI) needs the room: for
+    // the labels, and for four digits in each limit edit (the total below
+    // them widens with them).
+    std::vector<NeededWidth> digits;
+    for (SpinEdit* edit : m_limitEdits) {
+        digits.push_back({edit, WidthToShow(*edit, QString(edit->maxLength(), QLatin1Char('9')))});
+    }
+    const QSize client =
+        FitTextToPlaces(*centralWidget(), QSize(kClientWidth, kClientHeight), digits);
+    const int menuHeight = menuBar()->heightForWidth(client.width());
+    resize(client.width(),
+           client.height() + (menuHeight > 0 ? menuHeight : menuBar()->sizeHint().height()));
     setAcceptDrops(true);
     FormCreate(programDirectory);
 }
@@ -386,7 +396,7 @@ void TMasterForm::FormCreate(const std::filesystem::path& programDirectory) {
                               ToDisplay(problem.empty() ? kMissingCardDataMessage : problem));
         OpenButton->setEnabled(false);
     }
-    CentreOnScreenOnceFramed(*this, m_desktop.screenSize());
+    CentreOnScreenOnceFramed(*this, m_desktop.screenSize(), m_desktop.availableArea());
 }
 
 void TMasterForm::resizeEvent(QResizeEvent* event) {

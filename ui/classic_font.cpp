@@ -1,5 +1,6 @@
 #include "classic_font.h"
 
+#include <QGuiApplication>
 #include <QStringList>
 
 namespace mervick::ui {
@@ -12,6 +13,11 @@ QFont ClassicFont(const QFont& base) {
                       QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica"), base.family()});
     font.setPointSize(8);
     return font;
+}
+
+void UseWholePixelScales() {
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
 }
 
 }  // namespace mervick::ui

@@ -5,6 +5,8 @@
 // a fake that answers at once, so every handler runs without a blocking modal.
 
 #include <QDialog>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -43,6 +45,10 @@ public:
 
     /// Size of the whole primary screen in pixels.
     virtual QSize screenSize() const = 0;
+
+    /// The part of the primary screen windows may use (the screen less its
+    /// panels and docks); the whole screen where the desktop tells none.
+    virtual QRect availableArea() const { return QRect(QPoint(0, 0), screenSize()); }
 
     /// Hands an address to the desktop's default handler; the outcome is ignored.
     virtual void openUrl(const QUrl& url) = 0;

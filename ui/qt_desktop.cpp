@@ -174,7 +174,7 @@ void QtDesktop::showMessage(QWidget* parent, const QString& text, const QString&
         // Qt would centre it on a guessed frame; it is centred like the
         // program's windows instead, on its final size.
         box.adjustSize();
-        CentreOnScreenOnceFramed(box, screenSize());
+        CentreOnScreenOnceFramed(box, screenSize(), availableArea());
     }
     const QPointer<QWidget> returnTo = ReturnTo(parent);
     box.exec();
@@ -192,6 +192,11 @@ void QtDesktop::setBusyCursor(bool busy) {
 QSize QtDesktop::screenSize() const {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().size() : QSize();
+}
+
+QRect QtDesktop::availableArea() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 void QtDesktop::openUrl(const QUrl& url) {

@@ -44,6 +44,7 @@ public:
     void showMessage(QWidget* parent, const QString& text, const QString& detail) override;
     void setBusyCursor(bool busy) override;
     QSize screenSize() const override;
+    QRect availableArea() const override;
     void openUrl(const QUrl& url) override;
     int execDialog(QDialog& dialog) override;
 

@@ -1,5 +1,8 @@
 #include "range_pair.h"
 
+#include <algorithm>
+
+#include "fit_text.h"
 #include "spin_edit.h"
 
 namespace mervick::ui {
@@ -9,8 +12,8 @@ SpinEdit* NewRangeEdit(const QString& name, int value, QWidget* parent) {
     edit->setObjectName(name);
     edit->setRange(kRangeLowest, kRangeHighest);
     // Room for two digits and the arrows, and no more, so six rows of pairs
-    // fit the asset dialog.
-    edit->setFixedWidth(44);
+    // fit the asset dialog; more only where a larger font needs it.
+    edit->setFixedWidth(std::max(44, WidthToShow(*edit, QString::number(kRangeHighest))));
     edit->setValue(value);
     return edit;
 }

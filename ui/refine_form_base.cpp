@@ -83,7 +83,7 @@ void RefineFormBase::setBody(QLayout* groups) {
 }
 
 void RefineFormBase::FormCreate() {
-    CentreOnScreenOnceFramed(*this, m_desktop.screenSize());
+    CentreOnScreenOnceFramed(*this, m_desktop.screenSize(), m_desktop.availableArea());
 }
 
 void RefineFormBase::keyPressEvent(QKeyEvent* event) {
@@ -184,10 +184,12 @@ TableRefineForm::TableRefineForm(const RefineTable& table, RefineSettings& setti
     }
     setBody(groups);
 
+    // The design's size, or what the layout needs at a larger font.
+    const QSize size = table.size.expandedTo(minimumSizeHint());
     if (table.fixedSize) {
-        setFixedSize(table.size);
+        setFixedSize(size);
     } else {
-        resize(table.size);
+        resize(size);
     }
     FormCreate();
 }

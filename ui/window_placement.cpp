@@ -24,24 +24,29 @@ int HalfToEven(int difference) {
     return half;
 }
 
-void CentreOnScreen(QWidget& window, QSize screen) {
+void CentreOnScreen(QWidget& window, QSize screen, QRect available) {
     const QSize outer = window.frameGeometry().size();
+    if (outer.width() > available.width() || outer.height() > available.height()) {
+        window.move(available.topLeft());
+        return;
+    }
     const int top = HalfToEven(screen.height() - outer.height());
     const int left = HalfToEven(screen.width() - outer.width());
     window.move(QPoint(left, top));
 }
 
-void CentreOnScreenOnceFramed(QWidget& window, QSize screen) {
-    CentreOnScreen(window, screen);
-    new detail::FrameCentring(window, screen);
+void CentreOnScreenOnceFramed(QWidget& window, QSize screen, QRect available) {
+    CentreOnScreen(window, screen, available);
+    new detail::FrameCentring(window, screen, available);
 }
 
 namespace detail {
 
-FrameCentring::FrameCentring(QWidget& window, QSize screen)
+FrameCentring::FrameCentring(QWidget& window, QSize screen, QRect available)
     : QObject(&window),
       m_window(window),
       m_screen(screen),
+      m_available(available),
       m_placedAt(window.frameGeometry().topLeft()),
       m_placedSize(window.frameGeometry().size()) {
     window.installEventFilter(this);
@@ -91,7 +96,7 @@ void FrameCentring::recentre() {
         finish();
         return;
     }
-    CentreOnScreen(m_window, m_screen);
+    CentreOnScreen(m_window, m_screen, m_available);
     m_placedAt = m_window.frameGeometry().topLeft();
     m_placedSize = frame.size();
     // Once framed, the window is the player's: resizing it must not move it.

@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 class QWidget;
@@ -14,8 +15,11 @@ namespace mervick::ui {
 int HalfToEven(int difference);
 
 /// Moves `window` so that its outer frame is centred on a screen of `screen`
-/// size: the top first, then the left, each by HalfToEven.
-void CentreOnScreen(QWidget& window, QSize screen);
+/// size: the top first, then the left, each by HalfToEven. A window wider or
+/// taller than the screen's `available` area (the screen less its panels)
+/// cannot be centred without losing an edge: it goes to that area's
+/// top-left corner instead, so its caption and close box stay reachable.
+void CentreOnScreen(QWidget& window, QSize screen, QRect available);
 
 /// Centres `window` at creation, on its outer size as far as it is known then.
 /// Until a window manager has framed it, a window's outer size is its client
@@ -23,7 +27,7 @@ void CentreOnScreen(QWidget& window, QSize screen);
 /// first showing the window is centred again as soon as its frame is known
 /// (or its size settled in showing), unless it has been moved from the place
 /// given at creation meanwhile. Later showings never move it.
-void CentreOnScreenOnceFramed(QWidget& window, QSize screen);
+void CentreOnScreenOnceFramed(QWidget& window, QSize screen, QRect available);
 
 namespace detail {
 
@@ -32,7 +36,7 @@ class FrameCentring final : public QObject {
     Q_OBJECT
 
 public:
-    FrameCentring(QWidget& window, QSize screen);
+    FrameCentring(QWidget& window, QSize screen, QRect available);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,6 +47,7 @@ private:
 
     QWidget& m_window;
     QSize m_screen;
+    QRect m_available;
     QPoint m_placedAt;
     QSize m_placedSize;
     bool m_shown = false;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <QDialog>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -37,6 +39,8 @@ public:
     /// Runs while a message "shows", so a test sees the window behind it.
     std::function<void(const QString& text)> onMessage;
     QSize screen{1024, 768};
+    /// The screen less its panels; unset, the whole screen.
+    QRect available;
     QString documents;
 
     // Records.
@@ -65,6 +69,9 @@ public:
     }
     void setBusyCursor(bool busy) override { busyDepth += busy ? 1 : -1; }
     QSize screenSize() const override { return screen; }
+    QRect availableArea() const override {
+        return available.isValid() ? available : QRect(QPoint(0, 0), screen);
+    }
     QString documentsFolder() const override { return documents; }
     void openUrl(const QUrl& url) override { urls.push_back(url); }
     int execDialog(QDialog& dialog) override {
