@@ -18,6 +18,8 @@ export XDG_RUNTIME_DIR="$own" HOME="$own/home"
 export XDG_CACHE_HOME="$HOME/.cache" XDG_CONFIG_HOME="$HOME/.config"
 export XDG_DATA_HOME="$HOME/.local/share"
 # The X server first, so that the buses and the registry, started inside the
-# session, know the display that the test's key presses go to.
-xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- \
+# session, know the display that the test's key presses go to. They come
+# and go on the display before the window starts; without -noreset the
+# server resets whenever its last client leaves, and may refuse the window.
+xvfb-run -a -s "-noreset -screen 0 1024x768x24" dbus-run-session -- \
     /usr/bin/python3 "$here/atspi_test.py" "$1" "$2" "$own"
