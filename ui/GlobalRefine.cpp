@@ -42,6 +42,7 @@ TGlobalRefineForm::TGlobalRefineForm(RefineSettings& settings, Desktop& desktop,
     m_rarityMax->addItems(
         {ToDisplay(kVeryRare), ToDisplay(kRare), ToDisplay(kUncommon), ToDisplay(kCommon)});
     m_rarityMax->setCurrentText(ToDisplay(kVeryRare));
+    label->setBuddy(m_rarityMax);
     auto* rarityRow = new QHBoxLayout(general);
     rarityRow->addWidget(label);
     rarityRow->addWidget(m_rarityMax, 1);

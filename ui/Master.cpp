@@ -274,7 +274,9 @@ void TMasterForm::CreateControls() {
     ResultListName = label("ResultListName", QStringLiteral("ResultListName"), 16, 48);
     ResultListName->hide();
 
-    label("Label3", QStringLiteral("HQ:"), 168, 24);
+    // Each caption is its control's label, read out when the control
+    // takes the focus.
+    QLabel* hqLabel = label("Label3", QStringLiteral("HQ:"), 168, 24);
     HQBox = new HqBox(client);
     HQBox->setObjectName(QStringLiteral("HQBox"));
     HQBox->setGeometry(208, 24, 153, 21);
@@ -304,15 +306,17 @@ void TMasterForm::CreateControls() {
     ShowHqItems({std::string(kRandomHq), std::string(kNormalHq)});
     HQBox->SetValue(ToDisplay(kNormalHq));
     HQBox->setEnabled(false);
+    hqLabel->setBuddy(HQBox);
 
     for (std::size_t i = 0; i < kLimitRows.size(); ++i) {
         const LimitRow& row = kLimitRows[i];
-        label(row.labelName, QString::fromLatin1(row.caption), 168, row.top);
+        QLabel* caption = label(row.labelName, QString::fromLatin1(row.caption), 168, row.top);
         // The limit is the one truth; the spin edit is a view over it.
         auto* edit = new SpinEdit(m_state.limits[i], client);
         edit->setObjectName(QString::fromLatin1(row.limitName));
         edit->setGeometry(248, row.top, 49, 22);
         edit->setMaxLength(4);
+        caption->setBuddy(edit);
         connect(edit, &SpinEdit::changed, this, &TMasterForm::AssetLimitChange);
         m_limitEdits[i] = edit;
         m_refineButtons[i] =
@@ -328,8 +332,9 @@ void TMasterForm::CreateControls() {
     auto* bevel1 = new detail::TopLine(client);
     bevel1->setObjectName(QStringLiteral("Bevel1"));
     bevel1->setGeometry(168, 222, 193, 9);
-    label("Label8", QStringLiteral("Total:"), 168, 237);
+    QLabel* totalLabel = label("Label8", QStringLiteral("Total:"), 168, 237);
     TotalBox = new QLineEdit(QStringLiteral("0"), client);
+    totalLabel->setBuddy(TotalBox);
     TotalBox->setObjectName(QStringLiteral("TotalBox"));
     TotalBox->setGeometry(248, 237, 49, 21);
     TotalBox->setReadOnly(true);

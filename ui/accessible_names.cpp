@@ -4,7 +4,10 @@
 #include <string_view>
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -59,9 +62,112 @@ constexpr std::array kNames = {
     ControlName{"mervick::ui::HelpViewer", "HelpText", "Help text"},
 };
 
+/// A combo box as a screen reader should hear it: named for what it
+/// chooses, with the chosen text as its value. Qt's own interface names a
+/// combo box by its text on Linux, so the prompt is never read; this one
+/// keeps Qt's parts (the drop-down list, then the edit field) and actions.
+class NamedComboBox final : public QAccessibleWidget {
+public:
+    explicit NamedComboBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override {
+        switch (t) {
+            case QAccessible::Name: {
+                const QString name = QAccessibleWidget::text(t);
+                return name.isEmpty() ? shown() : name;
+            }
+            case QAccessible::Value:
+                return shown();
+            case QAccessible::Accelerator:
+                return QKeySequence(Qt::Key_Down).toString(QKeySequence::NativeText);
+            default:
+                return QAccessibleWidget::text(t);
+        }
+    }
+
+    int childCount() const override { return box()->isEditable() ? 2 : 1; }
+
+    QAccessibleInterface* child(int index) const override {
+        if (index == 0) {
+            return QAccessible::queryAccessibleInterface(box()->view());
+        }
+        if (index == 1 && box()->isEditable()) {
+            return QAccessible::queryAccessibleInterface(box()->lineEdit());
+        }
+        return nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child == nullptr) {
+            return -1;
+        }
+        if (child->object() == box()->view()) {
+            return 0;
+        }
+        if (box()->isEditable() && child->object() == box()->lineEdit()) {
+            return 1;
+        }
+        return -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override {
+        if (box()->isEditable()) {
+            const QLineEdit* edit = box()->lineEdit();
+            if (QRect(edit->mapToGlobal(QPoint(0, 0)), edit->size()).contains(x, y)) {
+                return child(1);
+            }
+        }
+        return nullptr;
+    }
+
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+
+    void doAction(const QString& action) override {
+        if (action != showMenuAction() && action != pressAction()) {
+            return;
+        }
+        if (box()->view()->isVisible()) {
+            box()->hidePopup();
+        } else {
+            box()->showPopup();
+        }
+    }
+
+    QStringList keyBindingsForAction(const QString& /*action*/) const override { return {}; }
+
+private:
+    QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+    QString shown() const {
+        return box()->isEditable() ? box()->lineEdit()->text() : box()->currentText();
+    }
+};
+
+QAccessibleInterface* ComboBoxFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String("QComboBox")) {
+        return nullptr;
+    }
+    auto* box = qobject_cast<QComboBox*>(object);
+    return box != nullptr ? new NamedComboBox(box) : nullptr;
+}
+
+/// Gives `box` the interface above. A box asked for its interface while it
+/// was being built (its own changes announce themselves) holds Qt's, which
+/// is dropped here so that the next question makes the named one.
+void UseNamedInterface(QComboBox& box) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&box);
+    if (iface != nullptr && dynamic_cast<NamedComboBox*>(iface) == nullptr) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    }
+}
+
 }  // namespace
 
 QStringList NameControls(QWidget& form) {
+    static const bool kComboBoxesNamed = [] {
+        QAccessible::installFactory(ComboBoxFactory);
+        return true;
+    }();
+    Q_UNUSED(kComboBoxesNamed);
     const std::string_view formClass = form.metaObject()->className();
     QStringList missing;
     for (const ControlName& entry : kNames) {
@@ -75,13 +181,14 @@ QStringList NameControls(QWidget& form) {
         }
         const QString name = QString::fromLatin1(entry.name);
         control->setAccessibleName(name);
-        // On Linux a combo box is called by its text; its edit field and
-        // its list are what take the focus, so they carry the name.
+        // A combo box's edit field shares its name, as a screen reader's
+        // review reaches the field inside the named box.
         if (auto* combo = qobject_cast<QComboBox*>(control)) {
             if (combo->lineEdit() != nullptr) {
                 combo->lineEdit()->setAccessibleName(name);
             }
             combo->view()->setAccessibleName(name + QStringLiteral(" choices"));
+            UseNamedInterface(*combo);
         }
     }
     return missing;

@@ -167,10 +167,11 @@ TableRefineForm::TableRefineForm(const RefineTable& table, RefineSettings& setti
             const std::int32_t highest = range != nullptr ? range->maximum->highest : kRangeHighest;
             SpinEdit* minimum = NewRangeEdit(QString::fromLatin1(row.minimum), lowest, statistics);
             SpinEdit* maximum = NewRangeEdit(QString::fromLatin1(row.maximum), highest, statistics);
-            grid->addWidget(NewLabel(QString::fromLatin1(row.label), statistics), line, 0);
-            grid->addWidget(NewLabel(QStringLiteral("Min:"), statistics), line, 1);
+            // The row's caption labels the pair's first edit, as "Min:" does.
+            grid->addWidget(NewLabel(QString::fromLatin1(row.label), statistics, minimum), line, 0);
+            grid->addWidget(NewLabel(QStringLiteral("Min:"), statistics, minimum), line, 1);
             grid->addWidget(minimum, line, 2);
-            grid->addWidget(NewLabel(QStringLiteral("Max:"), statistics), line, 3);
+            grid->addWidget(NewLabel(QStringLiteral("Max:"), statistics, maximum), line, 3);
             grid->addWidget(maximum, line, 4);
             m_binding.addRange(*minimum, *maximum, row, *this);
             ++line;
@@ -232,9 +233,10 @@ QGroupBox* NewGroupBox(const QString& name, const QString& title, QWidget* paren
     return group;
 }
 
-QLabel* NewLabel(const QString& text, QWidget* parent) {
+QLabel* NewLabel(const QString& text, QWidget* parent, QWidget* buddy) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
+    label->setBuddy(buddy);
     return label;
 }
 

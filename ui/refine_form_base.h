@@ -136,8 +136,8 @@ private:
 QCheckBox* NewCheckBox(const QString& name, const QString& text, QWidget* parent);
 /// A group box named `name` with caption `title`.
 QGroupBox* NewGroupBox(const QString& name, const QString& title, QWidget* parent);
-/// A plain-text label.
-QLabel* NewLabel(const QString& text, QWidget* parent);
+/// A plain-text label; `buddy` is the control it labels, if any.
+QLabel* NewLabel(const QString& text, QWidget* parent, QWidget* buddy = nullptr);
 
 /// The group box `name` captioned `caption` holding one check box per row,
 /// each bound in `binding`.

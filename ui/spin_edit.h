@@ -25,6 +25,10 @@ class SpinEdit final : public QAbstractSpinBox {
     Q_PROPERTY(int value READ value WRITE setValue)
     Q_PROPERTY(int minimum READ minimum)
     Q_PROPERTY(int maximum READ maximum)
+    // The step a screen reader's Increase and Decrease take; without one it
+    // steps by a tenth of the range. Qt has read it under both names.
+    Q_PROPERTY(int singleStep READ singleStep)
+    Q_PROPERTY(int stepSize READ singleStep)
 
 public:
     explicit SpinEdit(QWidget* parent = nullptr);
@@ -46,6 +50,8 @@ public:
     void setMinimum(int minimum) { m_model.SetMinimum(minimum); }
     void setMaximum(int maximum) { m_model.SetMaximum(maximum); }
     void setRange(int minimum, int maximum);
+    /// An arrow steps by one, and so does a screen reader.
+    static constexpr int singleStep() { return 1; }
 
     /// The most characters the player may type; 0 means no limit. Text set
     /// by the program is never cut.

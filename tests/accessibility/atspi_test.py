@@ -4,12 +4,16 @@
 Starts mervick with a selection on its command line and walks the accessible
 tree of the main window and of every dialog: each control that takes the
 focus must have a name of its own, and the measuring labels must not show.
-Then builds a deck the way a screen-reader user would: two limits set
-through the value interface, Build Deck pressed through its action, the
-Results list read item by item.
+Tab goes through each window as a screen reader hears it: the name of each
+control that takes the focus, in order. A screen reader's Increase on a
+limit and on a range changes it by one. Then builds a deck the way a
+screen-reader user would: two limits set through the value interface, Build
+Deck pressed through its action, the Results list read item by item.
 
-Run under dbus-run-session and a virtual X server (see run_atspi_test.sh).
-Usage: atspi_test.py MERVICK SELECTION
+Run under dbus-run-session and a virtual X server with OWN_FOLDER as
+XDG_RUNTIME_DIR and HOME inside it (see run_atspi_test.sh): the
+accessibility bus must be the test's own, its socket in that folder.
+Usage: atspi_test.py MERVICK SELECTION OWN_FOLDER
 """
 
 import os
@@ -20,10 +24,54 @@ import tempfile
 import time
 
 import pyatspi
-from gi.repository import GLib
+from gi.repository import Gio, GLib
 
 HIDDEN_MEASURES = ("CardListName", "ResultListName")
+TAB = 0xff09  # the X key symbol
+
+# What Tab reaches, in order, once the starter selection is loaded and before
+# any limit is set (Build Deck and Save Deck are off until then).
+MAIN_WINDOW_TABS = [
+    "Close", "Load Selection", "Headquarters", "Assets limit", "Bases limit",
+    "Enhancements limit", "Interventions limit", "Programs limit", "Refine assets",
+    "Refine bases", "Refine enhancements", "Refine interventions", "Refine programs",
+    "Refine general limits"]
+# Controls and the captions a screen reader reads as their labels (Qt adds
+# the group box a control sits in).
+LABELS = {
+    "main window": [("Headquarters", "combo box", ["HQ:"]),
+                    ("Bases limit", "spin button", ["Bases:"]),
+                    ("Total", "text", ["Total:"])],
+    "Refine Asset Limits": [("Minimum HP", "spin button", ["Statistics", "HP:", "Min:"]),
+                            ("Maximum HP", "spin button", ["Statistics", "Max:"])],
+    "Refine General Limits": [("Maximum rarity", "combo box", ["General", "Maximum Rarity:"])],
+}
+DIALOG_TABS = {
+    "Refine Asset Limits": [
+        "Defaults", "Ok", "Cancel", "Minimum HP", "Maximum HP", "Minimum firepower",
+        "Maximum firepower", "Minimum armor", "Maximum armor", "Minimum stealth",
+        "Maximum stealth", "Minimum perception", "Maximum perception", "Minimum cyber affinity",
+        "Maximum cyber affinity", "Allow military assets", "Allow covert assets",
+        "Allow cyberops assets"],
+    "Refine Base Limits": [
+        "Defaults", "Ok", "Cancel", "Minimum HP", "Maximum HP", "Allow military producing bases",
+        "Allow covert producing bases", "Allow cyberops producing bases",
+        "Allow non-resource producing bases"],
+    "Refine Enhancement Limits": [
+        "Defaults", "Ok", "Cancel", "Allow military enhancements", "Allow covert enhancements",
+        "Allow cyberops enhancements"],
+    "Refine Intervention Limits": [
+        "Defaults", "Ok", "Cancel", "Allow military interventions", "Allow covert interventions",
+        "Allow cyberops interventions"],
+    "Refine Program Limits": [
+        "Defaults", "Ok", "Cancel", "Minimum cyber affinity", "Maximum cyber affinity"],
+    "Refine General Limits": [
+        "Defaults", "Ok", "Cancel", "Maximum rarity", "Allow military in deck",
+        "Allow covert in deck", "Allow cyberops in deck"],
+}
+
 failures = []
+focus_events = []
 
 
 def check(condition, message):
@@ -33,9 +81,16 @@ def check(condition, message):
     return condition
 
 
+def pump_events():
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
 def wait_for(what, probe, seconds=20.0):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
+        pump_events()
         try:
             value = probe()
         except GLib.Error:
@@ -88,6 +143,12 @@ def check_names(window, title):
             continue
         if not states(node).contains(pyatspi.STATE_FOCUSABLE):
             continue
+        # A combo box's edit field and list are parts of the box, named
+        # after it; the box is what takes the focus.
+        if node.parent is not None and node.parent.getRoleName() == "combo box":
+            check(node.name.startswith(node.parent.name),
+                  "%s: the %s of %r is named %r" % (title, role, node.parent.name, node.name))
+            continue
         controls += 1
         what = "%s: a %s" % (title, role)
         if check(node.name.strip() != "", what + " has no name"):
@@ -96,6 +157,74 @@ def check_names(window, title):
             seen[node.name] = role
     check(controls > 0, title + ": no control takes the focus")
     print("%s: %d controls, every one named: %s" % (title, controls, ", ".join(sorted(seen))))
+
+
+def on_focus(event):
+    if event.detail1 == 1:
+        focus_events.append(event.source.name)
+
+
+def tab_through(title, expected):
+    """Presses Tab once for each control the window should reach and records
+    what a screen reader is told after each: the names of the controls that
+    announce the focus. From wherever the focus starts, that must be the
+    expected round, each control once and in order."""
+    heard = []
+    for _ in expected:
+        del focus_events[:]
+        pyatspi.Registry.generateKeyboardEvent(TAB, None, pyatspi.KEY_SYM)
+        wait_for(title + ": a focus after Tab", lambda: focus_events, seconds=5)
+        # Let every announcement of the same Tab arrive.
+        time.sleep(0.2)
+        pump_events()
+        heard.append(" / ".join(focus_events))
+    rounds = [expected[i:] + expected[:i] for i in range(len(expected))]
+    check(heard in rounds, "%s: Tab reaches %s, not %s" % (title, heard, expected))
+    print("%s: Tab reaches %s" % (title, ", ".join(heard)))
+
+
+def check_labels(window, title):
+    for name, role, expected in LABELS.get(title, []):
+        control = find(window, name, role)
+        if not check(control is not None, "%s: no %s %s" % (title, role, name)):
+            continue
+        labels = sorted(target.name for relation in control.getRelationSet()
+                        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+                        for target in (relation.getTarget(i)
+                                       for i in range(relation.getNTargets())))
+        check(labels == sorted(expected),
+              "%s: %s is labelled by %s, not %s" % (title, name, labels, expected))
+
+
+def increase_by_one(control, what):
+    """A screen reader's Increase: the value plus the step the control
+    reports, or a tenth of its range when it reports none."""
+    value = control.queryValue()
+    before = value.currentValue
+    step = value.minimumIncrement or (value.maximumValue - value.minimumValue) / 10
+    value.currentValue = before + step
+    after = value.currentValue
+    check(after == before + 1, "%s: Increase goes from %s to %s" % (what, before, after))
+    print("%s: Increase goes from %s to %s" % (what, before, after))
+    value.currentValue = before
+
+
+def check_own_bus(folder):
+    """The accessibility bus listens on a socket inside the test's own folder,
+    where nothing else removes it."""
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    reply = bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                          GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, -1, None)
+    address = reply.unpack()[0]
+    transport, _, keys = address.partition(":")
+    options = dict(part.partition("=")[::2] for part in keys.split(","))
+    socket = options.get("path", "")
+    own = os.path.realpath(folder)
+    inside = transport == "unix" and socket != "" and \
+        os.path.commonpath([own, os.path.realpath(socket)]) == own
+    check(inside, "the accessibility bus %s is not in %s" % (address, folder))
+    check(os.path.exists(socket), "the accessibility bus socket %s is missing" % socket)
+    print("accessibility bus: " + address)
 
 
 def dialog(app, title):
@@ -108,16 +237,15 @@ def closed(window):
 
 
 def main():
-    program, selection = sys.argv[1], os.path.abspath(sys.argv[2])
-    # A folder of its own, so the remembered deck folder lands in a scratch
-    # settings file and not in the build tree.
-    folder = tempfile.mkdtemp(prefix="mervick-atspi-")
+    program, selection, own = sys.argv[1], os.path.abspath(sys.argv[2]), sys.argv[3]
+    check_own_bus(own)
+    # The program in a folder of its own, so the remembered deck folder lands
+    # in a scratch settings file and not in the build tree.
+    folder = tempfile.mkdtemp(prefix="mervick-", dir=own)
     try:
         shutil.copy(program, folder)
         shutil.copy(os.path.join(os.path.dirname(program), "CardStat.Dat"), folder)
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", HOME=folder,
-                   XDG_RUNTIME_DIR=folder)
-        os.chmod(folder, 0o700)
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         window_program = subprocess.Popen([os.path.join(folder, "mervick"), selection], env=env)
         try:
             run(window_program)
@@ -152,6 +280,15 @@ def run(window_program):
     print("card selection: %d lines" % len(card_lines))
 
     check_names(main_window, "main window")
+    check_labels(main_window, "main window")
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    # Without a window manager nothing gives the new window the keyboard
+    # focus; xdotool does what the window manager would.
+    subprocess.run(["xdotool", "search", "--sync", "--pid", str(window_program.pid), "--name",
+                    "^Zelvane Mervick$", "windowfocus", "--sync"], check=True, timeout=20)
+    wait_for("the main window's focus", lambda: focus_events)
+    tab_through("main window", MAIN_WINDOW_TABS)
+    increase_by_one(find(main_window, "Bases limit", "spin button"), "Bases limit")
 
     # Each Refine dialog, opened and cancelled through actions alone.
     for button, title in (("Refine assets", "Refine Asset Limits"),
@@ -166,6 +303,10 @@ def run(window_program):
         press(refine)
         window = dialog(app, title)
         check_names(window, title)
+        check_labels(window, title)
+        tab_through(title, DIALOG_TABS[title])
+        if title == "Refine Asset Limits":
+            increase_by_one(find(window, "Minimum HP", "spin button"), "Minimum HP")
         press(find(window, "Cancel", "push button"))
         wait_for(title + " to close", lambda: closed(window))
 
