@@ -98,7 +98,7 @@ std::vector<std::string> DeckLines(const BuiltDeck& deck) {
 }
 
 BuiltDeck DrawDeck(PoolRuns pools, const std::vector<CardEntry>& hqList,
-                   const BuildRequest& request) {
+                   const BuildRequest& request, const StartCards& start) {
     std::vector<std::string> names;
     DeckRandom random(request.seed);
     // A run of no copies offers nothing to draw.
