@@ -17,7 +17,7 @@ std::filesystem::path LoadedPath(const std::filesystem::path& path) {
 LoadedSelection LoadSelectionFile(const std::filesystem::path& path, RefineSettings& settings,
                                   Global& global,
                                   const std::function<void(RefineSettings&)>& adjust,
-                                  const LoadProgress& progress) {
+                                  const LoadProgress& progress, const DeckRules& rules) {
     LoadedSelection loaded;
     loaded.file = LoadedPath(path);
     const std::string shown = PathForMessage(loaded.file);
@@ -40,7 +40,7 @@ LoadedSelection LoadSelectionFile(const std::filesystem::path& path, RefineSetti
         if (adjust) {
             adjust(settings);
         }
-        loaded.available = CountTypesWithCopies(loaded.selection, settings, cards);
+        loaded.available = CountTypesWithCopies(loaded.selection, settings, cards, rules);
     } catch (const DeckFileError&) {
         throw;
     } catch (const Error& error) {

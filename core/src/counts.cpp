@@ -1,5 +1,9 @@
 #include <algorithm>
+#include <climits>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <mervick/counts.h>
 #include <mervick/errors.h>
@@ -77,6 +81,51 @@ std::int32_t CountAvailable(DrawType type, const Selection& selection,
     return static_cast<std::int32_t>(sum);
 }
 
+std::int32_t CountAvailable(DrawType type, const Selection& selection,
+                            const RefineSettings& settings, CardData& cards,
+                            const DeckRules& rules) {
+    if (rules.IsDefault()) {
+        return CountAvailable(type, selection, settings, cards);
+    }
+    std::unordered_map<std::string_view, std::int64_t> started;
+    std::int64_t sum = 0;
+    StartCards start;
+    if (rules.startFrom) {
+        start = PlaceStartDeck(*rules.startFrom, selection, rules.maxCopies);
+        for (const StartLine& line : start.lines[Index(type)]) {
+            started[line.name] += line.count;
+        }
+        sum = start.counts[Index(type)];
+    }
+    if (selection.Total(type) > 0) {
+        // A card's copies are summed by name first: the cap holds per card,
+        // however many entries the list gives it.
+        std::vector<std::pair<std::string_view, std::int64_t>> passing;
+        std::unordered_map<std::string_view, std::size_t> at;
+        for (const CardEntry& entry : selection.List(type)) {
+            if (cards.CardLookup(entry.name) && PassesFilter(type, cards.Current(), settings) &&
+                entry.count > 0) {
+                const auto [place, added] = at.try_emplace(entry.name, passing.size());
+                if (added) {
+                    passing.emplace_back(entry.name, 0);
+                }
+                passing[place->second].second += entry.count;
+            }
+        }
+        for (const auto& [name, copies] : passing) {
+            const auto startedAt = started.find(name);
+            const std::int64_t taken = startedAt == started.end() ? 0 : startedAt->second;
+            std::int64_t allowed = copies - taken;
+            if (rules.maxCopies) {
+                allowed = std::min<std::int64_t>(allowed, *rules.maxCopies - taken);
+            }
+            sum += std::max<std::int64_t>(allowed, 0);
+        }
+    }
+    // A limit holds four typed characters; no count past what 32 bits hold.
+    return static_cast<std::int32_t>(std::min<std::int64_t>(sum, INT32_MAX));
+}
+
 void ApplyAvailability(LimitState& limit, std::int32_t count) {
     limit.SetMaximum(count);
     limit.SetEnabled(count != 0);
@@ -116,15 +165,25 @@ void Recount(std::span<const DrawType> types, const Selection& selection,
     }
 }
 
+void Recount(std::span<const DrawType> types, const Selection& selection,
+             const RefineSettings& settings, Global& global, Limits& limits,
+             const DeckRules& rules) {
+    CardData cards(global);
+    for (const DrawType type : types) {
+        ApplyAvailability(limits[Index(type)],
+                          CountAvailable(type, selection, settings, cards, rules));
+    }
+}
+
 Availability CountTypesWithCopies(const Selection& selection, const RefineSettings& settings,
-                                  CardData& cards) {
+                                  CardData& cards, const DeckRules& rules) {
     Availability available;
     for (const DrawType type : kDrawTypes) {
         if (selection.Total(type) <= 0) {
             continue;
         }
         try {
-            available[Index(type)] = CountAvailable(type, selection, settings, cards);
+            available[Index(type)] = CountAvailable(type, selection, settings, cards, rules);
         } catch (const Error& error) {
             throw Error("counting the " + std::string(TypeName(type)) + " cards: " + error.what());
         }

@@ -49,10 +49,12 @@ std::filesystem::path LoadedPath(const std::filesystem::path& path);
 /// reset only once the file is open and not too large. `progress`, when
 /// given, is asked now and then during the read (LoadSelection); when it
 /// answers false the load throws LoadCancelled, with `settings` reset.
+/// `rules` are those the counts run under (`mervick-cli load --max-copies`);
+/// the window's load resets them, so it counts with none.
 LoadedSelection LoadSelectionFile(const std::filesystem::path& path, RefineSettings& settings,
                                   Global& global,
                                   const std::function<void(RefineSettings&)>& adjust = {},
-                                  const LoadProgress& progress = {});
+                                  const LoadProgress& progress = {}, const DeckRules& rules = {});
 
 /// The DeckFileError of a load of `path` that failed outside
 /// LoadSelectionFile's own failures (exhausted memory while the result is

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include <mervick/deck_rules.h>
 #include <mervick/refine_vars.h>
 #include <mervick/selection.h>
 
@@ -84,6 +85,17 @@ std::int64_t LimitTotal(const Limits& limits);
 std::int32_t CountAvailable(DrawType type, const Selection& selection,
                             const RefineSettings& settings, CardData& cards);
 
+/// CountAvailable under `rules`. With default rules it is CountAvailable.
+/// With a cap of K, each card (its entries of a count above 0 in the type's
+/// list, summed by name) that passes adds min(copies, K) instead of its
+/// copies. With a start deck placed by PlaceStartDeck (which throws
+/// BuildError for one the selection cannot give), its copies of the type
+/// count whether they pass or not, and a passing card adds only what the
+/// start deck leaves of it (under the cap, K less the start deck's copies).
+std::int32_t CountAvailable(DrawType type, const Selection& selection,
+                            const RefineSettings& settings, CardData& cards,
+                            const DeckRules& rules);
+
 /// The availability update of a limit: the count becomes its maximum, the
 /// limit is enabled exactly when the count is not 0, and a value above the
 /// count is lowered to it.
@@ -98,6 +110,11 @@ std::int32_t Count(DrawType type, const Selection& selection, const RefineSettin
 void Recount(std::span<const DrawType> types, const Selection& selection,
              const RefineSettings& settings, Global& global, Limits& limits);
 
+/// Recount under `rules` (a Rules dialog's Ok recounts every type so).
+void Recount(std::span<const DrawType> types, const Selection& selection,
+             const RefineSettings& settings, Global& global, Limits& limits,
+             const DeckRules& rules);
+
 /// Per type, its availability count when the selection holds copies of it
 /// (its total is above 0), std::nullopt otherwise.
 using Availability = std::array<std::optional<std::int32_t>, 5>;
@@ -106,7 +123,7 @@ using Availability = std::array<std::optional<std::int32_t>, 5>;
 /// failure is an Error whose message names the type first ("counting the
 /// asset cards: card 'Drone', field Hp: 'x' is not a valid integer value").
 Availability CountTypesWithCopies(const Selection& selection, const RefineSettings& settings,
-                                  CardData& cards);
+                                  CardData& cards, const DeckRules& rules = {});
 
 /// A load's counts onto the limits: ApplyAvailability for each type with
 /// copies; the limit of a type without copies is only disabled (its value

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include <mervick/deck_rules.h>
 #include <mervick/refine_vars.h>
 #include <mervick/selection.h>
 
@@ -78,19 +79,66 @@ struct BuildRequest final {
     std::array<std::int32_t, 5> limits{};  ///< by DrawType; 0 or less draws nothing
     std::uint32_t seed = 0;
     NameOrder order = DefaultNameOrder;
+    /// The copy cap and the deck to start from; the defaults change nothing.
+    DeckRules rules{};
 };
+
+/// How many decks one build of several deals: 2 to 99 (a build of one deck
+/// is BuildDeck).
+inline constexpr std::int32_t kLowestDeckCount = 2;
+inline constexpr std::int32_t kHighestDeckCount = 99;
 
 /// The draw alone, with no card file: the headquarters of `request.hqText`
 /// (Random draws one of `hqList`'s choices: its placeholder or one line), then each type's limit
 /// drawn from its Pool without replacement, the names sorted by `request.order` and compacted.
 /// Throws BuildError when a Pool runs out.
+///
+/// Under `request.rules`: `start` (PlaceStartDeck of the rules' start deck)
+/// goes into the deck first, its copies taken out of the Pools (from a card's
+/// first runs on) and counted toward their type's limit, which then draws
+/// the rest; more of a type than its limit is a BuildError naming the line
+/// and the card. Its headquarters replaces the HQ text's (no random number
+/// is drawn for it). With a cap of K, a card drawn K times in the deck
+/// (start copies included) leaves the Pool, so each draw stays uniform
+/// among the copies still allowed; the exhausted-pool error then names the
+/// cap. The headquarters is never capped. With default rules and an empty
+/// `start` the deck is what it is without rules, number for number.
 BuiltDeck DrawDeck(PoolRuns pools, const std::vector<CardEntry>& hqList,
-                   const BuildRequest& request);
+                   const BuildRequest& request, const StartCards& start = {});
+
+/// Several decks (kLowestDeckCount..kHighestDeckCount, or 1) from one
+/// collection: each deck as DrawDeck makes one under the same request, one
+/// random sequence running on from deck to deck, and no copy in two decks:
+/// a deck draws from what the earlier ones left. The cap holds per deck;
+/// `start` goes into every deck (PlaceStartDeck with the same `decks` has
+/// checked there are copies for all). The headquarters across decks:
+/// - "Random": each deck draws among the choices no earlier deck took (the
+///   normal headquarters is one choice, each HQ line another), so the decks
+///   get different headquarters while the selection has enough; once every
+///   choice is taken, a deck gets the normal headquarters.
+/// - "Normal HQ": none in any deck. A typed name, or the start deck's
+///   headquarters: the same in every deck (a chosen headquarters is a
+///   choice, not a copy drawn from the selection).
+/// A Pool that runs out is a BuildError naming the deck and the type ("deck
+/// 3 of 4: no asset left to draw: ..."). Deck 1 is DrawDeck's deck.
+std::vector<BuiltDeck> DrawDecks(PoolRuns pools, const std::vector<CardEntry>& hqList,
+                                 const BuildRequest& request, std::int32_t decks,
+                                 const StartCards& start = {});
 
 /// The whole build, one command that reads the card data file once:
-/// BuildPoolRuns, then DrawDeck. Throws BuildError when a
+/// BuildPoolRuns, PlaceStartDeck of the rules' start deck, then DrawDeck. Throws BuildError when a
 /// Pool runs out, ConversionError or IoError from the filters and lookups.
 BuiltDeck BuildDeck(const Selection& selection, const RefineSettings& settings, Global& global,
                     const BuildRequest& request);
+
+/// The build of several decks: BuildPoolRuns, PlaceStartDeck of the rules'
+/// start deck for `decks` decks, then DrawDecks. Throws BuildError (a Pool
+/// that runs out, a start deck the selection cannot give every deck),
+/// ConversionError or IoError.
+std::vector<BuiltDeck> BuildDecks(const Selection& selection, const RefineSettings& settings,
+                                  Global& global, const BuildRequest& request, std::int32_t decks);
+
+/// The files a build of several decks is saved as: "deck-1.txt" ...
+std::string SeveralDeckFileName(std::int32_t deck);
 
 }  // namespace mervick

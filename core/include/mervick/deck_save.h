@@ -2,10 +2,12 @@
 // Writing a built deck as a deck list file.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <mervick/deck_build.h>
 #include <mervick/selection.h>
@@ -38,6 +40,30 @@ std::string DeckFileBytes(const BuiltDeck& deck);
 /// DeckFileLine refuses (nothing is written then).
 void SaveDeckFile(const std::filesystem::path& path, const BuiltDeck& deck,
                   std::optional<std::chrono::milliseconds> readerDeadline = std::nullopt);
+
+/// The paths a build of `decks` decks saves to in `folder`:
+/// folder/SeveralDeckFileName(1) ... in deck order.
+std::vector<std::filesystem::path> SeveralDeckPaths(const std::filesystem::path& folder,
+                                                    std::int32_t decks);
+
+/// Those of SeveralDeckPaths that name something already (a link, dangling
+/// or not, included), for a window that asks before replacing them.
+std::vector<std::filesystem::path> ExistingSeveralDeckPaths(const std::filesystem::path& folder,
+                                                            std::int32_t decks);
+
+/// Saves each deck as SeveralDeckPaths(folder, decks.size()) through
+/// ReplaceFile. Without `replace`, nothing may be at any of the paths
+/// (ExistingFile::Refuse); with it, only a regular file of the user's own
+/// is replaced (ExistingFile::OwnRegularFile): a FIFO, a device, a link or
+/// another user's file is never written. Every path is judged by what it
+/// is before the first is written, so an existing file (without `replace`)
+/// or one that is no plain file writes nothing; another user's file is
+/// refused when its turn comes. The folder must exist.
+/// Throws IoError "Cannot save '…/deck-2.txt': it already exists" (and
+/// FormatError as SaveDeckFile does). Returns the paths written.
+std::vector<std::filesystem::path> SaveSeveralDecks(const std::filesystem::path& folder,
+                                                    const std::vector<BuiltDeck>& decks,
+                                                    bool replace);
 
 /// The same bytes written to the program's standard output in place
 /// (`mervick-cli build --out -`), waiting for its reader as long as it takes.

@@ -17,6 +17,9 @@ struct DeckState final {
     RefineSettings settings;
     Limits limits;
     BuiltDeck deck;
+    /// The copy cap and the deck to start from; a load resets them, as it
+    /// resets the settings.
+    DeckRules rules{};
 };
 
 }  // namespace mervick

@@ -26,6 +26,19 @@ struct WriteFault final {
     int code;
 };
 
+/// What a save may find at its path and still write.
+enum class ExistingFile {
+    /// Whatever the rules of ReplaceFile below allow.
+    ByTheRules,
+    /// Nothing: a file is only ever made new, put in place only where nothing
+    /// is at that moment ("it already exists" otherwise).
+    Refuse,
+    /// Nothing, or a regular file that is no link, has one name and belongs
+    /// to the user (root too keeps its hands off another user's file); a
+    /// FIFO, a device, a link or an open descriptor's name is refused.
+    OwnRegularFile,
+};
+
 /// How a save is made beyond its target and bytes.
 struct WriteOptions final {
     /// How long a FIFO's or device's reader may take nothing before the save
@@ -35,6 +48,9 @@ struct WriteOptions final {
     std::optional<std::chrono::milliseconds> readerDeadline = std::nullopt;
     /// A failure to stand in for the system's, for tests.
     std::optional<WriteFault> fault = std::nullopt;
+    /// What may be there already (a build of several decks into a folder
+    /// writes only its own new files).
+    ExistingFile existing = ExistingFile::ByTheRules;
 };
 
 /// Writes `bytes` as the file `path` names. What is written depends on
