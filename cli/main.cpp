@@ -361,20 +361,19 @@ int RunBuild(const Options& options) {
         // What was printed goes first, when the file is written to the same
         // place (--out /dev/stdout).
         std::cout.flush();
+        std::string where = "standard output";
         try {
             // No deadline: like any program writing into a pipe, this waits
             // for its reader (--out /dev/stdout | less).
             if (toStandardOutput) {
                 SaveDeckToStandardOutput(deck);
             } else {
-                SaveDeckFile(PathFromBytes(options.out), deck);
+                where = QuotedPath(SaveDeckFile(PathFromBytes(options.out), deck));
             }
         } catch (const Error& error) {
             throw Exit{kSaveFailed, error.what()};
         }
-        std::cerr << ForTerminal("Saved " + std::to_string(deck.size()) + " lines to " +
-                                 (toStandardOutput ? std::string("standard output")
-                                                   : QuotedPath(PathFromBytes(options.out))))
+        std::cerr << ForTerminal("Saved " + std::to_string(deck.size()) + " lines to " + where)
                   << '\n';
     }
     return kOk;

@@ -11,7 +11,7 @@
 namespace mervick {
 
 std::filesystem::path LoadedPath(const std::filesystem::path& path) {
-    return FullPath(path);
+    return ShownFullPath(path);
 }
 
 LoadedSelection LoadSelectionFile(const std::filesystem::path& path, RefineSettings& settings,

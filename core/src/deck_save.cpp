@@ -6,6 +6,7 @@
 #include <mervick/errors.h>
 #include <mervick/file_writer.h>
 #include <mervick/messages.h>
+#include <mervick/native_path.h>
 #include <mervick/system_error.h>
 #include <mervick/text_to_integer.h>
 
@@ -77,10 +78,12 @@ std::string BytesToSave(const BuiltDeck& deck, std::string_view where) {
 
 }  // namespace
 
-void SaveDeckFile(const std::filesystem::path& path, const BuiltDeck& deck,
-                  std::optional<std::chrono::milliseconds> readerDeadline) {
-    ReplaceFile(path, BytesToSave(deck, QuotedPath(path)),
+std::filesystem::path SaveDeckFile(const std::filesystem::path& path, const BuiltDeck& deck,
+                                   std::optional<std::chrono::milliseconds> readerDeadline) {
+    const std::filesystem::path target = SavedPath(path);
+    ReplaceFile(target, BytesToSave(deck, QuotedPath(target)),
                 WriteOptions{.readerDeadline = readerDeadline});
+    return target;
 }
 
 std::vector<std::filesystem::path> SeveralDeckPaths(const std::filesystem::path& folder,

@@ -2,11 +2,13 @@
 // every system while only Windows applies it.
 
 #include <array>
+#include <iterator>
 #include <string>
 #include <utility>
 
 #include <mervick/device_names.h>
 #include <mervick/native_path.h>
+#include <mervick/system_error.h>
 
 namespace mervick {
 namespace {
@@ -67,11 +69,26 @@ std::string ReservedDeviceName(std::string_view bytes) {
     return "";
 }
 
-std::string ReservedNameProblem(const std::filesystem::path& path) {
+std::string UnusableNameProblem(const std::filesystem::path& path) {
     if constexpr (kDeviceNamesReserved) {
         const std::string device = ReservedDeviceName(PathBytes(path));
         if (!device.empty()) {
             return device + " is a device name Windows reserves";
+        }
+        const std::filesystem::path parts = path.relative_path();
+        for (auto part = parts.begin(); part != parts.end(); ++part) {
+            // UTF-16 units: a Windows path's own.
+            const std::size_t length = part->native().size();
+            if (length <= kWindowsNameLimit) {
+                continue;
+            }
+            const std::string tooLong =
+                std::to_string(length) + " characters long, more than the " +
+                std::to_string(kWindowsNameLimit) + " a name may have on Windows";
+            if (std::next(part) == parts.end()) {
+                return "its name is " + tooLong;
+            }
+            return "the folder name " + QuotedPath(*part) + " is " + tooLong;
         }
     }
     return "";

@@ -214,8 +214,8 @@ void WriteStandardOutput(std::string_view bytes, const WriteOptions& options) {
 
 void ReplaceFile(const fs::path& path, std::string_view bytes, const WriteOptions& options) {
     // Windows would open its device for such a name, and the bytes would go
-    // nowhere or to a port.
-    if (const std::string problem = ReservedNameProblem(path); !problem.empty()) {
+    // nowhere or to a port; a name too long it calls missing.
+    if (const std::string problem = UnusableNameProblem(path); !problem.empty()) {
         throw FileError(kWhat, path, problem);
     }
     const std::optional<WriteFault>& fault = options.fault;

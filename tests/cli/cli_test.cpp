@@ -959,6 +959,22 @@ TEST(CliSave, OutDashAndStandardOutputAreWrittenInPlace) {
 #endif
 }
 
+TEST(CliSave, ARelativeNameIsNamedAsGiven) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows may write another name than the one given; WindowsPaths cases";
+#else
+    // The system opens exactly the name given, trailing dot and all, so
+    // the message repeats it.
+    ScratchDir dir;
+    const CliRun run = mervick::testing::RunProgram(
+        MERVICK_CLI, {"build", kStarter, "--assets", "2", "--seed", "5", "--out", "deck.txt."}, {},
+        {.environment = {}, .workingDirectory = dir.Path()});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(run.err.ends_with("\nSaved 2 lines to 'deck.txt.'\n")) << run.err;
+    EXPECT_TRUE(fs::is_regular_file(dir / "deck.txt."));
+#endif
+}
+
 TEST(CliSave, AFileTheUserMayNotWriteIsRefusedAndKept) {
 #ifdef _WIN32
     GTEST_SKIP() << "runs as the user nobody; Windows read-only files are WindowsWriter cases";

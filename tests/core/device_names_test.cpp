@@ -5,6 +5,7 @@
 #include <string>
 
 #include <mervick/device_names.h>
+#include <mervick/native_path.h>
 
 namespace {
 
@@ -60,15 +61,40 @@ TEST(ReservedDeviceName, NamesTheDeviceWindowsWouldOpen) {
     }
 }
 
-TEST(ReservedNameProblem, OnlyWhereTheSystemReservesTheNames) {
-    const std::string problem = mervick::ReservedNameProblem("Nul.TxT");
-    if (mervick::kDeviceNamesReserved) {
-        EXPECT_EQ(problem, "NUL is a device name Windows reserves");
-    } else {
-        // A POSIX folder may hold a file named nul.txt like any other.
-        EXPECT_EQ(problem, "");
+std::string Repeated(const std::string& text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i) {
+        repeated += text;
     }
-    EXPECT_EQ(mervick::ReservedNameProblem("deck.txt"), "");
+    return repeated;
+}
+
+TEST(UnusableNameProblem, OnlyWhereTheSystemReservesTheNames) {
+    const std::string limit = " characters long, more than the 255 a name may have on Windows";
+    const std::string deep = Repeated("/" + std::string(199, 'd'), 20);  // 4000 characters
+    struct Case {
+        std::string path;
+        std::string onWindows;  ///< on POSIX every problem is the system's own to tell
+    };
+    const Case cases[] = {
+        {"Nul.TxT", "NUL is a device name Windows reserves"},
+        {"deck.txt", ""},
+        {"decks/" + std::string(255, 'n'), ""},
+        {"decks/" + std::string(256, 'n'), "its name is 256" + limit},
+        {std::string(300, 'f') + "/deck.txt",
+         "the folder name '" + std::string(300, 'f') + "' is 300" + limit},
+        // Each part counts, not the whole path.
+        {deep, ""},
+        // UTF-16 units: a character beyond the first 65536 takes two.
+        {Repeated("\xc3\xa9", 255), ""},
+        {Repeated("\xf0\x9f\x83\x8f", 128), "its name is 256" + limit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.substr(0, 40));
+        // A POSIX folder may hold a file named nul.txt like any other.
+        EXPECT_EQ(mervick::UnusableNameProblem(mervick::PathFromBytes(c.path)),
+                  mervick::kDeviceNamesReserved ? c.onWindows : "");
+    }
 }
 
 }  // namespace

@@ -515,6 +515,112 @@ TEST(WindowsPaths, FoldersAndLoadsAreNamedAsWindowsOpensThem) {
               L"\\\\?\\C:\\decks\\..\\deck.txt");
 }
 
+TEST(WindowsPaths, ASaveNamesTheFileWindowsWrote) {
+    Scratch scratch;
+    const std::string cli = mervick::PathBytes(fs::absolute(MERVICK_CLI));
+    const std::string starter =
+        mervick::PathBytes(fs::absolute(MERVICK_SAMPLE_DATA_DIR "/selections/starter.txt"));
+    const CurrentFolder current(scratch.Path());
+    const std::wstring here = scratch.Path().native() + L"\\";
+    const std::wstring drive = scratch.Path().root_name().native();
+    fs::create_directory(scratch / L"sub");
+    struct Case {
+        std::wstring out;
+        std::wstring file;  ///< the file Windows writes, as the message names it
+    };
+    const std::array<Case, 5> cases = {{
+        {drive + L"deck-rel.txt", here + L"deck-rel.txt"},
+        {L"dots.txt..", here + L"dots.txt"},
+        {L"spaces.txt  ", here + L"spaces.txt"},
+        {L"sub/slashes.txt", here + L"sub\\slashes.txt"},
+        {L"sub\\..\\up.txt", here + L"up.txt"},
+    }};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(mervick::BytesFromWide(c.out));
+        const auto run =
+            mervick::testing::RunProgram(cli, {"build", starter, "--assets", "2", "--seed", "5",
+                                               "--out", mervick::BytesFromWide(c.out)});
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_TRUE(run.err.ends_with(" lines to " + mervick::QuotedPath(c.file) + "\n"))
+            << run.err;
+        EXPECT_EQ(Read(c.file).substr(0, 2), "1\t");
+    }
+    // A failure names the same file.
+    const auto failed = mervick::testing::RunProgram(
+        cli, {"build", starter, "--assets", "2", "--seed", "5", "--out", "missing\\deck.txt."});
+    EXPECT_EQ(failed.code, 5) << failed.err;
+    EXPECT_TRUE(failed.err.ends_with("Cannot save " +
+                                     mervick::QuotedPath(here + L"missing\\deck.txt") + ": " +
+                                     Text(ERROR_PATH_NOT_FOUND) + "\n"))
+        << failed.err;
+}
+
+TEST(WindowsPaths, ALongPathWorksAndANameTooLongSaysSo) {
+    Scratch scratch;
+    const std::string cli = mervick::PathBytes(fs::absolute(MERVICK_CLI));
+    const std::string starter =
+        mervick::PathBytes(fs::absolute(MERVICK_SAMPLE_DATA_DIR "/selections/starter.txt"));
+    const auto save = [&](const fs::path& out) {
+        return mervick::testing::RunProgram(cli, {"build", starter, "--assets", "2", "--seed", "5",
+                                                  "--out", mervick::PathBytes(out)});
+    };
+    const auto load = [&](const fs::path& file) {
+        return mervick::testing::RunProgram(cli, {"load", mervick::PathBytes(file)});
+    };
+
+    // Well beyond MAX_PATH in all, each name within what Windows keeps. The
+    // runtime's folder walk takes no such path: the test removes it itself.
+    struct LongPath final {
+        std::vector<fs::path> folders;
+        fs::path deck;
+        ~LongPath() {
+            ::DeleteFileW(deck.c_str());
+            for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+                ::RemoveDirectoryW(folder->c_str());
+            }
+        }
+    } made;
+    fs::path deep = scratch.Path();
+    for (int i = 0; i < 4; ++i) {
+        deep /= std::wstring(80, static_cast<wchar_t>(L'a' + i));
+        ASSERT_NE(::CreateDirectoryW(deep.c_str(), nullptr), 0) << deep;
+        made.folders.push_back(deep);
+    }
+    const fs::path deck = deep / L"deck.txt";
+    made.deck = deck;
+    ASSERT_GT(deck.native().size(), 300u);
+    const auto saved = save(deck);
+    EXPECT_EQ(saved.code, 0) << saved.err;
+    EXPECT_TRUE(saved.err.ends_with(" lines to " + mervick::QuotedPath(deck) + "\n")) << saved.err;
+    const auto loaded = load(deck);
+    EXPECT_EQ(loaded.code, 0) << loaded.err;
+    EXPECT_NE(loaded.out.find("Card list:"), std::string::npos) << loaded.out;
+
+    // A name of 300 characters: no file system of Windows keeps one, and
+    // Windows itself would call it missing.
+    const std::wstring name = std::wstring(296, L'n') + L".txt";
+    const std::string tooLong =
+        " is 300 characters long, more than the 255 a name may have on Windows";
+    const fs::path longFile = scratch / name;
+    const auto notSaved = save(longFile);
+    EXPECT_EQ(notSaved.code, 5) << notSaved.err;
+    EXPECT_TRUE(notSaved.err.ends_with("Cannot save " + mervick::QuotedPath(longFile) +
+                                       ": its name" + tooLong + "\n"))
+        << notSaved.err;
+    const auto notLoaded = load(longFile);
+    EXPECT_EQ(notLoaded.code, 3) << notLoaded.err;
+    EXPECT_TRUE(notLoaded.err.ends_with("Cannot open " + mervick::QuotedPath(longFile) +
+                                        ": its name" + tooLong + "\n"))
+        << notLoaded.err;
+    const fs::path inLongFolder = scratch / name / L"deck.txt";
+    const auto notSavedInFolder = save(inLongFolder);
+    EXPECT_EQ(notSavedInFolder.code, 5) << notSavedInFolder.err;
+    EXPECT_TRUE(notSavedInFolder.err.ends_with("Cannot save " + mervick::QuotedPath(inLongFolder) +
+                                               ": the folder name " + mervick::QuotedPath(name) +
+                                               tooLong + "\n"))
+        << notSavedInFolder.err;
+}
+
 TEST(WindowsPaths, EveryProgramWritesAndReadsWhereTheNameSays) {
     const mervick::testing::WineShare share;
     if (!share.Exists()) {
@@ -605,36 +711,46 @@ TEST(WindowsPaths, SettingsOnANetworkShareAreKeptThere) {
 
 TEST(WindowsCommandLine, ADeviceNameIsNoDeckFile) {
     Scratch scratch;
-    const std::string starter = MERVICK_SAMPLE_DATA_DIR "/selections/starter.txt";
+    // Named in full before the current folder moves to the scratch folder.
+    const std::string cli = mervick::PathBytes(fs::absolute(MERVICK_CLI));
+    const std::string starter =
+        mervick::PathBytes(fs::absolute(MERVICK_SAMPLE_DATA_DIR "/selections/starter.txt"));
+    const CurrentFolder current(scratch.Path());
+    const std::wstring here = scratch.Path().native() + L"\\";
+    const std::wstring drive = scratch.Path().root_name().native();
     struct Case {
-        std::string out;
+        std::wstring out;
         std::string device;
+        std::wstring shown;  ///< the file the player named, never the device's "\\.\NUL"
     };
-    // The bare names are relative to wherever the test runs, as a player types them.
-    const std::array<Case, 5> cases = {{
-        {"nul.txt", "NUL"},
-        {"Nul.TxT", "NUL"},
-        {"con.txt", "CON"},
-        {"com1.txt", "COM1"},
-        {mervick::PathBytes(scratch / L"nul.txt"), "NUL"},
+    const std::array<Case, 7> cases = {{
+        {L"nul.txt", "NUL", here + L"nul.txt"},
+        {L"Nul.TxT", "NUL", here + L"Nul.TxT"},
+        {L"con.txt", "CON", here + L"con.txt"},
+        {L"com1.txt", "COM1", here + L"com1.txt"},
+        {drive + L"aux.txt", "AUX", here + L"aux.txt"},
+        {L"sub/../prn.txt", "PRN", here + L"prn.txt"},
+        {here + L"nul.txt", "NUL", here + L"nul.txt"},
     }};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.out);
-        const auto run = mervick::testing::RunProgram(
-            MERVICK_CLI, {"build", starter, "--assets", "2", "--seed", "5", "--out", c.out});
+        SCOPED_TRACE(mervick::BytesFromWide(c.out));
+        const auto run =
+            mervick::testing::RunProgram(cli, {"build", starter, "--assets", "2", "--seed", "5",
+                                               "--out", mervick::BytesFromWide(c.out)});
         EXPECT_EQ(run.code, 5) << run.err;
-        EXPECT_NE(run.err.find("Cannot save " + mervick::QuotedPath(mervick::PathFromBytes(c.out)) +
-                               ": " + c.device + " is a device name Windows reserves"),
+        EXPECT_NE(run.err.find("Cannot save " + mervick::QuotedPath(c.shown) + ": " + c.device +
+                               " is a device name Windows reserves\n"),
                   std::string::npos)
             << run.err;
         EXPECT_EQ(run.err.find("Saved"), std::string::npos) << run.err;
     }
     EXPECT_TRUE(scratch.Names().empty());
 
-    const auto load = mervick::testing::RunProgram(MERVICK_CLI, {"load", "con.txt"});
-    EXPECT_NE(load.code, 0);
-    EXPECT_NE(load.err.find("CON is a device name Windows reserves"), std::string::npos)
-        << load.err;
+    const auto load = mervick::testing::RunProgram(cli, {"load", "con.txt"});
+    EXPECT_EQ(load.code, 3);
+    const std::string shown = mervick::QuotedPath(here + L"con.txt");
+    EXPECT_EQ(load.err, "File " + shown + " is not a valid deck file.\nCannot open " + shown +
+                            ": CON is a device name Windows reserves\n");
 }
 
 }  // namespace

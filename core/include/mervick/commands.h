@@ -34,7 +34,7 @@ struct LoadedSelection final {
 };
 
 /// The deck list a load of `path` reads and names: the full name the system
-/// opens (FullPath, native_path.h), so a message names one file one way
+/// opens (ShownFullPath, native_path.h), so a message names one file one way
 /// whichever folder the player loaded it from.
 std::filesystem::path LoadedPath(const std::filesystem::path& path);
 

@@ -37,9 +37,12 @@ std::string DeckFileBytes(const BuiltDeck& deck);
 /// `readerDeadline`, a FIFO's or device's reader that takes nothing for
 /// that long fails the save. Throws IoError carrying the system's error
 /// text or the writer's reason, and FormatError naming the file for a line
-/// DeckFileLine refuses (nothing is written then).
-void SaveDeckFile(const std::filesystem::path& path, const BuiltDeck& deck,
-                  std::optional<std::chrono::milliseconds> readerDeadline = std::nullopt);
+/// DeckFileLine refuses (nothing is written then). Every message names the
+/// file as SavedPath(`path`) gives it (native_path.h), and so does the
+/// result, for the message that tells where the deck went.
+std::filesystem::path SaveDeckFile(
+    const std::filesystem::path& path, const BuiltDeck& deck,
+    std::optional<std::chrono::milliseconds> readerDeadline = std::nullopt);
 
 /// The paths a build of `decks` decks saves to in `folder`:
 /// folder/SeveralDeckFileName(1) ... in deck order.

@@ -4,6 +4,7 @@
 // folder they are written in, so a save there would say "Saved" and keep
 // nothing, and a load would read a device.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,8 +28,16 @@ inline constexpr bool kDeviceNamesReserved = false;
 /// counts too: making "nul.txt" a full path gives it that form.
 std::string ReservedDeviceName(std::string_view bytes);
 
-/// Why `path` cannot name a file on this system ("NUL is a device name
-/// Windows reserves"), or "" (always "" where no names are reserved).
-std::string ReservedNameProblem(const std::filesystem::path& path);
+/// The most UTF-16 units a part of a Windows path may hold: no file system
+/// Windows writes (NTFS, FAT, exFAT) keeps a longer name, and Windows says
+/// "File not found" or "invalid name" for one instead of what is wrong.
+inline constexpr std::size_t kWindowsNameLimit = 255;
+
+/// Why `path` cannot name a file on this system: its last part is a device
+/// name ("NUL is a device name Windows reserves"), or one of its parts is
+/// longer than kWindowsNameLimit ("its name is 300 characters long, ...").
+/// "" when it may (always "" where no names are reserved: a POSIX system
+/// says itself that a name is too long).
+std::string UnusableNameProblem(const std::filesystem::path& path);
 
 }  // namespace mervick

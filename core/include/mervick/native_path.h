@@ -42,6 +42,20 @@ std::filesystem::path FullPath(const std::filesystem::path& path);
 /// (POSIX only; Windows keeps `path` as FullPath does).
 std::filesystem::path NormalFullPath(const std::filesystem::path& path);
 
+/// FullPath(`path`) as a message and the settings file name the file the
+/// player gave. They differ only where Windows reserves the last part for a
+/// device (device_names.h): the full name of "con.txt" is the console's,
+/// "\\.\CON", so the folder's full path is followed by the last part as
+/// given, which names the file the player meant and is refused.
+std::filesystem::path ShownFullPath(const std::filesystem::path& path);
+
+/// The name a save of `path` writes and names in its messages. POSIX:
+/// `path` as given, the very name the system opens. Windows:
+/// ShownFullPath(`path`), since the system opens another name than the one
+/// typed for one relative to a drive's own folder ("C:deck.txt") or one
+/// ending in dots or spaces ("deck.txt." is deck.txt).
+std::filesystem::path SavedPath(const std::filesystem::path& path);
+
 #ifdef _WIN32
 /// The UTF-16 name for WTF-8 `bytes` (other bytes taken as Latin-1).
 std::wstring WideFromBytes(std::string_view bytes);

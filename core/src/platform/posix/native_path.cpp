@@ -21,4 +21,12 @@ std::filesystem::path NormalFullPath(const std::filesystem::path& path) {
     return std::filesystem::absolute(path).lexically_normal();
 }
 
+std::filesystem::path ShownFullPath(const std::filesystem::path& path) {
+    return FullPath(path);  // no name here is a device's
+}
+
+std::filesystem::path SavedPath(const std::filesystem::path& path) {
+    return path;
+}
+
 }  // namespace mervick

@@ -56,7 +56,7 @@ bool PathIdentity(const std::filesystem::path& path, FileIdentity& identity) noe
 }
 
 InputFile::InputFile(const std::filesystem::path& path) : m_path(path) {
-    if (const std::string problem = ReservedNameProblem(path); !problem.empty()) {
+    if (const std::string problem = UnusableNameProblem(path); !problem.empty()) {
         throw FileError("Cannot open", path, problem);
     }
     win32::Handle file(::CreateFileW(path.c_str(), GENERIC_READ, win32::kShareAll, nullptr,

@@ -1,6 +1,7 @@
 #include <utility>
 #include <windows.h>
 
+#include <mervick/device_names.h>
 #include <mervick/native_path.h>
 
 namespace mervick {
@@ -152,6 +153,19 @@ std::filesystem::path FullPath(const std::filesystem::path& path) {
 
 std::filesystem::path NormalFullPath(const std::filesystem::path& path) {
     return FullPath(path);
+}
+
+std::filesystem::path ShownFullPath(const std::filesystem::path& path) {
+    if (ReservedDeviceName(PathBytes(path)).empty()) {
+        return FullPath(path);
+    }
+    // "C:con.txt" has the folder "C:", drive C's current folder.
+    const std::filesystem::path folder = path.parent_path();
+    return FullPath(folder.empty() ? std::filesystem::path(L".") : folder) / path.filename();
+}
+
+std::filesystem::path SavedPath(const std::filesystem::path& path) {
+    return ShownFullPath(path);
 }
 
 }  // namespace mervick
