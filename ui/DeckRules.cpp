@@ -40,8 +40,8 @@ QString PathText(const std::filesystem::path& path) {
 
 QString StartHeadquartersNote(const std::string& headquarters) {
     return QStringLiteral(
-               "The deck to start from brings its headquarters, %1: "
-               "the HQ choice is not used while it is a rule.")
+               "%1 from the deck to start from is the deck's headquarters: "
+               "the HQ choice is not used.")
         .arg(ToDisplay(headquarters));
 }
 
@@ -74,6 +74,7 @@ TDeckRulesForm::TDeckRulesForm(Desktop& desktop, Placement placement, QWidget* p
     StartDeck = new QLineEdit(this);
     StartDeck->setObjectName(QStringLiteral("StartDeck"));
     StartDeck->setReadOnly(true);
+    StartDeck->setPlaceholderText(QStringLiteral("none"));
     StartDeck->setMinimumWidth(StartDeck->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 36);
     startLabel->setBuddy(StartDeck);
     BrowseButton = NewButton("BrowseButton", QStringLiteral("&Browse…"), this);

@@ -187,8 +187,10 @@ void TMasterForm::CreateMenu() {
     CopyBuildCommand1 = deck1->addAction(QStringLiteral("&Copy Build Command"), this,
                                          &TMasterForm::CopyBuildCommand1Click);
     CopyBuildCommand1->setObjectName(QStringLiteral("CopyBuildCommand1"));
-    // What they need (a selection, limits, a build) changes in many places;
-    // the menu looks when it opens, and each handler checks again.
+    // Nothing loaded or built yet. A load, a limit and a build update them,
+    // the menu looks again when it opens, and each handler checks anyway.
+    Rules1->setEnabled(false);
+    SeveralDecks1->setEnabled(false);
     connect(deck1, &QMenu::aboutToShow, this, &TMasterForm::UpdateDeckMenu);
     RememberBuild(std::nullopt);
 
@@ -527,10 +529,10 @@ void TMasterForm::LoadSelectionFile(const std::filesystem::path& path) {
             }
             ApplyLoadAvailability(loaded.available, m_state.limits);
             RememberDeckDirectory(loaded.file);
-            ShowRules();
         }
         BuildButton->setEnabled(LimitTotal(m_state.limits) > 0);
         SaveButton->setEnabled(false);
+        ShowRules();
         return;
     } catch (const DeckFileError& error) {
         m_state.settings = settings;
@@ -572,6 +574,7 @@ void TMasterForm::AssetLimitChange() {
         const std::int64_t sum = LimitTotal(m_state.limits);
         TotalBox->setText(QString::number(sum));
         BuildButton->setEnabled(sum > 0);
+        UpdateDeckMenu();
     } catch (const std::exception&) {
         // The total is a display; a failure leaves the rest as it was.
     }
@@ -732,6 +735,7 @@ void TMasterForm::ShowRules() {
     const QString note = headquarters ? StartHeadquartersNote(*headquarters) : QString();
     HQBox->setToolTip(note);
     HQBox->setAccessibleDescription(note);
+    UpdateDeckMenu();
 }
 
 void TMasterForm::Rules1Click() {

@@ -228,18 +228,24 @@ private slots:
         }
         QCOMPARE(letters.size(), menu->actions().size());
 
-        OpenDeckMenu();
+        // Kept up to date as the window changes, so a screen reader reads
+        // the right state before the menu opens.
         QVERIFY(!Action("Rules1").isEnabled());
         QVERIFY(!Action("SeveralDecks1").isEnabled());
         QVERIFY(!Action("CopyBuildCommand1").isEnabled());
         Load("collection.txt");
-        OpenDeckMenu();
         QVERIFY(Action("Rules1").isEnabled());
         QVERIFY(!Action("SeveralDecks1").isEnabled());  // no limit set yet
         Limit("AssetLimit").setValue(2);
-        OpenDeckMenu();
         QVERIFY(Action("SeveralDecks1").isEnabled());
         QVERIFY(!Action("CopyBuildCommand1").isEnabled());
+        m_form->BuildButtonClick();
+        QVERIFY(Action("CopyBuildCommand1").isEnabled());
+        Load("no such deck.txt");
+        QVERIFY(!Action("Rules1").isEnabled());
+        QVERIFY(!Action("SeveralDecks1").isEnabled());
+        // The last build can still be repeated: its command holds everything.
+        QVERIFY(Action("CopyBuildCommand1").isEnabled());
     }
 
     void rulesOkRecountsEveryLimit() {
@@ -345,7 +351,7 @@ private slots:
             rules.BrowseButtonClick();
             return rules.Button1Click();
         });
-        QCOMPARE(Maxima(), (std::vector<int>{4, 1, 1, 1, 1}));
+        QCOMPARE(Maxima(), (std::vector<int>{3, 1, 1, 1, 1}));
         QVERIFY(!Child<QComboBox>(*m_form, "HQBox").toolTip().isEmpty());
 
         Load("collection.txt");
@@ -405,8 +411,8 @@ private slots:
         if (rules) {
             // The start deck is in, its headquarters in place of the HQ box's,
             // and no card more often than the cap.
-            QCOMPARE(window.at("Alpha Agent"), 1);
-            QCOMPARE(window.at("North Tower"), 1);
+            QCOMPARE(window.count("Alpha Agent") ? window.at("Alpha Agent") : 0, 1);
+            QCOMPARE(window.count("North Tower") ? window.at("North Tower") : 0, 1);
             QVERIFY(!window.contains("South Tower"));
             QVERIFY(std::ranges::all_of(window, [](const auto& card) { return card.second == 1; }));
         } else {
