@@ -89,8 +89,9 @@ std::int32_t CountAvailable(DrawType type, const Selection& selection,
     }
     std::unordered_map<std::string_view, std::int64_t> started;
     std::int64_t sum = 0;
+    StartCards start;
     if (rules.startFrom) {
-        const StartCards start = PlaceStartDeck(*rules.startFrom, selection, rules.maxCopies);
+        start = PlaceStartDeck(*rules.startFrom, selection, rules.maxCopies);
         for (const StartLine& line : start.lines[Index(type)]) {
             started[line.name] += line.count;
         }
@@ -112,8 +113,8 @@ std::int32_t CountAvailable(DrawType type, const Selection& selection,
             }
         }
         for (const auto& [name, copies] : passing) {
-            const auto start = started.find(name);
-            const std::int64_t taken = start == started.end() ? 0 : start->second;
+            const auto startedAt = started.find(name);
+            const std::int64_t taken = startedAt == started.end() ? 0 : startedAt->second;
             std::int64_t allowed = copies - taken;
             if (rules.maxCopies) {
                 allowed = std::min<std::int64_t>(allowed, *rules.maxCopies - taken);

@@ -2,12 +2,19 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include <mervick/deck_build.h>
 #include <mervick/deck_list.h>
 #include <mervick/errors.h>
 #include <mervick/filters.h>
 #include <mervick/global.h>
+#include <mervick/messages.h>
+#include <mervick/system_error.h>
 
 namespace mervick {
 
@@ -97,84 +104,316 @@ std::vector<std::string> DeckLines(const BuiltDeck& deck) {
     return lines;
 }
 
+namespace {
+
+/// A run of a type's Pool during a draw: its copies left, the card it is a
+/// copy of, and its place in the Pool, so runs set aside by the cap go back
+/// where they were.
+struct Run final {
+    std::uint32_t count;
+    std::uint32_t card;
+    std::uint32_t place;
+};
+
+/// One type's Pool as the draw works on it.
+struct TypePool final {
+    std::vector<Run> runs;
+    std::vector<const std::string*> names;  ///< by card
+    std::unordered_map<std::string_view, std::uint32_t> cardOf;
+    std::uint64_t left = 0;
+};
+
+/// The runs of `pool` as Runs. Each run is a card of its own unless the
+/// rules need to know a card across its runs (the cap, the start deck).
+TypePool MakeTypePool(const std::vector<CardEntry>& pool, bool byName) {
+    TypePool typePool;
+    typePool.runs.reserve(pool.size());
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        const CardEntry& run = pool[i];
+        auto card = static_cast<std::uint32_t>(typePool.names.size());
+        if (byName) {
+            const auto [at, added] = typePool.cardOf.try_emplace(run.name, card);
+            card = at->second;
+            if (added) {
+                typePool.names.push_back(&run.name);
+            }
+        } else {
+            typePool.names.push_back(&run.name);
+        }
+        typePool.runs.push_back(
+            Run{static_cast<std::uint32_t>(run.count), card, static_cast<std::uint32_t>(i)});
+        typePool.left += static_cast<std::uint32_t>(run.count);
+    }
+    return typePool;
+}
+
+/// Takes `copies` of `card` out of the Pool, from its first runs on.
+void TakeOut(TypePool& pool, std::uint32_t card, std::uint64_t copies) {
+    for (Run& run : pool.runs) {
+        if (copies == 0) {
+            break;
+        }
+        if (run.card == card) {
+            const std::uint64_t taken = std::min<std::uint64_t>(run.count, copies);
+            run.count -= static_cast<std::uint32_t>(taken);
+            pool.left -= taken;
+            copies -= taken;
+        }
+    }
+    std::erase_if(pool.runs, [](const Run& run) { return run.count == 0; });
+}
+
+/// Moves every run of `card` from the Pool to `aside`.
+void SetAside(TypePool& pool, std::uint32_t card, std::vector<Run>& aside) {
+    std::erase_if(pool.runs, [&](const Run& run) {
+        if (run.card != card) {
+            return false;
+        }
+        aside.push_back(run);
+        pool.left -= run.count;
+        return true;
+    });
+}
+
+/// The headquarters choices of a Random draw: entry 0 (the normal
+/// headquarters) is one choice, every other entry as many as its lines.
+std::vector<std::uint32_t> HqChoiceCounts(const std::vector<CardEntry>& hqList) {
+    std::vector<std::uint32_t> choices;
+    for (std::size_t i = 0; i < hqList.size(); ++i) {
+        choices.push_back(i == 0 ? 1 : static_cast<std::uint32_t>(std::max(hqList[i].count, 0)));
+    }
+    return choices;
+}
+
+/// Draws one of the remaining headquarters choices and uses it up; the name
+/// to add, or nothing for the normal headquarters.
+const std::string* DrawHeadquarters(const std::vector<CardEntry>& hqList,
+                                    std::vector<std::uint32_t>& choices, DeckRandom& random) {
+    std::uint32_t total = 0;
+    for (const std::uint32_t count : choices) {
+        total += count;
+    }
+    std::uint32_t index = DrawIndex(random.NextUniform(), total);
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        if (index < choices[i]) {
+            --choices[i];
+            return i == 0 || hqList[i].name.empty() ? nullptr : &hqList[i].name;
+        }
+        index -= choices[i];
+    }
+    return nullptr;  // nothing left to choose: the normal headquarters
+}
+
+std::string DeckPrefix(std::int32_t deck, std::int32_t decks) {
+    return decks > 1 ? "deck " + std::to_string(deck) + " of " + std::to_string(decks) + ": "
+                     : std::string();
+}
+
+}  // namespace
+
 BuiltDeck DrawDeck(PoolRuns pools, const std::vector<CardEntry>& hqList,
                    const BuildRequest& request, const StartCards& start) {
-    std::vector<std::string> names;
+    return std::move(DrawDecks(std::move(pools), hqList, request, 1, start).front());
+}
+
+std::vector<BuiltDeck> DrawDecks(PoolRuns pools, const std::vector<CardEntry>& hqList,
+                                 const BuildRequest& request, std::int32_t decks,
+                                 const StartCards& start) {
+    if (decks < 1) {
+        throw BuildError("no deck to build");
+    }
+    const std::optional<std::int32_t> cap = request.rules.maxCopies;
     DeckRandom random(request.seed);
-    // A run of no copies offers nothing to draw.
-    for (std::vector<CardEntry>& pool : pools) {
-        std::erase_if(pool, [](const CardEntry& run) { return run.count <= 0; });
-    }
-
-    if (request.hqText == kRandomHq) {
-        // Entry 0 is the placeholder for the normal headquarters, one choice
-        // that adds nothing; every other entry is as many choices as lines.
-        std::uint32_t choices = hqList.empty() ? 0 : 1;
-        for (std::size_t i = 1; i < hqList.size(); ++i) {
-            choices += static_cast<std::uint32_t>(std::max(hqList[i].count, 0));
-        }
-        std::uint32_t index = DrawIndex(random.NextUniform(), choices);
-        if (index > 0) {
-            for (std::size_t i = 1; i < hqList.size(); ++i) {
-                const auto lines = static_cast<std::uint32_t>(std::max(hqList[i].count, 0));
-                if (index <= lines) {
-                    if (!hqList[i].name.empty()) {
-                        names.push_back(hqList[i].name);
-                    }
-                    break;
-                }
-                index -= lines;
-            }
-        }
-    } else if (request.hqText != kNormalHq) {
-        names.push_back(request.hqText);
-    }
-
+    std::array<TypePool, 5> typePools;
+    // A start card's copies per deck, by card of the type's Pool; a card
+    // that does not pass the filters has no copies there to take.
+    std::array<std::vector<std::pair<std::uint32_t, std::uint64_t>>, 5> startCopies;
     for (const DrawType type : kDrawTypes) {
         std::vector<CardEntry>& pool = pools[Index(type)];
-        std::uint64_t left = 0;
-        for (const CardEntry& run : pool) {
-            left += static_cast<std::uint64_t>(run.count);
+        // A run of no copies offers nothing to draw.
+        std::erase_if(pool, [](const CardEntry& run) { return run.count <= 0; });
+        const auto& lines = start.lines[Index(type)];
+        TypePool& typePool = typePools[Index(type)];
+        typePool = MakeTypePool(pool, cap.has_value() || !lines.empty());
+        std::unordered_map<std::uint32_t, std::size_t> at;
+        for (const StartLine& line : lines) {
+            const auto card = typePool.cardOf.find(line.name);
+            if (card == typePool.cardOf.end()) {
+                continue;
+            }
+            const auto [place, added] =
+                at.try_emplace(card->second, startCopies[Index(type)].size());
+            if (added) {
+                startCopies[Index(type)].emplace_back(card->second, 0);
+            }
+            startCopies[Index(type)][place->second].second +=
+                static_cast<std::uint64_t>(line.count);
         }
-        const std::uint64_t passed = left;
-        const std::int32_t limit = request.limits[Index(type)];
-        if (limit > 0 && passed > UINT32_MAX) {
-            throw BuildError("too many " + std::string(TypeName(type)) + " copies to draw from: " +
-                             std::to_string(passed) + " pass the filters");
-        }
-        for (std::int32_t draw = 0; draw < limit; ++draw) {
-            if (left == 0) {
-                throw BuildError("no " + std::string(TypeName(type)) +
-                                 " left to draw: the limit asks for " + std::to_string(limit) +
-                                 ", " + std::to_string(passed) + " pass the filters");
-            }
-            std::uint32_t index = DrawIndex(random.NextUniform(), static_cast<std::uint32_t>(left));
-            auto run = pool.begin();
-            while (index >= static_cast<std::uint32_t>(run->count)) {
-                index -= static_cast<std::uint32_t>(run->count);
-                ++run;
-            }
-            // Copies of one run are alike, so taking one from a run and
-            // dropping the run when it empties leaves the same sequence as
-            // erasing the chosen copy from the list of all copies.
-            names.push_back(run->name);
-            if (--run->count == 0) {
-                pool.erase(run);
-            }
-            --left;
+        // Every deck's start copies leave the Pool before the first draw.
+        for (const auto& [card, copies] : startCopies[Index(type)]) {
+            TakeOut(typePool, card, copies * static_cast<std::uint64_t>(decks));
         }
     }
 
+    std::vector<std::uint32_t> hqChoices = HqChoiceCounts(hqList);
+    if (hqList.empty()) {
+        hqChoices.clear();
+    }
     const NameOrder& order = request.order ? request.order : NameOrder(DefaultNameOrder);
-    std::stable_sort(names.begin(), names.end(),
-                     [&order](const std::string& a, const std::string& b) { return order(a, b); });
-    return CompactResult(names);
+    std::vector<BuiltDeck> built;
+    built.reserve(static_cast<std::size_t>(decks));
+    for (std::int32_t deck = 1; deck <= decks; ++deck) {
+        const std::string prefix = DeckPrefix(deck, decks);
+        std::vector<std::string> names;
+        if (start.hq) {
+            names.push_back(start.hq->name);
+        } else if (request.hqText == kRandomHq) {
+            if (const std::string* hq = DrawHeadquarters(hqList, hqChoices, random)) {
+                names.push_back(*hq);
+            }
+        } else if (request.hqText != kNormalHq) {
+            names.push_back(request.hqText);
+        }
+
+        for (const DrawType type : kDrawTypes) {
+            TypePool& pool = typePools[Index(type)];
+            const std::int32_t limit = request.limits[Index(type)];
+            const std::string typeName(TypeName(type));
+            const auto& lines = start.lines[Index(type)];
+            std::int64_t started = 0;
+            for (const StartLine& line : lines) {
+                started += line.count;
+                if (started > limit) {
+                    throw BuildError(
+                        prefix + "deck to start from " +
+                        QuotedPath(request.rules.startFrom ? request.rules.startFrom->file
+                                                           : std::filesystem::path()) +
+                        ", line " + std::to_string(line.line) + ": " + Quoted(line.name) +
+                        " makes " + std::to_string(started) + " " + typeName +
+                        " cards, above the " + typeName + " limit of " + std::to_string(limit));
+                }
+                names.insert(names.end(), static_cast<std::size_t>(line.count), line.name);
+            }
+            const std::uint64_t passed = pool.left;
+            const std::int64_t toDraw = limit - started;
+            if (toDraw > 0 && passed > UINT32_MAX) {
+                throw BuildError(prefix + "too many " + typeName + " copies to draw from: " +
+                                 std::to_string(passed) + " pass the filters");
+            }
+            std::vector<std::uint32_t> inDeck;
+            std::vector<Run> aside;
+            if (cap) {
+                inDeck.assign(pool.names.size(), 0);
+                for (const auto& [card, copies] : startCopies[Index(type)]) {
+                    inDeck[card] = static_cast<std::uint32_t>(copies);
+                    if (inDeck[card] >= static_cast<std::uint32_t>(*cap)) {
+                        SetAside(pool, card, aside);
+                    }
+                }
+            }
+            std::uint64_t allowed = pool.left;
+            if (cap) {
+                std::vector<std::uint64_t> copies(pool.names.size(), 0);
+                for (const Run& run : pool.runs) {
+                    copies[run.card] += run.count;
+                }
+                allowed = 0;
+                for (std::size_t card = 0; card < copies.size(); ++card) {
+                    if (inDeck[card] < static_cast<std::uint32_t>(*cap)) {
+                        allowed += std::min<std::uint64_t>(
+                            copies[card], static_cast<std::uint32_t>(*cap) - inDeck[card]);
+                    }
+                }
+            }
+            for (std::int64_t draw = 0; draw < toDraw; ++draw) {
+                if (pool.left == 0) {
+                    std::string cause = prefix + "no " + typeName +
+                                        " left to draw: the limit asks for " +
+                                        std::to_string(limit) + ", " + std::to_string(passed) +
+                                        (deck > 1 ? " of those that pass the filters are left"
+                                                  : " pass the filters");
+                    if (started > 0) {
+                        cause +=
+                            ", " + std::to_string(started) + " come from the deck to start from";
+                    }
+                    if (cap) {
+                        cause += ", a cap of " + std::to_string(*cap) + " per card allows " +
+                                 std::to_string(allowed);
+                    }
+                    throw BuildError(cause);
+                }
+                std::uint32_t index =
+                    DrawIndex(random.NextUniform(), static_cast<std::uint32_t>(pool.left));
+                auto run = pool.runs.begin();
+                while (index >= run->count) {
+                    index -= run->count;
+                    ++run;
+                }
+                // Copies of one run are alike, so taking one from a run and
+                // dropping the run when it empties leaves the same sequence as
+                // erasing the chosen copy from the list of all copies.
+                const std::uint32_t card = run->card;
+                names.push_back(*pool.names[card]);
+                if (--run->count == 0) {
+                    pool.runs.erase(run);
+                }
+                --pool.left;
+                // At the cap, the card's other copies leave the Pool for
+                // this deck, so the next draw is uniform among those allowed.
+                if (cap && ++inDeck[card] >= static_cast<std::uint32_t>(*cap)) {
+                    SetAside(pool, card, aside);
+                }
+            }
+            if (!aside.empty()) {
+                // The next deck may draw them again, in their places.
+                std::sort(aside.begin(), aside.end(),
+                          [](const Run& a, const Run& b) { return a.place < b.place; });
+                std::vector<Run> merged;
+                merged.reserve(pool.runs.size() + aside.size());
+                std::merge(pool.runs.begin(), pool.runs.end(), aside.begin(), aside.end(),
+                           std::back_inserter(merged),
+                           [](const Run& a, const Run& b) { return a.place < b.place; });
+                for (const Run& run : aside) {
+                    pool.left += run.count;
+                }
+                pool.runs = std::move(merged);
+            }
+        }
+
+        std::stable_sort(
+            names.begin(), names.end(),
+            [&order](const std::string& a, const std::string& b) { return order(a, b); });
+        built.push_back(CompactResult(names));
+    }
+    return built;
 }
+
+namespace {
+
+StartCards PlaceRulesStart(const Selection& selection, const DeckRules& rules, std::int32_t decks) {
+    return rules.startFrom ? PlaceStartDeck(*rules.startFrom, selection, rules.maxCopies, decks)
+                           : StartCards{};
+}
+
+}  // namespace
 
 BuiltDeck BuildDeck(const Selection& selection, const RefineSettings& settings, Global& global,
                     const BuildRequest& request) {
+    const StartCards start = PlaceRulesStart(selection, request.rules, 1);
     CardData cards(global);
-    return DrawDeck(BuildPoolRuns(selection, settings, cards), selection.hqList, request);
+    return DrawDeck(BuildPoolRuns(selection, settings, cards), selection.hqList, request, start);
+}
+
+std::vector<BuiltDeck> BuildDecks(const Selection& selection, const RefineSettings& settings,
+                                  Global& global, const BuildRequest& request, std::int32_t decks) {
+    const StartCards start = PlaceRulesStart(selection, request.rules, decks);
+    CardData cards(global);
+    return DrawDecks(BuildPoolRuns(selection, settings, cards), selection.hqList, request, decks,
+                     start);
+}
+
+std::string SeveralDeckFileName(std::int32_t deck) {
+    return "deck-" + std::to_string(deck) + ".txt";
 }
 
 }  // namespace mervick

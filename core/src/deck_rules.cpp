@@ -120,7 +120,7 @@ StartCards PlaceStartDeck(const StartDeck& start, const Selection& selection,
         const std::int64_t inDeck = taken[found->first] += line.count;
         if (maxCopies && inDeck > *maxCopies) {
             throw fail(line, std::to_string(inDeck) + " copies in all, above the cap of " +
-                                 std::to_string(*maxCopies) + " copies of one card");
+                                 std::to_string(*maxCopies) + " per card");
         }
         if (inDeck * decks > holding.copies) {
             throw fail(line, (decks > 1 ? std::to_string(inDeck) + " copies in each of " +

@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <system_error>
+
 #include <mervick/deck_list.h>
 #include <mervick/deck_save.h>
 #include <mervick/errors.h>
@@ -78,6 +81,59 @@ void SaveDeckFile(const std::filesystem::path& path, const BuiltDeck& deck,
                   std::optional<std::chrono::milliseconds> readerDeadline) {
     ReplaceFile(path, BytesToSave(deck, QuotedPath(path)),
                 WriteOptions{.readerDeadline = readerDeadline});
+}
+
+std::vector<std::filesystem::path> SeveralDeckPaths(const std::filesystem::path& folder,
+                                                    std::int32_t decks) {
+    std::vector<std::filesystem::path> paths;
+    for (std::int32_t deck = 1; deck <= decks; ++deck) {
+        paths.push_back(folder / SeveralDeckFileName(deck));
+    }
+    return paths;
+}
+
+std::vector<std::filesystem::path> ExistingSeveralDeckPaths(const std::filesystem::path& folder,
+                                                            std::int32_t decks) {
+    std::vector<std::filesystem::path> existing;
+    for (const std::filesystem::path& path : SeveralDeckPaths(folder, decks)) {
+        std::error_code error;
+        if (std::filesystem::symlink_status(path, error).type() !=
+            std::filesystem::file_type::not_found) {
+            existing.push_back(path);
+        }
+    }
+    return existing;
+}
+
+std::vector<std::filesystem::path> SaveSeveralDecks(const std::filesystem::path& folder,
+                                                    const std::vector<BuiltDeck>& decks,
+                                                    bool replace) {
+    const auto paths = SeveralDeckPaths(folder, static_cast<std::int32_t>(decks.size()));
+    std::vector<std::string> bytes;
+    for (std::size_t i = 0; i < decks.size(); ++i) {
+        bytes.push_back(BytesToSave(decks[i], QuotedPath(paths[i])));
+    }
+    // Judged all before the first is written, so that what the player can
+    // see is refused before any deck is saved.
+    for (const std::filesystem::path& path :
+         ExistingSeveralDeckPaths(folder, static_cast<std::int32_t>(decks.size()))) {
+        std::error_code error;
+        if (!replace) {
+            throw FileError("Cannot save", path, "it already exists");
+        }
+        if (std::filesystem::symlink_status(path, error).type() !=
+            std::filesystem::file_type::regular) {
+            throw FileError("Cannot save", path,
+                            "it is there and is not a plain file (a link, a FIFO, a device or "
+                            "a folder), so it is left alone");
+        }
+    }
+    const WriteOptions options{.existing =
+                                   replace ? ExistingFile::OwnRegularFile : ExistingFile::Refuse};
+    for (std::size_t i = 0; i < decks.size(); ++i) {
+        ReplaceFile(paths[i], bytes[i], options);
+    }
+    return paths;
 }
 
 void SaveDeckToStandardOutput(const BuiltDeck& deck) {

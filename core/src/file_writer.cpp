@@ -130,7 +130,8 @@ NativeFile CreateTemporary(const fs::path& folder, fs::path& name, const fs::pat
 /// Writes the bytes to a temporary beside `target` and puts it in
 /// `target`'s place. `old` is the file being replaced, when there is one.
 void WriteAndRename(const fs::path& shown, const fs::path& target, std::string_view bytes,
-                    const FileStatus* old, const std::optional<WriteFault>& fault) {
+                    const FileStatus* old, const std::optional<WriteFault>& fault,
+                    bool ownFileOnly = false) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     Check(shown, Injected(fault, WriteStep::Create));
     fs::path temporary;
@@ -142,6 +143,18 @@ void WriteAndRename(const fs::path& shown, const fs::path& target, std::string_v
             throw SystemError(kWhat, shown, code);
         }
     };
+    if (old != nullptr && ownFileOnly) {
+        // The temporary is the user's own, before anything is given away.
+        FileStatus mine;
+        check(platform::StatHandle(file, mine));
+        if (mine.owner != old->owner) {
+            file.Close();
+            platform::Remove(temporary);
+            throw FileError(kWhat, shown,
+                            "it belongs to " + platform::UserName(old->owner) +
+                                ", and only a file of your own is replaced here");
+        }
+    }
     if (old != nullptr) {
         check(platform::CopyAttributes(file, *old));
         // The replacement is the user's unless the program may give files
@@ -206,6 +219,30 @@ void ReplaceFile(const fs::path& path, std::string_view bytes, const WriteOption
         throw FileError(kWhat, path, problem);
     }
     const std::optional<WriteFault>& fault = options.fault;
+    if (options.existing != ExistingFile::ByTheRules) {
+        FileStatus status;
+        if (platform::StatName(path, status) != 0) {
+            // Nothing there (or a folder that cannot be looked into, which
+            // the create then names); put in place only where nothing is.
+            WriteAndRename(path, path, bytes, nullptr, fault);
+            return;
+        }
+        if (options.existing == ExistingFile::Refuse) {
+            throw FileError(kWhat, path, "it already exists");
+        }
+        if (status.kind != FileKind::Regular) {
+            throw FileError(kWhat, path,
+                            "it is there and is not a plain file (a link, a FIFO, a device or "
+                            "a folder), so it is left alone");
+        }
+        if (status.links > 1) {
+            throw FileError(kWhat, path,
+                            "it has " + std::to_string(status.links) +
+                                " hard links; replacing it would split them");
+        }
+        WriteAndRename(path, path, bytes, &status, fault, true);
+        return;
+    }
     if (const int number = platform::NamedDescriptor(path); number >= 0) {
         NativeFile file;
         if (const int code = platform::DuplicateForWriting(number, file); code != 0) {

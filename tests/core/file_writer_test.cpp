@@ -28,6 +28,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include <mervick/deck_save.h>
 #include <mervick/errors.h>
 #include <mervick/file_writer.h>
 #include <mervick/ini_file.h>
@@ -738,6 +739,65 @@ TEST(CardDataWriter, NamesBesideTheTargetAreNeverWritten) {
     EXPECT_EQ(ReadFileBytes(dir.Path() / "cards.dat"), bytes);
     EXPECT_FALSE(fs::is_symlink(dir.Path() / "cards.dat"));
     EXPECT_EQ(Snapshot(dir.Path(), {"cards.dat"}), before);
+}
+
+// A build of several decks writes only new files, or with leave to replace
+// only plain files of the user's own: root too keeps off another's file,
+// and nothing is written when a path is refused.
+TEST(SaveSeveralDecks, WritesOnlyWhatItMayAndNothingWhenOneIsRefused) {
+    const std::vector<BuiltDeck> decks = {{{2, "Alpha"}}, {{1, "Beta"}}};
+    struct Case {
+        const char* label;
+        std::function<void(const fs::path&)> prepare;  // on deck-2.txt
+        bool replace;
+        std::string error;  // empty: both saved
+    };
+    const std::vector<Case> cases = {
+        {"nothing there", [](const fs::path&) {}, false, ""},
+        {"a file, no leave", [](const fs::path& p) { testing::WriteBytes(p, kOld); }, false,
+         "it already exists"},
+        {"a file, leave", [](const fs::path& p) { testing::WriteBytes(p, kOld); }, true, ""},
+        {"a FIFO, leave", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }, true,
+         "it is there and is not a plain file"},
+        {"a link to a file, leave",
+         [](const fs::path& p) {
+             testing::WriteBytes(p.parent_path() / "elsewhere", kOld);
+             fs::create_symlink("elsewhere", p);
+         },
+         true, "it is there and is not a plain file"},
+        {"a dangling link, no leave", [](const fs::path& p) { fs::create_symlink("nowhere", p); },
+         false, "it already exists"},
+        {"nobody's file, root with leave",
+         [](const fs::path& p) {
+             testing::WriteBytes(p, kOld);
+             ASSERT_EQ(::chown(p.c_str(), testing::NobodyId(), static_cast<gid_t>(-1)), 0);
+         },
+         true, "it belongs to nobody, and only a file of your own is replaced here"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        testing::ScratchDir dir;
+        const fs::path second = dir / "deck-2.txt";
+        c.prepare(second);
+        const std::vector<std::string> before = Snapshot(dir.Path());
+        try {
+            const auto written = SaveSeveralDecks(dir.Path(), decks, c.replace);
+            EXPECT_EQ(c.error, "") << "saved";
+            EXPECT_EQ(written, (std::vector<fs::path>{dir / "deck-1.txt", second}));
+            EXPECT_EQ(ReadFileBytes(dir / "deck-1.txt"), "2\tAlpha\r\n");
+            EXPECT_EQ(ReadFileBytes(second), "1\tBeta\r\n");
+        } catch (const IoError& error) {
+            ASSERT_NE(c.error, "") << error.what();
+            EXPECT_THAT(error.what(), ::testing::HasSubstr("deck-2.txt': " + c.error));
+            // Refused before the first deck was written, except for the
+            // owner, which only the replacement's own file can tell.
+            if (std::string(c.label).rfind("nobody", 0) != 0) {
+                EXPECT_EQ(Snapshot(dir.Path()), before);
+            } else {
+                EXPECT_EQ(ReadFileBytes(second), kOld);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ struct BuildCommand final {
     std::filesystem::path selection;  ///< the loaded deck list (LoadedPath)
     std::array<std::int32_t, 5> limits{};
     std::string hqText{kNormalHq};
-    RefineSettings settings;  ///< every field unlike the load's reset becomes a --set
-    DeckRules rules;          ///< --max-copies, and --start-from the start deck's file
+    RefineSettings settings{};  ///< every field unlike the load's reset becomes a --set
+    DeckRules rules{};          ///< --max-copies, and --start-from the start deck's file
     std::uint32_t seed = 0;
 };
 

@@ -80,7 +80,7 @@ struct BuildRequest final {
     std::uint32_t seed = 0;
     NameOrder order = DefaultNameOrder;
     /// The copy cap and the deck to start from; the defaults change nothing.
-    DeckRules rules;
+    DeckRules rules{};
 };
 
 /// How many decks one build of several deals: 2 to 99 (a build of one deck

@@ -44,8 +44,8 @@ StartDeck ReadStartDeck(const std::filesystem::path& path);
 
 /// The rules of a build. The defaults (no cap, no start deck) change nothing.
 struct DeckRules final {
-    std::optional<std::int32_t> maxCopies;  ///< kLowestCopyCap..kHighestCopyCap; none: no cap
-    std::optional<StartDeck> startFrom;     ///< none: every deck starts empty
+    std::optional<std::int32_t> maxCopies{};  ///< kLowestCopyCap..kHighestCopyCap; none: no cap
+    std::optional<StartDeck> startFrom{};     ///< none: every deck starts empty
     bool IsDefault() const { return !maxCopies && !startFrom; }
     friend bool operator==(const DeckRules&, const DeckRules&) = default;
 };
@@ -77,7 +77,7 @@ struct StartCards final {
 ///   "deck to start from '/p/start.txt', line 4: 'Drone': 3 copies, the
 ///    selection holds 2"
 ///   "... line 2: 'Zz' is not in the selection"
-///   "... line 5: 'Drone': 3 copies in all, above the cap of 2 copies of one card"
+///   "... line 5: 'Drone': 3 copies in all, above the cap of 2 per card"
 StartCards PlaceStartDeck(const StartDeck& start, const Selection& selection,
                           std::optional<std::int32_t> maxCopies, std::int32_t decks = 1);
 

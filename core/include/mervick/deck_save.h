@@ -55,8 +55,10 @@ std::vector<std::filesystem::path> ExistingSeveralDeckPaths(const std::filesyste
 /// ReplaceFile. Without `replace`, nothing may be at any of the paths
 /// (ExistingFile::Refuse); with it, only a regular file of the user's own
 /// is replaced (ExistingFile::OwnRegularFile): a FIFO, a device, a link or
-/// another user's file is never written. Every path is judged before the
-/// first is written, so a refusal writes nothing; the folder must exist.
+/// another user's file is never written. Every path is judged by what it
+/// is before the first is written, so an existing file (without `replace`)
+/// or one that is no plain file writes nothing; another user's file is
+/// refused when its turn comes. The folder must exist.
 /// Throws IoError "Cannot save '…/deck-2.txt': it already exists" (and
 /// FormatError as SaveDeckFile does). Returns the paths written.
 std::vector<std::filesystem::path> SaveSeveralDecks(const std::filesystem::path& folder,

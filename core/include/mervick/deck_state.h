@@ -19,7 +19,7 @@ struct DeckState final {
     BuiltDeck deck;
     /// The copy cap and the deck to start from; a load resets them, as it
     /// resets the settings.
-    DeckRules rules;
+    DeckRules rules{};
 };
 
 }  // namespace mervick
