@@ -710,6 +710,9 @@ void TMasterForm::ZelvaneHomePage1Click() {
 }
 
 void TMasterForm::UpdateDeckMenu() {
+    if (GlobalRefine == nullptr || BuildButton == nullptr) {
+        return;  // a limit's first value, set while the controls are made
+    }
     // A selection is loaded while the general Refine button is enabled.
     Rules1->setEnabled(GlobalRefine->isEnabled());
     SeveralDecks1->setEnabled(BuildButton->isEnabled());
@@ -810,8 +813,9 @@ void TMasterForm::SeveralDecks1Click() {
             request.rules = m_state.rules;
             const std::vector<BuiltDeck> decks =
                 BuildDecks(m_state.selection, m_state.settings, m_global, request, m_severalDecks);
-            // Asked about or not, nothing else is replaced: a file that
-            // appeared since is refused.
+            // Without a Yes nothing that is there is touched, not even a
+            // file that appeared since the look; with one, the core still
+            // replaces only the player's own plain files.
             saved = SaveSeveralDecks(target, decks, !existing.empty()).size();
         }
         m_desktop.showMessage(
