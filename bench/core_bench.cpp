@@ -297,6 +297,53 @@ void BM_BuildDeck10000(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildDeck10000)->Unit(benchmark::kMicrosecond);
 
+/// The same build under a copy cap of 2: each card of the list has ten
+/// copies, so the cap allows exactly 10,000 and holds every card back once
+/// it is drawn twice, the cap's most work.
+void BM_BuildDeck10000Capped(benchmark::State& state) {
+    mervick::Global global;
+    global.SetCardDataPath(TheData().cards);
+    mervick::Selection selection;
+    {
+        mervick::CardData cards(global);
+        Load(TheData().assetList, cards, selection);
+    }
+    mervick::RefineSettings settings;
+    mervick::ResetRefineSettings(settings);
+    mervick::BuildRequest request;
+    request.limits = {10'000, 0, 0, 0, 0};
+    request.rules.maxCopies = 2;
+    std::uint32_t seed = 1;
+    for (auto _ : state) {
+        request.seed = seed++;
+        const mervick::BuiltDeck deck = mervick::BuildDeck(selection, settings, global, request);
+        benchmark::DoNotOptimize(deck.data());
+    }
+}
+BENCHMARK(BM_BuildDeck10000Capped)->Unit(benchmark::kMicrosecond);
+
+/// The same total as five decks of 2,000 from the one Pool.
+void BM_BuildFiveDecks2000(benchmark::State& state) {
+    mervick::Global global;
+    global.SetCardDataPath(TheData().cards);
+    mervick::Selection selection;
+    {
+        mervick::CardData cards(global);
+        Load(TheData().assetList, cards, selection);
+    }
+    mervick::RefineSettings settings;
+    mervick::ResetRefineSettings(settings);
+    mervick::BuildRequest request;
+    request.limits = {2'000, 0, 0, 0, 0};
+    std::uint32_t seed = 1;
+    for (auto _ : state) {
+        request.seed = seed++;
+        const auto decks = mervick::BuildDecks(selection, settings, global, request, 5);
+        benchmark::DoNotOptimize(decks.data());
+    }
+}
+BENCHMARK(BM_BuildFiveDecks2000)->Unit(benchmark::kMicrosecond);
+
 /// The result list's ordering and compaction on 10,000 drawn names.
 void BM_SortAndCompact10000(benchmark::State& state) {
     std::vector<std::string> drawn;

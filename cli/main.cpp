@@ -20,6 +20,7 @@
 #include <mervick/command_line.h>
 #include <mervick/commands.h>
 #include <mervick/deck_build.h>
+#include <mervick/deck_rules.h>
 #include <mervick/deck_save.h>
 #include <mervick/errors.h>
 #include <mervick/file_io.h>
@@ -68,6 +69,11 @@ struct Options final {
     std::string hq{kNormalHq};
     std::optional<std::uint32_t> seed;
     std::string out;
+    std::optional<std::int32_t> maxCopies;
+    std::string startFrom;
+    std::optional<std::int32_t> decks;
+    std::string outDir;
+    bool force = false;
 };
 
 /// The --set assignments, each checked before any file is read. A range is
@@ -150,13 +156,19 @@ Loaded Load(Global& global, const Options& options) {
     const auto sets = ParseSets(options.sets);
     WarnAboutRarity(sets);
     Loaded result;
+    // Only the cap changes what a load counts; a deck to start from is
+    // read for the build.
+    DeckRules rules;
+    rules.maxCopies = options.maxCopies;
     try {
-        result.loaded = LoadSelectionFile(PathFromBytes(options.selection), result.settings, global,
-                                          [&sets](RefineSettings& settings) {
-                                              for (const auto& [name, value] : sets) {
-                                                  ApplyRefineField(settings, name, value);
-                                              }
-                                          });
+        result.loaded = LoadSelectionFile(
+            PathFromBytes(options.selection), result.settings, global,
+            [&sets](RefineSettings& settings) {
+                for (const auto& [name, value] : sets) {
+                    ApplyRefineField(settings, name, value);
+                }
+            },
+            {}, rules);
     } catch (const DeckFileError& error) {
         throw Exit{kInvalidDeck, error.message() + "\n" + error.what()};
     } catch (const std::bad_alloc&) {
@@ -249,6 +261,63 @@ int RunLoad(const Options& options) {
     return kOk;
 }
 
+/// The rules of `build`: the cap, and the deck to start from read whole.
+DeckRules ReadRules(const Options& options) {
+    DeckRules rules;
+    rules.maxCopies = options.maxCopies;
+    if (!options.startFrom.empty()) {
+        try {
+            rules.startFrom = ReadStartDeck(PathFromBytes(options.startFrom));
+        } catch (const DeckFileError& error) {
+            throw Exit{kInvalidDeck, error.message() + "\n" + error.what()};
+        }
+    }
+    return rules;
+}
+
+/// `build --decks N`: the decks printed one after another (JSON: an array
+/// of them), and saved into --out-dir when it is given.
+int RunBuildSeveral(const Options& options, const Loaded& loaded, Global& global,
+                    const BuildRequest& request) {
+    std::vector<BuiltDeck> decks;
+    try {
+        decks =
+            BuildDecks(loaded.loaded.selection, loaded.settings, global, request, *options.decks);
+    } catch (const std::exception& error) {  // exhausted memory fails a build too
+        throw Exit{kBuildFailed, std::string(kBuildProblemMessage) + "\n" + error.what()};
+    }
+    if (options.json) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const BuiltDeck& deck : decks) {
+            list.push_back(TextList(DeckLines(deck)));
+        }
+        const nlohmann::json document = {{"seed", request.seed}, {"decks", list}};
+        std::cout << document.dump(2) << '\n';
+    } else {
+        for (std::size_t i = 0; i < decks.size(); ++i) {
+            std::cout << "Deck " << i + 1 << ":\n";
+            for (const std::string& line : DeckLines(decks[i])) {
+                std::cout << "  " << ForTerminal(line) << '\n';
+            }
+        }
+    }
+    if (!options.outDir.empty()) {
+        std::cout.flush();
+        const fs::path folder = PathFromBytes(options.outDir);
+        try {
+            SaveSeveralDecks(folder, decks, options.force);
+        } catch (const Error& error) {
+            const std::string hint =
+                options.force ? "" : "\n(--force replaces files of your own that are there)";
+            throw Exit{kSaveFailed, error.what() + hint};
+        }
+        std::cerr << ForTerminal("Saved " + std::to_string(decks.size()) + " decks to " +
+                                 QuotedPath(folder))
+                  << '\n';
+    }
+    return kOk;
+}
+
 int RunBuild(const Options& options) {
     if (options.out == "-" && options.json) {
         throw Exit{kUsage, "--out - and --json would both write standard output; choose one"};
@@ -257,10 +326,14 @@ int RunBuild(const Options& options) {
     UseCardData(global, options.cards);
     const Loaded loaded = Load(global, options);
 
-    const BuildRequest request = MakeBuildRequest(
-        options.hq, options.limits, options.seed.value_or(DeckRandom::SeedFromClock()));
+    BuildRequest request = MakeBuildRequest(options.hq, options.limits,
+                                            options.seed.value_or(DeckRandom::SeedFromClock()));
+    request.rules = ReadRules(options);
     std::cerr << "Seed " << request.seed << " (repeat this build with --seed " << request.seed
               << ")\n";
+    if (options.decks) {
+        return RunBuildSeveral(options, loaded, global, request);
+    }
     BuiltDeck deck;
     try {
         deck = BuildDeck(loaded.loaded.selection, loaded.settings, global, request);
@@ -418,11 +491,20 @@ void AddSelectionOptions(CLI::App& command, Options& options) {
                 "its maximum")
         ->check(kNotEmpty);
     command.add_flag("--json", options.json, "Write JSON instead of plain text");
+    command
+        .add_option("--max-copies", options.maxCopies,
+                    "At most this many copies of any one card (" + std::to_string(kLowestCopyCap) +
+                        " to " + std::to_string(kHighestCopyCap) +
+                        "; default: no cap). The availability counts become the sum over each "
+                        "type's cards of the copies the cap allows; the headquarters is not "
+                        "capped")
+        ->transform(WholeNumberIn(kLowestCopyCap, kHighestCopyCap));
 }
 
 constexpr const char* kExitStatusHelp = R"(EXIT STATUS:
   0 ok, 1 build failed (or damaged card data for check), 2 usage,
-  3 invalid deck file (also one above 128 MiB, or too large for memory),
+  3 invalid deck file (the selection or --start-from; also one above
+  128 MiB, or too large for memory),
   4 no card data file, 5 save failed, 6 something is at the card data path
   but cannot be read as card data (out of reach, a folder, a FIFO; the
   reason follows), 7 out of memory elsewhere.)";
@@ -481,6 +563,35 @@ int Main(int argc, char** argv) {
                      "output instead of the listed deck (./- for a file named -). Into a pipe "
                      "or FIFO it waits for the reader, as any program writing a pipe does")
         ->check(kNotEmpty);
+    build
+        ->add_option("--start-from", options.startFrom,
+                     "Deck list file whose cards go into the deck first (filters do not apply "
+                     "to them): each must be in the selection with enough copies, counts "
+                     "toward its type's limit and the cap, and its headquarters replaces --hq")
+        ->check(kNotEmpty);
+    CLI::Option* decks =
+        build
+            ->add_option("--decks", options.decks,
+                         "Build this many decks (" + std::to_string(kLowestDeckCount) + " to " +
+                             std::to_string(kHighestDeckCount) +
+                             ") with the same limits and rules, no copy of the selection in "
+                             "two of them; with --hq Random each deck gets a headquarters no "
+                             "other deck has while there are enough, then the normal one. "
+                             "JSON: {\"seed\", \"decks\": [[lines], ...]}")
+            ->transform(WholeNumberIn(kLowestDeckCount, kHighestDeckCount));
+    CLI::Option* outDir = build
+                              ->add_option("--out-dir", options.outDir,
+                                           "Save the decks of --decks into this existing folder "
+                                           "as deck-1.txt, deck-2.txt, ...; a file already "
+                                           "there is left alone and nothing is saved")
+                              ->check(kNotEmpty)
+                              ->needs(decks);
+    build
+        ->add_flag("--force", options.force,
+                   "With --out-dir, replace deck-N.txt files of your own that are there (never a "
+                   "link, FIFO, device or another user's file)")
+        ->needs(outDir);
+    decks->excludes("--out");
 
     app.add_subcommand("check", "Report every damaged record of the card data file");
 

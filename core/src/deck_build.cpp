@@ -2,7 +2,6 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
-#include <iterator>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -106,13 +105,17 @@ std::vector<std::string> DeckLines(const BuiltDeck& deck) {
 
 namespace {
 
-/// A run of a type's Pool during a draw: its copies left, the card it is a
-/// copy of, and its place in the Pool, so runs set aside by the cap go back
-/// where they were.
+/// A run of a type's Pool during a draw: its copies left and the card it
+/// is a copy of.
 struct Run final {
     std::uint32_t count;
     std::uint32_t card;
-    std::uint32_t place;
+};
+
+/// Copies the cap holds back from one deck: `count` of run `run`.
+struct HeldBack final {
+    std::size_t run;
+    std::uint32_t count;
 };
 
 /// One type's Pool as the draw works on it.
@@ -120,6 +123,9 @@ struct TypePool final {
     std::vector<Run> runs;
     std::vector<const std::string*> names;  ///< by card
     std::unordered_map<std::string_view, std::uint32_t> cardOf;
+    /// Under a cap, by card: where its runs are. A capped Pool keeps its
+    /// emptied runs (a run of no copies is never chosen), so these stay put.
+    std::vector<std::vector<std::size_t>> runsOf;
     std::uint64_t left = 0;
 };
 
@@ -128,8 +134,7 @@ struct TypePool final {
 TypePool MakeTypePool(const std::vector<CardEntry>& pool, bool byName) {
     TypePool typePool;
     typePool.runs.reserve(pool.size());
-    for (std::size_t i = 0; i < pool.size(); ++i) {
-        const CardEntry& run = pool[i];
+    for (const CardEntry& run : pool) {
         auto card = static_cast<std::uint32_t>(typePool.names.size());
         if (byName) {
             const auto [at, added] = typePool.cardOf.try_emplace(run.name, card);
@@ -140,8 +145,7 @@ TypePool MakeTypePool(const std::vector<CardEntry>& pool, bool byName) {
         } else {
             typePool.names.push_back(&run.name);
         }
-        typePool.runs.push_back(
-            Run{static_cast<std::uint32_t>(run.count), card, static_cast<std::uint32_t>(i)});
+        typePool.runs.push_back(Run{static_cast<std::uint32_t>(run.count), card});
         typePool.left += static_cast<std::uint32_t>(run.count);
     }
     return typePool;
@@ -163,16 +167,16 @@ void TakeOut(TypePool& pool, std::uint32_t card, std::uint64_t copies) {
     std::erase_if(pool.runs, [](const Run& run) { return run.count == 0; });
 }
 
-/// Moves every run of `card` from the Pool to `aside`.
-void SetAside(TypePool& pool, std::uint32_t card, std::vector<Run>& aside) {
-    std::erase_if(pool.runs, [&](const Run& run) {
-        if (run.card != card) {
-            return false;
+/// Holds every copy of `card` back from the rest of the deck.
+void HoldBack(TypePool& pool, std::uint32_t card, std::vector<HeldBack>& held) {
+    for (const std::size_t at : pool.runsOf[card]) {
+        Run& run = pool.runs[at];
+        if (run.count > 0) {
+            held.push_back(HeldBack{at, run.count});
+            pool.left -= run.count;
+            run.count = 0;
         }
-        aside.push_back(run);
-        pool.left -= run.count;
-        return true;
-    });
+    }
 }
 
 /// The headquarters choices of a Random draw: entry 0 (the normal
@@ -253,6 +257,12 @@ std::vector<BuiltDeck> DrawDecks(PoolRuns pools, const std::vector<CardEntry>& h
         for (const auto& [card, copies] : startCopies[Index(type)]) {
             TakeOut(typePool, card, copies * static_cast<std::uint64_t>(decks));
         }
+        if (cap) {
+            typePool.runsOf.resize(typePool.names.size());
+            for (std::size_t run = 0; run < typePool.runs.size(); ++run) {
+                typePool.runsOf[typePool.runs[run].card].push_back(run);
+            }
+        }
     }
 
     std::vector<std::uint32_t> hqChoices = HqChoiceCounts(hqList);
@@ -301,13 +311,13 @@ std::vector<BuiltDeck> DrawDecks(PoolRuns pools, const std::vector<CardEntry>& h
                                  std::to_string(passed) + " pass the filters");
             }
             std::vector<std::uint32_t> inDeck;
-            std::vector<Run> aside;
+            std::vector<HeldBack> held;
             if (cap) {
                 inDeck.assign(pool.names.size(), 0);
                 for (const auto& [card, copies] : startCopies[Index(type)]) {
                     inDeck[card] = static_cast<std::uint32_t>(copies);
                     if (inDeck[card] >= static_cast<std::uint32_t>(*cap)) {
-                        SetAside(pool, card, aside);
+                        HoldBack(pool, card, held);
                     }
                 }
             }
@@ -354,29 +364,20 @@ std::vector<BuiltDeck> DrawDecks(PoolRuns pools, const std::vector<CardEntry>& h
                 // erasing the chosen copy from the list of all copies.
                 const std::uint32_t card = run->card;
                 names.push_back(*pool.names[card]);
-                if (--run->count == 0) {
+                if (--run->count == 0 && !cap) {
                     pool.runs.erase(run);
                 }
                 --pool.left;
                 // At the cap, the card's other copies leave the Pool for
                 // this deck, so the next draw is uniform among those allowed.
                 if (cap && ++inDeck[card] >= static_cast<std::uint32_t>(*cap)) {
-                    SetAside(pool, card, aside);
+                    HoldBack(pool, card, held);
                 }
             }
-            if (!aside.empty()) {
-                // The next deck may draw them again, in their places.
-                std::sort(aside.begin(), aside.end(),
-                          [](const Run& a, const Run& b) { return a.place < b.place; });
-                std::vector<Run> merged;
-                merged.reserve(pool.runs.size() + aside.size());
-                std::merge(pool.runs.begin(), pool.runs.end(), aside.begin(), aside.end(),
-                           std::back_inserter(merged),
-                           [](const Run& a, const Run& b) { return a.place < b.place; });
-                for (const Run& run : aside) {
-                    pool.left += run.count;
-                }
-                pool.runs = std::move(merged);
+            // The next deck may draw them again.
+            for (const HeldBack& back : held) {
+                pool.runs[back.run].count = back.count;
+                pool.left += back.count;
             }
         }
 

@@ -3,10 +3,12 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <memory_bounds.h>
 #include <nlohmann/json.hpp>
 #include <run_program.h>
 #include <scratch_dir.h>
+#include <set>
 #include <stdlib.h>
 #include <string>
 #include <string_view>
@@ -390,6 +392,220 @@ TEST(CliBuild, ASavedDeckLoadsBackAsTheDrawnCards) {
 
 std::string Abs(const fs::path& path) {
     return fs::absolute(path).string();
+}
+
+/// Copies of each card over the lines "count    name" of one or more decks.
+std::map<std::string, int> CopiesOf(const Lines& lines) {
+    std::map<std::string, int> copies;
+    for (const std::string& line : lines) {
+        copies[line.substr(5)] += std::stoi(line.substr(0, 5));
+    }
+    return copies;
+}
+
+TEST(CliRules, TheCapNarrowsTheCountsAndHoldsInTheBuild) {
+    const nlohmann::json capped = Json(Cli({"load", kStarter, "--json", "--max-copies", "1"}));
+    const nlohmann::json plain = Json(Cli({"load", kStarter, "--json"}));
+    // The sample's 16 bases are five cards: one copy of each under a cap of 1.
+    EXPECT_EQ(capped.at("available").at("base"), 5);
+    EXPECT_EQ(plain.at("available").at("base"), 16);
+    EXPECT_EQ(Json(Cli({"load", kStarter, "--json", "--max-copies", "4"})).at("available"),
+              plain.at("available"));
+
+    const nlohmann::json deck = Json(
+        Cli({"build", kStarter, "--json", "--bases", "5", "--max-copies", "1", "--seed", "12"}));
+    EXPECT_EQ(deck.at("deck").size(), 5u);
+    for (const auto& [name, copies] : CopiesOf(deck.at("deck").get<Lines>())) {
+        EXPECT_EQ(copies, 1) << name;
+    }
+    const CliRun over =
+        Cli({"build", kStarter, "--bases", "6", "--max-copies", "1", "--seed", "12"});
+    EXPECT_EQ(over.code, 1);
+    EXPECT_NE(over.err.find("no base left to draw: the limit asks for 6, 16 pass the filters, a "
+                            "cap of 1 per card allows 5"),
+              std::string::npos)
+        << over.err;
+    for (const char* bad : {"0", "100", "two"}) {
+        const CliRun run = Cli({"load", kStarter, "--max-copies", bad});
+        EXPECT_EQ(run.code, 2) << bad;
+        EXPECT_NE(run.err.find("--max-copies"), std::string::npos) << run.err;
+    }
+}
+
+TEST(CliRules, AStartDeckGoesInFirstOrIsRefusedByLine) {
+    ScratchDir dir;
+    const std::string start =
+        dir.Write("start.txt", "2\tKiln Forge Works\r\n1\tSaltmarsh Free Company\r\n").string();
+    const nlohmann::json built = Json(Cli({"build", kStarter, "--json", "--bases", "3", "--hq",
+                                           "Random", "--start-from", start, "--seed", "3"}));
+    const auto copies = CopiesOf(built.at("deck").get<Lines>());
+    EXPECT_GE(copies.at("Kiln Forge Works"), 2);
+    EXPECT_EQ(copies.at("Saltmarsh Free Company"), 1);
+    int total = 0;
+    for (const auto& [name, count] : copies) {
+        total += count;
+    }
+    EXPECT_EQ(total, 4);  // three bases and the start deck's headquarters
+
+    struct Case {
+        const char* what;
+        const char* bytes;
+        Lines extra;
+        int code;
+        std::string message;
+    };
+    const std::string named = "deck to start from '" + start + "', ";
+    const Case cases[] = {
+        {"a card the selection lacks",
+         "1\tKiln Forge Works\r\n1\tNo Such Card\r\n",
+         {},
+         1,
+         named + "line 2: 'No Such Card': the card is not in the selection"},
+        {"more copies than the selection",
+         "5\tKiln Forge Works\r\n",
+         {"--bases", "9"},
+         1,
+         named + "line 1: 'Kiln Forge Works': 5 copies, the selection holds 4"},
+        {"more than the limit",
+         "2\tKiln Forge Works\r\n1\tOssuary Archive\r\n",
+         {"--bases", "2"},
+         1,
+         named + "line 2: 'Ossuary Archive' makes 3 base cards, above the base limit of 2"},
+        {"above the cap",
+         "3\tKiln Forge Works\r\n",
+         {"--bases", "3", "--max-copies", "2"},
+         1,
+         named + "line 1: 'Kiln Forge Works': 3 copies in all, above the cap of 2 per card"},
+        {"a negative count",
+         "-1\tKiln Forge Works\r\n",
+         {},
+         3,
+         "line 1: count -1 of 'Kiln Forge Works': a deck to start from needs counts above 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.Write("start.txt", c.bytes);
+        Lines args = {"build", kStarter, "--start-from", start, "--seed", "3"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const CliRun run = Cli(args);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_NE(run.err.find(c.message + "\n"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(CliRules, SeveralDecksShareNoCopyAndPrintAsOneList) {
+    const Lines args = {"build", kStarter, "--bases", "4",   "--programs", "2",
+                        "--hq",  "Random", "--seed",  "808", "--decks",    "3"};
+    Lines jsonArgs = args;
+    jsonArgs.push_back("--json");
+    const nlohmann::json json = Json(Cli(jsonArgs));
+    EXPECT_EQ(json.at("seed"), 808);
+    const auto& decks = json.at("decks");
+    ASSERT_EQ(decks.size(), 3u);
+
+    const auto held = CopiesOf(Json(Cli({"load", kStarter, "--json"})).at("cardList").get<Lines>());
+    Lines all;
+    std::set<std::string> headquarters;
+    for (const auto& deck : decks) {
+        const Lines lines = deck.get<Lines>();
+        all.insert(all.end(), lines.begin(), lines.end());
+        for (const std::string& line : lines) {
+            if (line.find("Vault Nine") != std::string::npos ||
+                line.find("Intelligence Bureau") != std::string::npos ||
+                line.find("Saltmarsh") != std::string::npos) {
+                EXPECT_TRUE(headquarters.insert(line).second) << "two decks head with " << line;
+            }
+        }
+    }
+    for (const auto& [name, copies] : CopiesOf(all)) {
+        EXPECT_LE(copies, held.at(name)) << name;
+    }
+    // Deck 1 is the deck of a plain build with the seed.
+    const Lines one(args.begin(), args.end() - 2);
+    Lines oneJson = one;
+    oneJson.push_back("--json");
+    EXPECT_EQ(decks[0], Json(Cli(oneJson)).at("deck"));
+
+    // The plain text is the same decks under their headings.
+    const CliRun plain = Cli(args);
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    Lines expected;
+    for (std::size_t i = 0; i < decks.size(); ++i) {
+        expected.push_back("Deck " + std::to_string(i + 1) + ":");
+        for (const auto& line : decks[i]) {
+            expected.push_back("  " + line.get<std::string>());
+        }
+    }
+    EXPECT_EQ(SplitLines(plain.out), expected);
+
+    const CliRun dry = Cli({"build", kStarter, "--bases", "5", "--decks", "4", "--seed", "1"});
+    EXPECT_EQ(dry.code, 1);
+    EXPECT_NE(dry.err.find("deck 4 of 4: no base left to draw: the limit asks for 5, 1 of those "
+                           "that pass the filters are left"),
+              std::string::npos)
+        << dry.err;
+    for (const Lines& bad :
+         {Lines{"--decks", "1"}, Lines{"--decks", "100"}, Lines{"--out-dir", "x"},
+          Lines{"--decks", "2", "--out", "x"}, Lines{"--decks", "2", "--force"}}) {
+        Lines badArgs = {"build", kStarter, "--bases", "1"};
+        badArgs.insert(badArgs.end(), bad.begin(), bad.end());
+        EXPECT_EQ(Cli(badArgs).code, 2) << bad[0] << " " << bad[1];
+    }
+}
+
+TEST(CliRules, OutDirSavesNewFilesAndReplacesOnlyOwnFilesWithForce) {
+    ScratchDir dir;
+    const fs::path folder = dir / "decks";
+    fs::create_directory(folder);
+    const Lines args = {"build", kStarter,  "--bases", "3",         "--seed",
+                        "21",    "--decks", "2",       "--out-dir", folder.string()};
+    Lines jsonArgs = args;
+    jsonArgs.push_back("--json");
+    const CliRun saved = Cli(jsonArgs);
+    ASSERT_EQ(saved.code, 0) << saved.err;
+    EXPECT_NE(saved.err.find("Saved 2 decks to '" + folder.string() + "'"), std::string::npos)
+        << saved.err;
+    const auto decks = nlohmann::json::parse(saved.out).at("decks");
+    for (int i = 0; i < 2; ++i) {
+        std::string bytes;
+        for (const auto& line : decks[static_cast<std::size_t>(i)]) {
+            const std::string text = line.get<std::string>();
+            bytes += text.substr(0, text.find(' ')) + "\t" + text.substr(5) + "\r\n";
+        }
+        EXPECT_EQ(
+            mervick::testing::ReadFileBytes(folder / ("deck-" + std::to_string(i + 1) + ".txt")),
+            bytes);
+    }
+
+    // Again without --force: refused before anything is written.
+    mervick::testing::WriteBytes(folder / "deck-1.txt", "mine\r\n");
+    const CliRun again = Cli({"build", kStarter, "--bases", "3", "--seed", "22", "--decks", "2",
+                              "--out-dir", folder.string()});
+    EXPECT_EQ(again.code, 5);
+    EXPECT_NE(again.err.find("deck-1.txt': it already exists"), std::string::npos) << again.err;
+    EXPECT_EQ(mervick::testing::ReadFileBytes(folder / "deck-1.txt"), "mine\r\n");
+    Lines forced = args;
+    forced.push_back("--force");
+    EXPECT_EQ(Cli(forced).code, 0);
+    EXPECT_NE(mervick::testing::ReadFileBytes(folder / "deck-1.txt"), "mine\r\n");
+#ifndef _WIN32
+    // With --force still: a FIFO and another user's file are never written.
+    fs::remove(folder / "deck-2.txt");
+    ASSERT_EQ(::mkfifo((folder / "deck-2.txt").c_str(), 0666), 0);
+    const CliRun fifo = Cli(forced);
+    EXPECT_EQ(fifo.code, 5);
+    EXPECT_NE(fifo.err.find("deck-2.txt': it is there and is not a plain file"), std::string::npos)
+        << fifo.err;
+    EXPECT_TRUE(fs::is_fifo(folder / "deck-2.txt"));
+    fs::remove(folder / "deck-2.txt");
+    mervick::testing::WriteBytes(folder / "deck-1.txt", "nobody's\r\n");
+    ASSERT_EQ(::chown((folder / "deck-1.txt").c_str(), 65534, 65534), 0);
+    const CliRun theirs = Cli(forced);
+    EXPECT_EQ(theirs.code, 5);
+    EXPECT_NE(theirs.err.find("deck-1.txt': it belongs to "), std::string::npos) << theirs.err;
+    EXPECT_EQ(mervick::testing::ReadFileBytes(folder / "deck-1.txt"), "nobody's\r\n");
+#endif
 }
 
 TEST(CliFailures, MessagesAndExitCodes) {
