@@ -77,7 +77,7 @@ TDeckRulesForm::TDeckRulesForm(Desktop& desktop, Placement placement, QWidget* p
     StartDeck->setPlaceholderText(QStringLiteral("none"));
     StartDeck->setMinimumWidth(StartDeck->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 36);
     startLabel->setBuddy(StartDeck);
-    BrowseButton = NewButton("BrowseButton", QStringLiteral("&Browse…"), this);
+    BrowseButton = NewButton("BrowseButton", QStringLiteral("&Browse\u2026"), this);
     ClearButton = NewButton("ClearButton", QStringLiteral("C&lear"), this);
 
     HqNote = new QLabel(this);

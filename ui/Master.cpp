@@ -179,9 +179,9 @@ void TMasterForm::CreateMenu() {
 
     QMenu* deck1 = menuBar()->addMenu(QStringLiteral("&Deck"));
     deck1->setObjectName(QStringLiteral("Deck1"));
-    Rules1 = deck1->addAction(QStringLiteral("&Rules…"), this, &TMasterForm::Rules1Click);
+    Rules1 = deck1->addAction(QStringLiteral("&Rules\u2026"), this, &TMasterForm::Rules1Click);
     Rules1->setObjectName(QStringLiteral("Rules1"));
-    SeveralDecks1 = deck1->addAction(QStringLiteral("Build &Several Decks…"), this,
+    SeveralDecks1 = deck1->addAction(QStringLiteral("Build &Several Decks\u2026"), this,
                                      &TMasterForm::SeveralDecks1Click);
     SeveralDecks1->setObjectName(QStringLiteral("SeveralDecks1"));
     CopyBuildCommand1 = deck1->addAction(QStringLiteral("&Copy Build Command"), this,

@@ -47,9 +47,9 @@ TSeveralDecksForm::TSeveralDecksForm(Desktop& desktop, QWidget* parent)
     DeckFolder->setObjectName(QStringLiteral("DeckFolder"));
     DeckFolder->setMinimumWidth(DeckFolder->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 36);
     folderLabel->setBuddy(DeckFolder);
-    BrowseButton = NewButton("BrowseButton", QStringLiteral("&Browse…"), this);
+    BrowseButton = NewButton("BrowseButton", QStringLiteral("&Browse\u2026"), this);
 
-    auto* names = new QLabel(QStringLiteral("as deck-1.txt, deck-2.txt, …"), this);
+    auto* names = new QLabel(QStringLiteral("as deck-1.txt, deck-2.txt, \u2026"), this);
     names->setObjectName(QStringLiteral("NamesNote"));
 
     OkButton = NewButton("OkButton", QStringLiteral("&Ok"), this);
