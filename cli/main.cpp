@@ -307,9 +307,12 @@ int RunBuildSeveral(const Options& options, const Loaded& loaded, Global& global
         try {
             SaveSeveralDecks(folder, decks, options.force);
         } catch (const Error& error) {
-            const std::string hint =
-                options.force ? "" : "\n(--force replaces files of your own that are there)";
-            throw Exit{kSaveFailed, error.what() + hint};
+            // Only a refusal of what is there is --force's to lift.
+            const std::string message = error.what();
+            const bool there = message.ends_with("it already exists");
+            throw Exit{kSaveFailed, message + (there ? "\n--force replaces files of your own "
+                                                       "that are there"
+                                                     : "")};
         }
         std::cerr << ForTerminal("Saved " + std::to_string(decks.size()) + " decks to " +
                                  QuotedPath(folder))

@@ -13,6 +13,13 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <mervick/build_command.h>
+#include <mervick/commands.h>
+#include <mervick/deck_build.h>
+#include <mervick/deck_rules.h>
+#include <mervick/global.h>
+#include <mervick/refine_vars.h>
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -605,6 +612,55 @@ TEST(CliRules, OutDirSavesNewFilesAndReplacesOnlyOwnFilesWithForce) {
     EXPECT_EQ(theirs.code, 5);
     EXPECT_NE(theirs.err.find("deck-1.txt': it belongs to "), std::string::npos) << theirs.err;
     EXPECT_EQ(mervick::testing::ReadFileBytes(folder / "deck-1.txt"), "nobody's\r\n");
+#endif
+}
+
+// The command line the window copies, run through a shell, builds the deck
+// the core builds in process from the same values.
+TEST(CliRules, TheBuildCommandLineRepeatsTheBuild) {
+#ifdef _WIN32
+    GTEST_SKIP() << "runs the line through /bin/sh; the cmd quoting is a core test";
+#else
+    ScratchDir dir;
+    const fs::path folder = dir / "it's a \"folder\"";
+    fs::create_directory(folder);
+    fs::copy_file(kStarter, folder / "-my selection.txt");
+    mervick::testing::WriteBytes(folder / "start $HOME.txt", "1\tKiln Forge Works\r\n");
+    const fs::path cards = fs::path(MERVICK_CLI).parent_path() / "CardStat.Dat";
+
+    mervick::BuildCommand command;
+    command.program = MERVICK_CLI;
+    command.cards = cards;
+    command.selection = "-my selection.txt";  // relative: the shell starts in the folder
+    command.limits = {2, 2, 2, 1, 1};
+    command.hqText = "Random";
+    command.rules.maxCopies = 2;
+    command.rules.startFrom = mervick::ReadStartDeck(folder / "start $HOME.txt");
+    command.seed = 45'296'789;
+
+    mervick::Global global;
+    global.SetCardDataPath(cards);
+    const mervick::LoadedSelection loaded =
+        mervick::LoadSelectionFile(folder / "-my selection.txt", command.settings, global);
+    mervick::SetGeneralPermission(command.settings, mervick::Resource::Covert, false);
+    command.settings.AssetCov = true;
+    command.settings.BaseMinHp = 2;
+    mervick::BuildRequest request =
+        mervick::MakeBuildRequest(command.hqText, command.limits, command.seed);
+    request.rules = command.rules;
+    const Lines expected =
+        mervick::DeckLines(mervick::BuildDeck(loaded.selection, command.settings, global, request));
+
+    const std::string line = mervick::BuildCommandLine(command, mervick::CommandShell::Posix);
+    const CliRun run = mervick::testing::RunProgram(
+        "/bin/sh", {"-c", line}, {},
+        {.environment = {"PATH=/usr/bin:/bin", "HOME=" + dir.Path().string()},
+         .workingDirectory = folder});
+    ASSERT_EQ(run.code, 0) << line << "\n" << run.err;
+    EXPECT_EQ(SplitLines(run.out), expected) << line;
+    EXPECT_NE(line.find("--set=GlobalCov=false --set=AssetCov=true --set=BaseMinHp=2"),
+              std::string::npos)
+        << line;
 #endif
 }
 
