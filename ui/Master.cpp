@@ -35,6 +35,7 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <mervick/build_command.h>
 #include <mervick/commands.h>
 #include <mervick/deck_build.h>
 #include <mervick/deck_save.h>
@@ -46,6 +47,8 @@
 #include <mervick/system_error.h>
 
 #include "About.h"
+#include "DeckRules.h"
+#include "SeveralDecks.h"
 #include "accessible_names.h"
 #include "busy_cursor.h"
 #include "classic_font.h"
@@ -56,6 +59,7 @@
 #include "help_viewer.h"
 #include "hq_box.h"
 #include "list_hints.h"
+#include "path_text.h"
 #include "push_button.h"
 #include "refine_dialog.h"
 #include "spin_edit.h"
@@ -82,28 +86,6 @@ protected:
 }  // namespace detail
 
 namespace {
-
-/// Paths are bytes on disk; the dialogs hand them over as text. Windows
-/// names are UTF-16 already: they go to the path as they are (Qt's encodeName
-/// would pass them through the ANSI code page), and bytes come back through
-/// the program's one mapping of names (native_path.h). Qt writes every path
-/// with '/'; a Windows player reads and types them with '\\', so messages
-/// and the settings file show the system's own form.
-std::filesystem::path ToPath(const QString& path) {
-#ifdef Q_OS_WIN
-    return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
-QString FromPath(const std::string& path) {
-#ifdef Q_OS_WIN
-    return QString::fromStdWString(PathFromBytes(path).native());
-#else
-    return QFile::decodeName(QByteArray::fromStdString(path));
-#endif
-}
 
 /// A Start-menu shortcut on Windows starts the program in its own folder
 /// (Program Files), which a player may not write to: an installed program's
@@ -213,6 +195,23 @@ void TMasterForm::CreateMenu() {
     file1->setObjectName(QStringLiteral("File1"));
     QAction* exit1 = file1->addAction(QStringLiteral("E&xit"), this, &TMasterForm::Exit1Click);
     exit1->setObjectName(QStringLiteral("Exit1"));
+
+    QMenu* deck1 = menuBar()->addMenu(QStringLiteral("&Deck"));
+    deck1->setObjectName(QStringLiteral("Deck1"));
+    Rules1 = deck1->addAction(QStringLiteral("&Rules\u2026"), this, &TMasterForm::Rules1Click);
+    Rules1->setObjectName(QStringLiteral("Rules1"));
+    SeveralDecks1 = deck1->addAction(QStringLiteral("Build &Several Decks\u2026"), this,
+                                     &TMasterForm::SeveralDecks1Click);
+    SeveralDecks1->setObjectName(QStringLiteral("SeveralDecks1"));
+    CopyBuildCommand1 = deck1->addAction(QStringLiteral("&Copy Build Command"), this,
+                                         &TMasterForm::CopyBuildCommand1Click);
+    CopyBuildCommand1->setObjectName(QStringLiteral("CopyBuildCommand1"));
+    // Nothing loaded or built yet. A load, a limit and a build update them,
+    // the menu looks again when it opens, and each handler checks anyway.
+    Rules1->setEnabled(false);
+    SeveralDecks1->setEnabled(false);
+    connect(deck1, &QMenu::aboutToShow, this, &TMasterForm::UpdateDeckMenu);
+    RememberBuild(std::nullopt);
 
     QMenu* help1 = menuBar()->addMenu(QStringLiteral("&Help"));
     help1->setObjectName(QStringLiteral("Help1"));
@@ -547,6 +546,8 @@ void TMasterForm::LoadSelectionFile(const std::filesystem::path& path) {
                 }
             }
             m_state.settings = settings;
+            m_state.rules = {};
+            m_loadedFile = loaded.file;
             m_state.selection = std::move(loaded.selection);
             m_cardLines = std::move(loaded.cardList);
             m_cardModel->Show(m_cardLines.Size(),
@@ -564,6 +565,7 @@ void TMasterForm::LoadSelectionFile(const std::filesystem::path& path) {
         }
         BuildButton->setEnabled(LimitTotal(m_state.limits) > 0);
         SaveButton->setEnabled(false);
+        ShowRules();
         return;
     } catch (const DeckFileError& error) {
         m_state.settings = settings;
@@ -595,6 +597,8 @@ void TMasterForm::LoadFailed(const DeckFileError& error) {
         m_state.limits[i].SetEnabled(false);
     }
     SaveButton->setEnabled(false);
+    m_state.rules = {};
+    ShowRules();
     m_desktop.showMessage(this, ToDisplay(error.message()), Detail(error.what()));
 }
 
@@ -603,6 +607,7 @@ void TMasterForm::AssetLimitChange() {
         const std::int64_t sum = LimitTotal(m_state.limits);
         TotalBox->setText(QString::number(sum));
         BuildButton->setEnabled(sum > 0);
+        UpdateDeckMenu();
     } catch (const std::exception&) {
         // The total is a display; a failure leaves the rest as it was.
     }
@@ -610,12 +615,21 @@ void TMasterForm::AssetLimitChange() {
 
 void TMasterForm::BuildButtonClick() {
     try {
-        const BuildRequest request =
+        BuildRequest request =
             MakeBuildRequest(FromDisplay(HQBox->currentText()), LimitValues(m_state.limits),
                              DeckRandom::SeedFromClock(), LocaleNameOrder(QLocale()));
+        request.rules = m_state.rules;
         ShowBuiltDeck(BuildDeck(m_state.selection, m_state.settings, m_global, request));
         SaveButton->setEnabled(true);
+        RememberBuild(BuildCommand{.cards = m_global.CardDataPath(),
+                                   .selection = m_loadedFile,
+                                   .limits = request.limits,
+                                   .hqText = request.hqText,
+                                   .settings = m_state.settings,
+                                   .rules = request.rules,
+                                   .seed = request.seed});
     } catch (const std::exception& e) {
+        RememberBuild(std::nullopt);
         ShowBuiltDeck({});
         m_desktop.showMessage(this, ToDisplay(kBuildProblemMessage), Detail(e.what()));
         SaveButton->setEnabled(false);
@@ -726,6 +740,159 @@ void TMasterForm::TandrelHomepage1Click() {
 
 void TMasterForm::ZelvaneHomePage1Click() {
     m_desktop.openUrl(ZelvaneHomePage());
+}
+
+void TMasterForm::UpdateDeckMenu() {
+    if (GlobalRefine == nullptr || BuildButton == nullptr) {
+        return;  // a limit's first value, set while the controls are made
+    }
+    // A selection is loaded while the general Refine button is enabled.
+    Rules1->setEnabled(GlobalRefine->isEnabled());
+    SeveralDecks1->setEnabled(BuildButton->isEnabled());
+    CopyBuildCommand1->setEnabled(m_lastBuild.has_value());
+}
+
+std::optional<std::string> TMasterForm::PlaceRules(const DeckRules& rules) const {
+    if (!rules.startFrom) {
+        return std::nullopt;
+    }
+    const StartCards start = PlaceStartDeck(*rules.startFrom, m_state.selection, rules.maxCopies);
+    return start.hq ? std::optional(start.hq->name) : std::nullopt;
+}
+
+void TMasterForm::ShowRules() {
+    std::optional<std::string> headquarters;
+    try {
+        headquarters = PlaceRules(m_state.rules);
+    } catch (const std::exception&) {
+        // The rules were placed when they were set; this is only a note.
+    }
+    // A hint and a description, not a control: the window keeps its layout.
+    const QString note = headquarters ? StartHeadquartersNote(*headquarters) : QString();
+    HQBox->setToolTip(note);
+    HQBox->setAccessibleDescription(note);
+    UpdateDeckMenu();
+}
+
+void TMasterForm::Rules1Click() {
+    if (!GlobalRefine->isEnabled()) {
+        return;  // no selection to place a start deck against
+    }
+    if (m_rulesForm == nullptr) {
+        m_rulesForm = new TDeckRulesForm(
+            m_desktop, [this](const DeckRules& rules) { return PlaceRules(rules); }, this);
+    }
+    m_rulesForm->FormShow(m_state.rules, RememberedDeckDirectory());
+    if (m_desktop.execDialog(*m_rulesForm) != QDialog::Accepted) {
+        return;
+    }
+    m_state.rules = m_rulesForm->Rules();
+    ShowRules();
+    try {
+        const BusyCursor busy(m_desktop);
+        Recount(kDrawTypes, m_state.selection, m_state.settings, m_global, m_state.limits,
+                m_state.rules);
+    } catch (const std::exception& e) {
+        m_desktop.showMessage(this, Detail(e.what()));
+    }
+}
+
+void TMasterForm::SeveralDecks1Click() {
+    if (!BuildButton->isEnabled()) {
+        return;
+    }
+    if (m_severalForm == nullptr) {
+        m_severalForm = new TSeveralDecksForm(m_desktop, this);
+    }
+    QString folder = m_severalFolder;
+    if (folder.isEmpty()) {
+        folder = RememberedDeckDirectory();
+    }
+    if (folder.isEmpty()) {
+        folder = InstalledStartFolder();
+    }
+    m_severalForm->FormShow(m_severalDecks, folder);
+    if (m_desktop.execDialog(*m_severalForm) != QDialog::Accepted) {
+        return;
+    }
+    m_severalDecks = m_severalForm->Decks();
+    m_severalFolder = m_severalForm->Folder();
+    const std::filesystem::path target = ToPath(m_severalFolder);
+    const QString shownFolder = QDir::toNativeSeparators(m_severalFolder);
+    try {
+        const std::vector<std::filesystem::path> existing =
+            ExistingSeveralDeckPaths(target, m_severalDecks);
+        if (!existing.empty()) {
+            QStringList names;
+            for (const std::filesystem::path& path : existing) {
+                names << FromPath(PathBytes(path.filename()));
+            }
+            const QString question =
+                QStringLiteral("%1 already %2 in '%3'. Replace %4?")
+                    .arg(names.join(QStringLiteral(", ")),
+                         existing.size() == 1 ? QStringLiteral("exists") : QStringLiteral("exist"),
+                         shownFolder,
+                         existing.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+            if (!m_desktop.askYesNo(this, question)) {
+                return;
+            }
+        }
+        std::size_t saved = 0;
+        {
+            const BusyCursor busy(m_desktop);
+            BuildRequest request =
+                MakeBuildRequest(FromDisplay(HQBox->currentText()), LimitValues(m_state.limits),
+                                 DeckRandom::SeedFromClock(), LocaleNameOrder(QLocale()));
+            request.rules = m_state.rules;
+            const std::vector<BuiltDeck> decks =
+                BuildDecks(m_state.selection, m_state.settings, m_global, request, m_severalDecks);
+            // Without a Yes nothing that is there is touched, not even a
+            // file that appeared since the look; with one, the core still
+            // replaces only the player's own plain files.
+            saved = SaveSeveralDecks(target, decks, !existing.empty()).size();
+        }
+        m_desktop.showMessage(
+            this, QStringLiteral("Saved %1 decks to '%2'.").arg(saved).arg(shownFolder));
+    } catch (const BuildError& e) {
+        m_desktop.showMessage(this, ToDisplay(kBuildProblemMessage), Detail(e.what()));
+    } catch (const std::exception& e) {
+        m_desktop.showMessage(this, Detail(e.what()));
+    }
+}
+
+void TMasterForm::RememberBuild(std::optional<BuildCommand> command) {
+    m_lastBuild = std::move(command);
+    CopyBuildCommand1->setEnabled(m_lastBuild.has_value());
+    CopyBuildCommand1->setText(
+        m_lastBuild ? QStringLiteral("&Copy Build Command (seed %1)").arg(m_lastBuild->seed)
+                    : QStringLiteral("&Copy Build Command"));
+}
+
+namespace {
+
+/// The command line's bytes as clipboard text. Paths are UTF-8 on Linux and
+/// WTF-8 from Windows names; a card name's single bytes that are not UTF-8
+/// go over as the characters of the same codes, as the window shows them.
+QString CommandText(const std::string& bytes) {
+    const QByteArray raw = QByteArray::fromStdString(bytes);
+    const QString text = QString::fromUtf8(raw);
+    return text.toUtf8() == raw ? text : ToDisplay(bytes);
+}
+
+}  // namespace
+
+void TMasterForm::CopyBuildCommand1Click() {
+    if (!m_lastBuild) {
+        return;
+    }
+    try {
+        m_desktop.setClipboardText(
+            CommandText(BuildCommandLine(*m_lastBuild, NativeCommandShell())));
+    } catch (const std::exception& e) {
+        m_desktop.showMessage(this,
+                              QStringLiteral("This build cannot be written as a command line."),
+                              Detail(e.what()));
+    }
 }
 
 void TMasterForm::CreateListHints() {

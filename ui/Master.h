@@ -1,13 +1,14 @@
 #pragma once
 // The main window: the loaded selection, the headquarters choice, one limit
 // and one Refine button per drawable card type, the running total and the
-// built deck, under a File and a Help menu.
+// built deck, under a File, a Deck and a Help menu.
 
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <mervick/build_command.h>
 #include <mervick/counts.h>
 #include <mervick/deck_list.h>
 #include <mervick/deck_state.h>
@@ -45,6 +47,8 @@ class ListHints;
 class RefineDialog;
 class SpinEdit;
 class TAboutForm;
+class TDeckRulesForm;
+class TSeveralDecksForm;
 
 namespace detail {
 class TopLine;
@@ -128,6 +132,15 @@ public slots:
     void SaveButtonClick();
     void CloseButtonClick();
     void Exit1Click();
+    /// Deck, Rules: the copy cap and the deck to start from; Ok recounts
+    /// every type's limit.
+    void Rules1Click();
+    /// Deck, Build Several Decks: deals several decks from the selection
+    /// into one folder.
+    void SeveralDecks1Click();
+    /// Deck, Copy Build Command: the mervick-cli line that repeats the last
+    /// build, on the clipboard.
+    void CopyBuildCommand1Click();
     void AssetRefineClick();
     void BaseRefineClick();
     void EnhanceRefineClick();
@@ -163,6 +176,15 @@ private:
     QString InstalledStartFolder();
     void LoadFailed(const DeckFileError& error);
     void CreateListHints();
+    /// The Deck menu's items enabled by what the window holds now.
+    void UpdateDeckMenu();
+    /// The headquarters a start deck brings, when the rules hold one that
+    /// does; throws the core's error when the selection cannot give it.
+    std::optional<std::string> PlaceRules(const DeckRules& rules) const;
+    /// Tells on the HQ box whether the rules' start deck overrides it.
+    void ShowRules();
+    /// What Copy Build Command copies after a build, and its menu caption.
+    void RememberBuild(std::optional<BuildCommand> command);
 
     Global& m_global;
     DeckState& m_state;
@@ -186,6 +208,18 @@ private:
     std::vector<std::string> m_hqItems;
     DeckLinesModel* m_hqModel = nullptr;
     int m_loadProgressDelayMs = kLoadProgressDelayMs;
+    /// The deck list the selection was loaded from (LoadedPath).
+    std::filesystem::path m_loadedFile;
+    /// The last successful Build Deck, as the command that repeats it.
+    std::optional<BuildCommand> m_lastBuild;
+    TDeckRulesForm* m_rulesForm = nullptr;
+    TSeveralDecksForm* m_severalForm = nullptr;
+    /// Build Several Decks' last choices, offered again.
+    std::int32_t m_severalDecks = 2;
+    QString m_severalFolder;
+    QAction* Rules1 = nullptr;
+    QAction* SeveralDecks1 = nullptr;
+    QAction* CopyBuildCommand1 = nullptr;
 
     detail::TopLine* MenuSeperator = nullptr;
     QListView* CardList = nullptr;

@@ -58,6 +58,15 @@ constexpr std::array kNames = {
     // The program dialog.
     ControlName{"mervick::ui::TProgRefineForm", "MinCA", "Minimum cyber affinity"},
     ControlName{"mervick::ui::TProgRefineForm", "MaxCA", "Maximum cyber affinity"},
+    // The Rules dialog.
+    ControlName{"mervick::ui::TDeckRulesForm", "MaxCopies", "Most copies of one card"},
+    ControlName{"mervick::ui::TDeckRulesForm", "StartDeck", "Deck to start from"},
+    ControlName{"mervick::ui::TDeckRulesForm", "BrowseButton", "Browse for a deck to start from"},
+    ControlName{"mervick::ui::TDeckRulesForm", "ClearButton", "Clear the deck to start from"},
+    // The Build Several Decks dialog.
+    ControlName{"mervick::ui::TSeveralDecksForm", "DeckCount", "Number of decks"},
+    ControlName{"mervick::ui::TSeveralDecksForm", "DeckFolder", "Folder for the decks"},
+    ControlName{"mervick::ui::TSeveralDecksForm", "BrowseButton", "Browse for the folder"},
     // The help window.
     ControlName{"mervick::ui::HelpViewer", "HelpText", "Help text"},
 };

@@ -1,8 +1,9 @@
 #pragma once
 // Everything the windows ask of the desktop goes through this one interface:
-// file names, message boxes, the busy cursor, the screen size, opening an
-// address and running a modal dialog. The program uses QtDesktop; tests pass
-// a fake that answers at once, so every handler runs without a blocking modal.
+// file names, folders, message boxes, questions, the clipboard, the busy
+// cursor, the screen size, opening an address and running a modal dialog. The program uses
+// QtDesktop; tests pass a fake that answers at once, so every handler runs without a blocking
+// modal.
 
 #include <QDialog>
 #include <QPoint>
@@ -31,6 +32,11 @@ public:
     virtual QString saveFileName(QWidget* parent, const QString& folder,
                                  const QString& previous) = 0;
 
+    /// The folder dialog: starts in `folder` (empty: the platform's choice)
+    /// and lists folders only. Returns the chosen folder, or empty when
+    /// cancelled.
+    virtual QString existingFolder(QWidget* parent, const QString& folder) = 0;
+
     /// The player's documents folder, or empty when the system names none.
     virtual QString documentsFolder() const = 0;
 
@@ -39,6 +45,13 @@ public:
     /// box's detailed text.
     virtual void showMessage(QWidget* parent, const QString& text,
                              const QString& detail = QString()) = 0;
+
+    /// A question with Yes and No buttons, No the default, captioned like a
+    /// message; `text` shown as plain text. True when the player answers Yes.
+    virtual bool askYesNo(QWidget* parent, const QString& text) = 0;
+
+    /// Puts `text` on the system clipboard as plain text.
+    virtual void setClipboardText(const QString& text) = 0;
 
     /// The application-wide busy cursor on (true) or back to normal (false).
     virtual void setBusyCursor(bool busy) = 0;

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QCompleter>
 #include <QCursor>
 #include <QDesktopServices>
@@ -150,6 +151,12 @@ QString QtDesktop::saveFileName(QWidget* parent, const QString& folder, const QS
     return chosen.isEmpty() ? QString() : chosen.front();
 }
 
+QString QtDesktop::existingFolder(QWidget* parent, const QString& folder) {
+    // The same Qt dialog as the file dialogs, whatever the platform theme offers.
+    return QFileDialog::getExistingDirectory(
+        parent, QString(), folder, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+}
+
 QString QtDesktop::documentsFolder() const {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
@@ -179,6 +186,27 @@ void QtDesktop::showMessage(QWidget* parent, const QString& text, const QString&
     const QPointer<QWidget> returnTo = ReturnTo(parent);
     box.exec();
     ReturnFocus(returnTo);
+}
+
+bool QtDesktop::askYesNo(QWidget* parent, const QString& text) {
+    if (m_unattended) {
+        // Nobody can answer: the careful answer, said on stderr.
+        ++m_unattendedMessages;
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        return false;
+    }
+    QMessageBox box(parent);
+    box.setWindowTitle(ToDisplay(kProgramTitle));
+    box.setIcon(QMessageBox::Question);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void QtDesktop::setClipboardText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
 }
 
 void QtDesktop::setBusyCursor(bool busy) {

@@ -40,8 +40,11 @@ public:
 
     QString openFileName(QWidget* parent, const QString& folder, const QString& fileName) override;
     QString saveFileName(QWidget* parent, const QString& folder, const QString& previous) override;
+    QString existingFolder(QWidget* parent, const QString& folder) override;
     QString documentsFolder() const override;
     void showMessage(QWidget* parent, const QString& text, const QString& detail) override;
+    bool askYesNo(QWidget* parent, const QString& text) override;
+    void setClipboardText(const QString& text) override;
     void setBusyCursor(bool busy) override;
     QSize screenSize() const override;
     QRect availableArea() const override;

@@ -236,6 +236,26 @@ def closed(window):
     return not is_showing(window)
 
 
+def open_from_menu(app, main_window, item_name, title, close="Cancel"):
+    """Chooses a menu item whose action runs a modal dialog, checks the
+    dialog's names and closes it with its button `close`. The action answers
+    only once the dialog is closed, so the call is left to time out."""
+    item = find(main_window, item_name, "menu item")
+    if not check(item is not None, "no menu item " + item_name):
+        return
+    check(states(item).contains(pyatspi.STATE_ENABLED), item_name + " is not enabled")
+    pyatspi.setTimeout(500, 500)
+    try:
+        press(item)
+    except GLib.Error:
+        pass
+    pyatspi.setTimeout(25000, 25000)
+    window = dialog(app, title)
+    check_names(window, title)
+    press(find(window, close, "push button"))
+    wait_for(title + " to close", lambda: closed(window))
+
+
 def main():
     program, selection, own = sys.argv[1], os.path.abspath(sys.argv[2]), sys.argv[3]
     check_own_bus(own)
@@ -310,20 +330,9 @@ def run(window_program):
         press(find(window, "Cancel", "push button"))
         wait_for(title + " to close", lambda: closed(window))
 
-    # Help, About: a menu item's action runs the modal dialog before it
-    # answers, so the call is left to time out while the dialog shows.
-    about = find(main_window, "About", "menu item")
-    if check(about is not None, "no menu item About"):
-        pyatspi.setTimeout(500, 500)
-        try:
-            press(about)
-        except GLib.Error:
-            pass
-        pyatspi.setTimeout(25000, 25000)
-        window = dialog(app, "About Mervick")
-        check_names(window, "About Mervick")
-        press(find(window, "OK", "push button"))
-        wait_for("About Mervick to close", lambda: closed(window))
+    # Help, About and Deck, Rules.
+    open_from_menu(app, main_window, "About", "About Mervick", close="OK")
+    open_from_menu(app, main_window, "Rules\u2026", "Deck Rules")
 
     # The flow: two limits through the value interface, Build Deck through
     # its action, the result read item by item.
@@ -349,6 +358,9 @@ def run(window_program):
         check(count.isdigit() and name in card_names, "a result line %r that is no card" % line)
         copies += int(count) if count.isdigit() else 0
     check(copies == 5, "the deck holds %d copies, not 5" % copies)
+
+    # With limits set, Deck, Build Several Decks opens its dialog too.
+    open_from_menu(app, main_window, "Build Several Decks\u2026", "Build Several Decks")
 
 
 if __name__ == "__main__":

@@ -32,6 +32,9 @@ public:
     // Answers; an empty queue answers "cancelled".
     std::deque<QString> openAnswers;
     std::deque<QString> saveAnswers;
+    std::deque<QString> folderAnswers;
+    /// Answers to askYesNo; an empty queue answers No.
+    std::deque<bool> questionAnswers;
     std::deque<int> dialogResults;
     /// Runs inside execDialog before the result is returned, standing in for
     /// the player (for example pressing Ok with new settings).
@@ -49,6 +52,9 @@ public:
     std::vector<QString> savePrevious;
     std::vector<QString> saveFolders;
     std::vector<QUrl> urls;
+    std::vector<QString> folderRequests;  ///< the folder each folder dialog started in
+    std::vector<QString> questions;
+    QString clipboard;
     int busyDepth = 0;
     int execCount = 0;
 
@@ -61,6 +67,20 @@ public:
         savePrevious.push_back(previous);
         return Pop(saveAnswers);
     }
+    QString existingFolder(QWidget*, const QString& folder) override {
+        folderRequests.push_back(folder);
+        return Pop(folderAnswers);
+    }
+    bool askYesNo(QWidget*, const QString& text) override {
+        questions.push_back(text);
+        if (questionAnswers.empty()) {
+            return false;
+        }
+        const bool answer = questionAnswers.front();
+        questionAnswers.pop_front();
+        return answer;
+    }
+    void setClipboardText(const QString& text) override { clipboard = text; }
     void showMessage(QWidget* parent, const QString& text, const QString& detail) override {
         messages.push_back({text, detail, parent});
         if (onMessage) {

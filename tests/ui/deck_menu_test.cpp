@@ -1,0 +1,616 @@
+// The main window's Deck menu driven through its handlers with a fake
+// desktop: the Rules dialog and its recount, the reset by a load, Build
+// Several Decks into a folder, and Copy Build Command, whose line run through
+// the built mervick-cli must give the window's deck again.
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTest>
+
+#include <mervick/deck_list.h>
+#include <mervick/deck_state.h>
+#include <mervick/file_writer.h>
+#include <mervick/global.h>
+#include <mervick/messages.h>
+#include <mervick/selection.h>
+
+#include "DeckRules.h"
+#include "Master.h"
+#include "SeveralDecks.h"
+#include "card_fixtures.h"
+#include "display_text.h"
+#include "fake_desktop.h"
+#include "run_program.h"
+#include "spin_edit.h"
+#include "widget_lookup.h"
+
+using mervick::testing::CardWithStatistics;
+using mervick::testing::DeckListBytes;
+using mervick::testing::ScratchDir;
+using mervick::testing::WriteBytes;
+using mervick::ui::SpinEdit;
+using mervick::ui::TDeckRulesForm;
+using mervick::ui::TMasterForm;
+using mervick::ui::TSeveralDecksForm;
+using mervick::ui::test::Child;
+using mervick::ui::test::FakeDesktop;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<mervick::tools::CardFields> FixtureCards() {
+    const auto card = [](std::string name, char type, std::string hp) {
+        mervick::tools::CardFields fields = CardWithStatistics(std::move(name), type, '1');
+        fields.hp = std::move(hp);
+        return fields;
+    };
+    std::vector<mervick::tools::CardFields> cards = {
+        card("Alpha Agent", 'A', "1"),  card("Beta Bot", 'A', "3"),
+        card("Gamma Gun", 'A', "3"),    card("Home Base", 'B', "1"),
+        card("Edge Kit", 'E', "1"),     card("Sudden Strike", 'I', "1"),
+        card("Worm Program", 'P', "1"), card("North Tower", 'H', "1"),
+        card("South Tower", 'H', "1"),
+    };
+    mervick::tools::SortForLookup(cards);
+    return cards;
+}
+
+/// The copies of each card a deck holds, read from its lines.
+using Copies = std::map<std::string, int>;
+
+Copies CopiesOfLines(const QStringList& lines) {
+    Copies copies;
+    for (const QString& line : lines) {
+        copies[mervick::ui::FromDisplay(line.mid(5))] += line.left(5).trimmed().toInt();
+    }
+    return copies;
+}
+
+Copies CopiesOfFile(const fs::path& file) {
+    QStringList lines;
+    const QString text = QString::fromLatin1(mervick::testing::ReadFileBytes(file));
+    for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        lines << line.left(tab).leftJustified(5, QLatin1Char(' ')) + line.mid(tab + 1);
+    }
+    return CopiesOfLines(lines);
+}
+
+QStringList Items(const QListView& list) {
+    QStringList items;
+    for (int i = 0; i < list.model()->rowCount(); ++i) {
+        items << list.model()->index(i, 0).data().toString();
+    }
+    return items;
+}
+
+}  // namespace
+
+class DeckMenuTest final : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ScratchDir> m_dir;
+    fs::path m_program;
+    fs::path m_decks;
+    mervick::Global m_global;
+    mervick::DeckState m_state;
+    FakeDesktop m_desktop;
+    std::unique_ptr<TMasterForm> m_form;
+
+    SpinEdit& Limit(const char* name) const { return Child<SpinEdit>(*m_form, name); }
+    QAction& Action(const char* name) const {
+        auto* action = m_form->findChild<QAction*>(QString::fromLatin1(name));
+        Q_ASSERT(action != nullptr);
+        return *action;
+    }
+    QString DeckPath(const char* name) const {
+        return QString::fromStdString((m_decks / name).string());
+    }
+    void Load(const char* deck) {
+        m_desktop.openAnswers.push_back(DeckPath(deck));
+        m_form->OpenButtonClick();
+    }
+    /// The Deck menu as it opens.
+    void OpenDeckMenu() const {
+        auto* menu = m_form->findChild<QMenu*>(QStringLiteral("Deck1"));
+        Q_ASSERT(menu != nullptr);
+        emit menu->aboutToShow();
+    }
+    QStringList Results() const { return Items(Child<QListView>(*m_form, "ResultList")); }
+    /// Deck, Rules with `play` standing in for the player inside the dialog;
+    /// the dialog's answer is whether its Ok accepted.
+    void Rules(const std::function<bool(TDeckRulesForm&)>& play) {
+        m_desktop.onExec = [&](QDialog& dialog) {
+            auto& rules = static_cast<TDeckRulesForm&>(dialog);
+            m_desktop.dialogResults.push_back(play(rules) ? QDialog::Accepted : QDialog::Rejected);
+        };
+        m_form->Rules1Click();
+        m_desktop.onExec = nullptr;
+    }
+    void SetCap(TDeckRulesForm& rules, const QString& cap) {
+        Child<QLineEdit>(rules, "MaxCopies").setText(cap);
+    }
+    void SeveralDecks(int decks, const QString& folder) {
+        m_desktop.onExec = [&](QDialog& dialog) {
+            auto& form = static_cast<TSeveralDecksForm&>(dialog);
+            form.SetChoice(decks, folder);
+            m_desktop.dialogResults.push_back(form.Button1Click() ? QDialog::Accepted
+                                                                  : QDialog::Rejected);
+        };
+        m_form->SeveralDecks1Click();
+        m_desktop.onExec = nullptr;
+    }
+    std::vector<int> Maxima() const {
+        std::vector<int> maxima;
+        for (const char* name :
+             {"AssetLimit", "BaseLimit", "EnhanceLimit", "IntervenLimit", "ProgramLimit"}) {
+            maxima.push_back(Limit(name).maximum());
+        }
+        return maxima;
+    }
+
+private slots:
+    void initTestCase() {
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void init() {
+        m_dir = std::make_unique<ScratchDir>();
+        m_program = m_dir->Path() / "program";
+        m_decks = m_dir->Path() / "decks";
+        fs::create_directories(m_program);
+        fs::create_directories(m_decks);
+        mervick::ReplaceFile(m_program / "CardStat.Dat",
+                             mervick::tools::CardDataBytes(FixtureCards()));
+        WriteBytes(m_decks / "collection.txt", DeckListBytes({{4, "Alpha Agent"},
+                                                              {3, "Beta Bot"},
+                                                              {2, "Gamma Gun"},
+                                                              {3, "Home Base"},
+                                                              {2, "Edge Kit"},
+                                                              {2, "Sudden Strike"},
+                                                              {2, "Worm Program"},
+                                                              {1, "North Tower"},
+                                                              {1, "South Tower"}}));
+        WriteBytes(m_decks / "start.txt", DeckListBytes({{1, "Alpha Agent"}, {1, "North Tower"}}));
+        WriteBytes(m_decks / "stranger.txt", DeckListBytes({{1, "Alpha Agent"}, {2, "Zeta Zap"}}));
+        m_desktop = FakeDesktop{};
+        m_state = mervick::DeckState{};
+        m_form =
+            std::make_unique<TMasterForm>(m_global, m_state, m_desktop, m_program.string() + "/");
+    }
+
+    void cleanup() {
+        m_form.reset();
+        QCOMPARE(m_desktop.busyDepth, 0);
+    }
+
+    // Between File and Help, each item reached by its own letter, and
+    // enabled only when it has something to work on.
+    void menuStandsBetweenFileAndHelp() {
+        QStringList menus;
+        for (QAction* action : m_form->menuBar()->actions()) {
+            menus << action->text();
+        }
+        QCOMPARE(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Deck"),
+                                     QStringLiteral("&Help")}));
+        // One row of menus: the client area below keeps its place.
+        QCOMPARE(m_form->menuBar()->heightForWidth(TMasterForm::kClientWidth),
+                 m_form->menuBar()->sizeHint().height());
+
+        const auto* menu = m_form->findChild<QMenu*>(QStringLiteral("Deck1"));
+        QSet<QChar> letters;
+        for (QAction* action : menu->actions()) {
+            const qsizetype amp = action->text().indexOf(QLatin1Char('&'));
+            QVERIFY2(amp >= 0, qPrintable(action->text()));
+            letters.insert(action->text().at(amp + 1).toLower());
+        }
+        QCOMPARE(letters.size(), menu->actions().size());
+
+        // Kept up to date as the window changes, so a screen reader reads
+        // the right state before the menu opens.
+        QVERIFY(!Action("Rules1").isEnabled());
+        QVERIFY(!Action("SeveralDecks1").isEnabled());
+        QVERIFY(!Action("CopyBuildCommand1").isEnabled());
+        Load("collection.txt");
+        QVERIFY(Action("Rules1").isEnabled());
+        QVERIFY(!Action("SeveralDecks1").isEnabled());  // no limit set yet
+        Limit("AssetLimit").setValue(2);
+        QVERIFY(Action("SeveralDecks1").isEnabled());
+        QVERIFY(!Action("CopyBuildCommand1").isEnabled());
+        m_form->BuildButtonClick();
+        QVERIFY(Action("CopyBuildCommand1").isEnabled());
+        Load("no such deck.txt");
+        QVERIFY(!Action("Rules1").isEnabled());
+        QVERIFY(!Action("SeveralDecks1").isEnabled());
+        // The last build can still be repeated: its command holds everything.
+        QVERIFY(Action("CopyBuildCommand1").isEnabled());
+    }
+
+    void rulesOkRecountsEveryLimit() {
+        Load("collection.txt");
+        QCOMPARE(Maxima(), (std::vector<int>{9, 3, 2, 2, 2}));
+        Limit("AssetLimit").setValue(9);
+        Limit("BaseLimit").setValue(3);
+
+        // Cancel changes nothing.
+        Rules([&](TDeckRulesForm& rules) {
+            SetCap(rules, QStringLiteral("1"));
+            return false;
+        });
+        QCOMPARE(Maxima(), (std::vector<int>{9, 3, 2, 2, 2}));
+
+        // A cap of 1: one copy of each card, every type at once.
+        Rules([&](TDeckRulesForm& rules) {
+            SetCap(rules, QStringLiteral("1"));
+            return rules.Button1Click();
+        });
+        QCOMPARE(m_state.rules.maxCopies, std::optional<std::int32_t>(1));
+        QCOMPARE(Maxima(), (std::vector<int>{3, 1, 1, 1, 1}));
+        QCOMPARE(Limit("AssetLimit").text(), QStringLiteral("3"));
+        QCOMPARE(Child<QLineEdit>(*m_form, "TotalBox").text(), QStringLiteral("4"));
+
+        // A start deck counts toward the cap: Alpha Agent gives one more.
+        QString shownCap;
+        Rules([&](TDeckRulesForm& rules) {
+            shownCap = Child<QLineEdit>(rules, "MaxCopies").text();
+            SetCap(rules, QStringLiteral("2"));
+            m_desktop.openAnswers.push_back(DeckPath("start.txt"));
+            rules.BrowseButtonClick();
+            return rules.Button1Click();
+        });
+        QCOMPARE(shownCap, QStringLiteral("1"));
+        QVERIFY(m_desktop.messages.empty());
+        QVERIFY(m_state.rules.startFrom.has_value());
+        QCOMPARE(Maxima(), (std::vector<int>{6, 2, 2, 2, 2}));
+        // Its headquarters overrides the HQ box, and the window says so.
+        QVERIFY(
+            Child<QComboBox>(*m_form, "HQBox").toolTip().contains(QStringLiteral("North Tower")));
+
+        // Cleared again, the start deck no longer counts or overrides.
+        QString note;
+        Rules([&](TDeckRulesForm& rules) {
+            note = Child<QLabel>(rules, "HqNote").text();
+            rules.ClearButtonClick();
+            SetCap(rules, QString());
+            return rules.Button1Click();
+        });
+        QVERIFY2(note.contains(QStringLiteral("North Tower")), qPrintable(note));
+        QVERIFY(m_state.rules.IsDefault());
+        QCOMPARE(Maxima(), (std::vector<int>{9, 3, 2, 2, 2}));
+        QVERIFY(Child<QComboBox>(*m_form, "HQBox").toolTip().isEmpty());
+    }
+
+    // What the dialog refuses keeps it open and the rules as they were.
+    void rulesRefusals_data() {
+        QTest::addColumn<QString>("cap");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("cap 0") << QStringLiteral("0") << QString() << QStringLiteral("1..99");
+        QTest::newRow("card not in the selection")
+            << QString() << QStringLiteral("stranger.txt") << QStringLiteral("'Zeta Zap'");
+        QTest::newRow("no such file")
+            << QString() << QStringLiteral("missing.txt") << QStringLiteral("missing.txt");
+    }
+    void rulesRefusals() {
+        QFETCH(QString, cap);
+        QFETCH(QString, start);
+        QFETCH(QString, message);
+        Load("collection.txt");
+        bool accepted = true;
+        QString chosen;
+        Rules([&](TDeckRulesForm& rules) {
+            SetCap(rules, cap);
+            if (!start.isEmpty()) {
+                m_desktop.openAnswers.push_back(DeckPath(start.toLatin1().constData()));
+                rules.BrowseButtonClick();
+                chosen = Child<QLineEdit>(rules, "StartDeck").text();
+            }
+            accepted = rules.Button1Click();
+            return accepted;
+        });
+        // A bad cap keeps the dialog open; a start deck the selection cannot
+        // give is not taken.
+        QCOMPARE(accepted, !start.isEmpty());
+        QVERIFY(chosen.isEmpty());
+        QVERIFY(m_desktop.messages.size() >= 1);
+        const QString shown = m_desktop.messages.front().text + m_desktop.messages.front().detail;
+        QVERIFY2(shown.contains(message), qPrintable(shown));
+        QVERIFY(!m_state.rules.startFrom);
+        QVERIFY(!m_state.rules.maxCopies);
+        QCOMPARE(Maxima(), (std::vector<int>{9, 3, 2, 2, 2}));
+    }
+
+    // A load puts the rules back with the refinement settings.
+    void loadResetsTheRules() {
+        Load("collection.txt");
+        Rules([&](TDeckRulesForm& rules) {
+            SetCap(rules, QStringLiteral("1"));
+            m_desktop.openAnswers.push_back(DeckPath("start.txt"));
+            rules.BrowseButtonClick();
+            return rules.Button1Click();
+        });
+        QCOMPARE(Maxima(), (std::vector<int>{3, 1, 1, 1, 1}));
+        QVERIFY(!Child<QComboBox>(*m_form, "HQBox").toolTip().isEmpty());
+
+        Load("collection.txt");
+        QVERIFY(m_state.rules.IsDefault());
+        QCOMPARE(Maxima(), (std::vector<int>{9, 3, 2, 2, 2}));
+        QVERIFY(Child<QComboBox>(*m_form, "HQBox").toolTip().isEmpty());
+        QString shown = QStringLiteral("not shown");
+        Rules([&](TDeckRulesForm& rules) {
+            shown = Child<QLineEdit>(rules, "MaxCopies").text() +
+                    Child<QLineEdit>(rules, "StartDeck").text();
+            return false;
+        });
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
+
+        // A failed load too: nothing of the old rules reaches the next one.
+        Rules([&](TDeckRulesForm& rules) {
+            SetCap(rules, QStringLiteral("1"));
+            return rules.Button1Click();
+        });
+        Load("no such deck.txt");
+        QVERIFY(m_state.rules.IsDefault());
+    }
+
+    // The build follows the rules, and the copied line repeats it: run
+    // through mervick-cli it gives the same cards. The window sorts by the
+    // locale and the CLI by bytes, so the decks are compared as card counts.
+    void copiedCommandRepeatsTheBuild_data() {
+        QTest::addColumn<bool>("rules");
+        QTest::addColumn<QString>("hq");
+        QTest::newRow("settings changed, random HQ") << false << QStringLiteral("Random");
+        QTest::newRow("cap and start deck") << true << QStringLiteral("South Tower");
+    }
+    void copiedCommandRepeatsTheBuild() {
+#ifdef _WIN32
+        QSKIP("the line is quoted for cmd.exe, which this test does not run");
+#else
+        QFETCH(bool, rules);
+        QFETCH(QString, hq);
+        Load("collection.txt");
+        // A refinement the command line must bring back with --set.
+        m_state.settings.AssetMinHp = 2;
+        if (rules) {
+            Rules([&](TDeckRulesForm& form) {
+                SetCap(form, QStringLiteral("1"));
+                m_desktop.openAnswers.push_back(DeckPath("start.txt"));
+                form.BrowseButtonClick();
+                return form.Button1Click();
+            });
+        }
+        Limit("AssetLimit").setValue(rules ? 3 : 4);
+        Limit("BaseLimit").setValue(1);
+        Limit("ProgramLimit").setValue(2);
+        Child<QComboBox>(*m_form, "HQBox").setEditText(hq);
+        m_form->BuildButtonClick();
+        QVERIFY(m_desktop.messages.empty());
+        const Copies window = CopiesOfLines(Results());
+        if (rules) {
+            // The start deck is in, its headquarters in place of the HQ box's,
+            // and no card more often than the cap.
+            QCOMPARE(window.count("Alpha Agent") ? window.at("Alpha Agent") : 0, 1);
+            QCOMPARE(window.count("North Tower") ? window.at("North Tower") : 0, 1);
+            QVERIFY(!window.contains("South Tower"));
+            QVERIFY(std::ranges::all_of(window, [](const auto& card) { return card.second == 1; }));
+        } else {
+            QVERIFY(!window.contains("Alpha Agent"));  // filtered out by its HP
+        }
+
+        OpenDeckMenu();
+        QVERIFY(Action("CopyBuildCommand1").isEnabled());
+        const QRegularExpressionMatch seed =
+            QRegularExpression(QStringLiteral("^&Copy Build Command \\(seed (\\d+)\\)$"))
+                .match(Action("CopyBuildCommand1").text());
+        QVERIFY2(seed.hasMatch(), qPrintable(Action("CopyBuildCommand1").text()));
+        m_form->CopyBuildCommand1Click();
+        const QString line = m_desktop.clipboard;
+        QVERIFY2(line.startsWith(QStringLiteral("mervick-cli build ")), qPrintable(line));
+        QVERIFY2(line.contains(QStringLiteral(" --seed=") + seed.captured(1) + QLatin1Char(' ')),
+                 qPrintable(line));
+
+        // The line as a player pastes it into a shell.
+        const std::string cli = MERVICK_CLI;
+        const std::string folder = fs::path(cli).parent_path().string();
+        const mervick::testing::ProgramRun run = mervick::testing::RunProgram(
+            "/bin/sh",
+            {"-c", "PATH=\"$1:$PATH\"; export PATH; " + line.toStdString(), "sh", folder});
+        QVERIFY2(run.code == 0, run.err.c_str());
+        QStringList printed =
+            QString::fromLatin1(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(CopiesOfLines(printed), window);
+#endif
+    }
+
+    void copyBuildCommandWantsABuild() {
+        m_form->CopyBuildCommand1Click();
+        QVERIFY(m_desktop.clipboard.isEmpty());
+
+        Load("collection.txt");
+        Limit("AssetLimit").setValue(2);
+        Child<QComboBox>(*m_form, "HQBox").setEditText(QString());
+        m_form->BuildButtonClick();
+        QVERIFY(m_desktop.messages.empty());
+        // An empty HQ text is a line of its own in the deck, but no --hq.
+        m_form->CopyBuildCommand1Click();
+        QVERIFY(m_desktop.clipboard.isEmpty());
+        QCOMPARE(m_desktop.messages.size(), std::size_t{1});
+
+        // A failed build leaves nothing to repeat.
+        Child<QComboBox>(*m_form, "HQBox").setEditText(QStringLiteral("Normal HQ"));
+        Limit("AssetLimit").setValue(3);
+        m_state.settings.AssetMinHp = 99;  // no asset passes any more
+        m_form->BuildButtonClick();
+        QCOMPARE(m_desktop.messages.back().text,
+                 mervick::ui::ToDisplay(mervick::kBuildProblemMessage));
+        OpenDeckMenu();
+        QVERIFY(!Action("CopyBuildCommand1").isEnabled());
+        QCOMPARE(Action("CopyBuildCommand1").text(), QStringLiteral("&Copy Build Command"));
+        m_form->CopyBuildCommand1Click();
+        QVERIFY(m_desktop.clipboard.isEmpty());
+    }
+
+    void severalDecksAreSavedWithoutSharingACopy() {
+        Load("collection.txt");
+        Limit("AssetLimit").setValue(3);
+        Limit("BaseLimit").setValue(1);
+        const QString folder = QString::fromStdString((m_dir->Path() / "dealt").string());
+        fs::create_directory(m_dir->Path() / "dealt");
+        SeveralDecks(3, folder);
+        QCOMPARE(m_desktop.messages.size(), std::size_t{1});
+        QCOMPARE(m_desktop.messages[0].text,
+                 QStringLiteral("Saved 3 decks to '%1'.").arg(QDir::toNativeSeparators(folder)));
+        QVERIFY(m_desktop.questions.empty());
+        Copies dealt;
+        for (const char* name : {"deck-1.txt", "deck-2.txt", "deck-3.txt"}) {
+            const Copies deck = CopiesOfFile(m_dir->Path() / "dealt" / name);
+            int copies = 0;
+            for (const auto& [card, count] : deck) {
+                dealt[card] += count;
+                copies += count;
+            }
+            QCOMPARE(copies, 4);
+        }
+        // 9 assets and 3 bases to deal from: no copy is in two decks.
+        QVERIFY(dealt["Alpha Agent"] <= 4 && dealt["Beta Bot"] <= 3 && dealt["Gamma Gun"] <= 2);
+        QCOMPARE(dealt["Home Base"], 3);
+        QVERIFY(!fs::exists(m_dir->Path() / "dealt" / "deck-4.txt"));
+
+        // Offered again: the last number and folder; the first time the
+        // remembered deck folder.
+        m_desktop.onExec = [&](QDialog& dialog) {
+            QCOMPARE(Child<QSpinBox>(dialog, "DeckCount").value(), 3);
+            QCOMPARE(Child<QLineEdit>(dialog, "DeckFolder").text(), folder);
+            QCOMPARE(Child<QSpinBox>(dialog, "DeckCount").minimum(), 2);
+            QCOMPARE(Child<QSpinBox>(dialog, "DeckCount").maximum(), 99);
+        };
+        m_form->SeveralDecks1Click();
+        m_desktop.onExec = nullptr;
+    }
+
+    void severalDecksStartInTheDeckFolder() {
+        Load("collection.txt");
+        Limit("AssetLimit").setValue(1);
+        QString offered;
+        m_desktop.onExec = [&](QDialog& dialog) {
+            offered = Child<QLineEdit>(dialog, "DeckFolder").text();
+            // Browse picks another folder.
+            m_desktop.folderAnswers.push_back(QStringLiteral("/elsewhere"));
+            static_cast<TSeveralDecksForm&>(dialog).BrowseButtonClick();
+            QCOMPARE(Child<QLineEdit>(dialog, "DeckFolder").text(), QStringLiteral("/elsewhere"));
+        };
+        m_form->SeveralDecks1Click();
+        m_desktop.onExec = nullptr;
+        QCOMPARE(QDir::cleanPath(offered),
+                 QDir::cleanPath(QString::fromStdString(m_decks.string())));
+        QCOMPARE(QDir::cleanPath(m_desktop.folderRequests.at(0)), QDir::cleanPath(offered));
+    }
+
+    void severalDecksNeverReplaceWithoutAsking() {
+        Load("collection.txt");
+        Limit("AssetLimit").setValue(2);
+        const fs::path dealt = m_dir->Path() / "dealt";
+        fs::create_directory(dealt);
+        WriteBytes(dealt / "deck-2.txt", "keep me");
+        const QString folder = QString::fromStdString(dealt.string());
+
+        // No: nothing is written at all.
+        SeveralDecks(2, folder);
+        QCOMPARE(m_desktop.questions.size(), std::size_t{1});
+        QVERIFY2(m_desktop.questions[0].contains(QStringLiteral("deck-2.txt")),
+                 qPrintable(m_desktop.questions[0]));
+        QVERIFY(!m_desktop.questions[0].contains(QStringLiteral("deck-1.txt")));
+        QCOMPARE(mervick::testing::ReadFileBytes(dealt / "deck-2.txt"), std::string("keep me"));
+        QVERIFY(!fs::exists(dealt / "deck-1.txt"));
+        QVERIFY(m_desktop.messages.empty());
+
+        // Yes: both written.
+        m_desktop.questionAnswers.push_back(true);
+        SeveralDecks(2, folder);
+        QCOMPARE(m_desktop.questions.size(), std::size_t{2});
+        QCOMPARE(m_desktop.messages.size(), std::size_t{1});
+        QVERIFY(mervick::testing::ReadFileBytes(dealt / "deck-2.txt") != "keep me");
+        QVERIFY(fs::exists(dealt / "deck-1.txt"));
+    }
+
+    void severalDecksThatRunOutSaveNothing() {
+        Load("collection.txt");
+        Limit("AssetLimit").setValue(3);
+        const fs::path dealt = m_dir->Path() / "dealt";
+        fs::create_directory(dealt);
+        // 9 assets deal three decks of 3, not four.
+        SeveralDecks(4, QString::fromStdString(dealt.string()));
+        QCOMPARE(m_desktop.messages.size(), std::size_t{1});
+        QCOMPARE(m_desktop.messages[0].text, mervick::ui::ToDisplay(mervick::kBuildProblemMessage));
+        QVERIFY2(m_desktop.messages[0].detail.contains(QStringLiteral("deck 4 of 4")),
+                 qPrintable(m_desktop.messages[0].detail));
+        QVERIFY(fs::is_empty(dealt));
+
+        // A dialog without a folder is not accepted.
+        m_desktop.messages.clear();
+        SeveralDecks(2, QString());
+        QCOMPARE(m_desktop.messages.size(), std::size_t{1});
+        QVERIFY(fs::is_empty(dealt));
+    }
+
+    // Every control of the two dialogs can be reached from the keyboard and
+    // has a name a screen reader can say.
+    void dialogsAreReachableAndNamed() {
+        Load("collection.txt");
+        Limit("AssetLimit").setValue(1);
+        std::vector<QDialog*> dialogs;
+        m_desktop.onExec = [&](QDialog& dialog) { dialogs.push_back(&dialog); };
+        m_form->Rules1Click();
+        m_form->SeveralDecks1Click();
+        m_desktop.onExec = nullptr;
+        QCOMPARE(dialogs.size(), std::size_t{2});
+        for (QDialog* dialog : dialogs) {
+            QSet<QChar> letters;
+            for (QLabel* label : dialog->findChildren<QLabel*>()) {
+                if (label->text().contains(QLatin1Char('&'))) {
+                    QVERIFY2(label->buddy() != nullptr, qPrintable(label->text()));
+                    letters.insert(label->text().at(label->text().indexOf('&') + 1).toLower());
+                }
+            }
+            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                const qsizetype amp = button->text().indexOf(QLatin1Char('&'));
+                QVERIFY2(amp >= 0, qPrintable(button->text()));
+                const QChar letter = button->text().at(amp + 1).toLower();
+                QVERIFY2(!letters.contains(letter), qPrintable(button->text()));
+                letters.insert(letter);
+            }
+            for (QWidget* control : dialog->findChildren<QWidget*>()) {
+                if ((qobject_cast<QLineEdit*>(control) != nullptr && control->parent() == dialog) ||
+                    qobject_cast<QSpinBox*>(control) != nullptr) {
+                    QVERIFY2(!control->accessibleName().isEmpty(),
+                             qPrintable(control->objectName()));
+                }
+            }
+        }
+    }
+};
+
+QTEST_MAIN(DeckMenuTest)
+#include "deck_menu_test.moc"

@@ -1,0 +1,225 @@
+#include "DeckRules.h"
+
+#include <exception>
+#include <utility>
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include <mervick/errors.h>
+#include <mervick/messages.h>
+#include <mervick/native_path.h>
+#include <mervick/text_to_integer.h>
+
+#include "accessible_names.h"
+#include "classic_font.h"
+#include "desktop.h"
+#include "display_text.h"
+#include "path_text.h"
+#include "push_button.h"
+
+namespace mervick::ui {
+namespace {
+
+QPushButton* NewButton(const char* name, const QString& text, QWidget* parent) {
+    auto* button = new PushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+QString PathText(const std::filesystem::path& path) {
+    return FromPath(PathBytes(path));
+}
+
+}  // namespace
+
+QString StartHeadquartersNote(const std::string& headquarters) {
+    return QStringLiteral(
+               "%1 from the deck to start from is the deck's headquarters: "
+               "the HQ choice is not used.")
+        .arg(ToDisplay(headquarters));
+}
+
+TDeckRulesForm::TDeckRulesForm(Desktop& desktop, Placement placement, QWidget* parent)
+    : QDialog(parent), m_desktop(desktop), m_placement(std::move(placement)) {
+    setObjectName(QStringLiteral("DeckRulesForm"));
+    setWindowTitle(QStringLiteral("Deck Rules"));
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFont(ClassicFont(font()));
+
+    auto* copiesLabel = new QLabel(QStringLiteral("At &most"), this);
+    copiesLabel->setObjectName(QStringLiteral("CopiesLabel"));
+    MaxCopies = new QLineEdit(this);
+    MaxCopies->setObjectName(QStringLiteral("MaxCopies"));
+    MaxCopies->setMaxLength(2);
+    MaxCopies->setFixedWidth(MaxCopies->fontMetrics().horizontalAdvance(QStringLiteral("000")) +
+                             12);
+    // Digits only; whether they lie within the cap's bounds is Ok's to say.
+    MaxCopies->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,2}")), MaxCopies));
+    copiesLabel->setBuddy(MaxCopies);
+    auto* copiesTail =
+        new QLabel(QStringLiteral("copies of one card (empty: as many as there are)"), this);
+    copiesTail->setObjectName(QStringLiteral("CopiesTail"));
+
+    auto* startLabel = new QLabel(QStringLiteral("&Start from deck:"), this);
+    startLabel->setObjectName(QStringLiteral("StartLabel"));
+    StartDeck = new QLineEdit(this);
+    StartDeck->setObjectName(QStringLiteral("StartDeck"));
+    StartDeck->setReadOnly(true);
+    StartDeck->setPlaceholderText(QStringLiteral("none"));
+    StartDeck->setMinimumWidth(StartDeck->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 36);
+    startLabel->setBuddy(StartDeck);
+    BrowseButton = NewButton("BrowseButton", QStringLiteral("&Browse\u2026"), this);
+    ClearButton = NewButton("ClearButton", QStringLiteral("C&lear"), this);
+
+    HqNote = new QLabel(this);
+    HqNote->setObjectName(QStringLiteral("HqNote"));
+    HqNote->setWordWrap(true);
+    HqNote->setTextFormat(Qt::PlainText);  // a card name is no markup
+
+    OkButton = NewButton("OkButton", QStringLiteral("&Ok"), this);
+    CancelButton = NewButton("CancelButton", QStringLiteral("&Cancel"), this);
+
+    auto* copiesRow = new QHBoxLayout;
+    copiesRow->addWidget(copiesLabel);
+    copiesRow->addWidget(MaxCopies);
+    copiesRow->addWidget(copiesTail);
+    copiesRow->addStretch();
+
+    auto* startRow = new QHBoxLayout;
+    startRow->addWidget(startLabel);
+    startRow->addWidget(StartDeck, 1);
+    startRow->addWidget(BrowseButton);
+    startRow->addWidget(ClearButton);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OkButton);
+    buttons->addWidget(CancelButton);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    outer->setSpacing(6);
+    outer->addLayout(copiesRow);
+    outer->addLayout(startRow);
+    outer->addWidget(HqNote);
+    outer->addStretch();
+    outer->addLayout(buttons);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(MaxCopies, StartDeck);
+    setTabOrder(StartDeck, BrowseButton);
+    setTabOrder(BrowseButton, ClearButton);
+    setTabOrder(ClearButton, OkButton);
+    setTabOrder(OkButton, CancelButton);
+
+    connect(BrowseButton, &QPushButton::clicked, this, &TDeckRulesForm::BrowseButtonClick);
+    connect(ClearButton, &QPushButton::clicked, this, &TDeckRulesForm::ClearButtonClick);
+    connect(OkButton, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    NameControls(*this);
+}
+
+void TDeckRulesForm::FormShow(const DeckRules& rules, const QString& browseFolder) {
+    m_rules = rules;
+    m_browseFolder = browseFolder;
+    MaxCopies->setText(rules.maxCopies ? QString::number(*rules.maxCopies) : QString());
+    std::optional<std::string> headquarters;
+    if (rules.startFrom) {
+        try {
+            headquarters = m_placement(rules);
+        } catch (const std::exception&) {
+            // Ok said the rules were good for this selection; a note is all
+            // this could have changed.
+        }
+    }
+    ShowStartDeck(rules.startFrom ? std::optional(rules.startFrom->file) : std::nullopt,
+                  headquarters);
+    MaxCopies->setFocus();
+}
+
+void TDeckRulesForm::ShowStartDeck(const std::optional<std::filesystem::path>& file,
+                                   const std::optional<std::string>& headquarters) {
+    m_startFile = file;
+    StartDeck->setText(file ? PathText(*file) : QString());
+    StartDeck->setCursorPosition(0);
+    StartDeck->setToolTip(StartDeck->text());
+    ClearButton->setEnabled(file.has_value());
+    HqNote->setText(headquarters ? StartHeadquartersNote(*headquarters) : QString());
+    HqNote->setVisible(headquarters.has_value());
+}
+
+void TDeckRulesForm::Report(const std::exception& error) {
+    if (const auto* load = dynamic_cast<const DeckFileError*>(&error)) {
+        m_desktop.showMessage(this, ToDisplay(load->message()),
+                              ToDisplay(EscapeControlBytes(load->what())));
+    } else {
+        m_desktop.showMessage(this, ToDisplay(EscapeControlBytes(error.what())));
+    }
+}
+
+void TDeckRulesForm::BrowseButtonClick() {
+    const QString folder = m_startFile ? PathText(m_startFile->parent_path()) : m_browseFolder;
+    const QString chosen = m_desktop.openFileName(this, folder, QStringLiteral("*.txt"));
+    if (chosen.isEmpty()) {
+        return;
+    }
+    // Read and placed now, so a deck that cannot be the start is said at
+    // once and the choice before it stays; the cap is Ok's to check.
+    try {
+        DeckRules rules;
+        rules.startFrom = ReadStartDeck(ToPath(chosen));
+        const std::optional<std::string> headquarters = m_placement(rules);
+        ShowStartDeck(rules.startFrom->file, headquarters);
+    } catch (const std::exception& error) {
+        Report(error);
+    }
+}
+
+void TDeckRulesForm::ClearButtonClick() {
+    ShowStartDeck(std::nullopt, std::nullopt);
+    MaxCopies->setFocus();
+}
+
+bool TDeckRulesForm::Button1Click() {
+    DeckRules rules;
+    const QString cap = MaxCopies->text().trimmed();
+    if (!cap.isEmpty()) {
+        const std::optional<std::int32_t> value = TryTextToInteger(cap.toStdString());
+        const std::optional<std::string> problem =
+            value ? CheckCopyCap(*value) : std::optional<std::string>("not a whole number");
+        if (problem) {
+            m_desktop.showMessage(
+                this, QStringLiteral("Copies of one card: %1").arg(ToDisplay(*problem)));
+            MaxCopies->setFocus();
+            return false;
+        }
+        rules.maxCopies = value;
+    }
+    try {
+        if (m_startFile) {
+            // Read again: the rules hold the deck as it is now, as a command
+            // line naming the file would.
+            rules.startFrom = ReadStartDeck(*m_startFile);
+        }
+        if (!rules.IsDefault()) {
+            m_placement(rules);
+        }
+    } catch (const std::exception& error) {
+        Report(error);
+        return false;
+    }
+    m_rules = std::move(rules);
+    accept();
+    return true;
+}
+
+}  // namespace mervick::ui
