@@ -275,8 +275,10 @@ void BM_BuildPools(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildPools)->Unit(benchmark::kMicrosecond);
 
-/// A whole build drawing 10,000 copies from an asset Pool of 50,000.
-void BM_BuildDeck10000(benchmark::State& state) {
+/// Builds from the asset list, each with the next seed: `decks` decks of
+/// `assets` copies each, under `rules`.
+void RunAssetBuilds(benchmark::State& state, int assets, const mervick::DeckRules& rules,
+                    int decks) {
     mervick::Global global;
     global.SetCardDataPath(TheData().cards);
     mervick::Selection selection;
@@ -287,13 +289,25 @@ void BM_BuildDeck10000(benchmark::State& state) {
     mervick::RefineSettings settings;
     mervick::ResetRefineSettings(settings);
     mervick::BuildRequest request;
-    request.limits = {10'000, 0, 0, 0, 0};
+    request.limits = {assets, 0, 0, 0, 0};
+    request.rules = rules;
     std::uint32_t seed = 1;
     for (auto _ : state) {
         request.seed = seed++;
-        const mervick::BuiltDeck deck = mervick::BuildDeck(selection, settings, global, request);
-        benchmark::DoNotOptimize(deck.data());
+        if (decks == 1) {
+            const mervick::BuiltDeck deck =
+                mervick::BuildDeck(selection, settings, global, request);
+            benchmark::DoNotOptimize(deck.data());
+        } else {
+            const auto built = mervick::BuildDecks(selection, settings, global, request, decks);
+            benchmark::DoNotOptimize(built.data());
+        }
     }
+}
+
+/// A whole build drawing 10,000 copies from an asset Pool of 50,000.
+void BM_BuildDeck10000(benchmark::State& state) {
+    RunAssetBuilds(state, 10'000, {}, 1);
 }
 BENCHMARK(BM_BuildDeck10000)->Unit(benchmark::kMicrosecond);
 
@@ -301,46 +315,15 @@ BENCHMARK(BM_BuildDeck10000)->Unit(benchmark::kMicrosecond);
 /// copies, so the cap allows exactly 10,000 and holds every card back once
 /// it is drawn twice, the cap's most work.
 void BM_BuildDeck10000Capped(benchmark::State& state) {
-    mervick::Global global;
-    global.SetCardDataPath(TheData().cards);
-    mervick::Selection selection;
-    {
-        mervick::CardData cards(global);
-        Load(TheData().assetList, cards, selection);
-    }
-    mervick::RefineSettings settings;
-    mervick::ResetRefineSettings(settings);
-    mervick::BuildRequest request;
-    request.limits = {10'000, 0, 0, 0, 0};
-    request.rules.maxCopies = 2;
-    std::uint32_t seed = 1;
-    for (auto _ : state) {
-        request.seed = seed++;
-        const mervick::BuiltDeck deck = mervick::BuildDeck(selection, settings, global, request);
-        benchmark::DoNotOptimize(deck.data());
-    }
+    mervick::DeckRules rules;
+    rules.maxCopies = 2;
+    RunAssetBuilds(state, 10'000, rules, 1);
 }
 BENCHMARK(BM_BuildDeck10000Capped)->Unit(benchmark::kMicrosecond);
 
 /// The same total as five decks of 2,000 from the one Pool.
 void BM_BuildFiveDecks2000(benchmark::State& state) {
-    mervick::Global global;
-    global.SetCardDataPath(TheData().cards);
-    mervick::Selection selection;
-    {
-        mervick::CardData cards(global);
-        Load(TheData().assetList, cards, selection);
-    }
-    mervick::RefineSettings settings;
-    mervick::ResetRefineSettings(settings);
-    mervick::BuildRequest request;
-    request.limits = {2'000, 0, 0, 0, 0};
-    std::uint32_t seed = 1;
-    for (auto _ : state) {
-        request.seed = seed++;
-        const auto decks = mervick::BuildDecks(selection, settings, global, request, 5);
-        benchmark::DoNotOptimize(decks.data());
-    }
+    RunAssetBuilds(state, 2'000, {}, 5);
 }
 BENCHMARK(BM_BuildFiveDecks2000)->Unit(benchmark::kMicrosecond);
 

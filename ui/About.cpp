@@ -11,6 +11,7 @@
 
 #include "classic_font.h"
 #include "desktop.h"
+#include "dialog_frame.h"
 #include "display_text.h"
 #include "fit_text.h"
 #include "window_placement.h"
@@ -54,9 +55,7 @@ QFont SerifFont(int pixelSize, bool bold) {
 }  // namespace
 
 TAboutForm::TAboutForm(Desktop& desktop, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_desktop(desktop) {
+    : QDialog(parent, kDialogFrame), m_desktop(desktop) {
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("About Mervick"));
     setFont(ClassicFont(font()));

@@ -19,6 +19,7 @@
 #include "accessible_names.h"
 #include "classic_font.h"
 #include "desktop.h"
+#include "dialog_frame.h"
 #include "display_text.h"
 #include "path_text.h"
 #include "push_button.h"
@@ -50,8 +51,7 @@ TDeckRulesForm::TDeckRulesForm(Desktop& desktop, Placement placement, QWidget* p
     setObjectName(QStringLiteral("DeckRulesForm"));
     setWindowTitle(QStringLiteral("Deck Rules"));
     setModal(true);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(kDialogFrame);
     setFont(ClassicFont(font()));
 
     auto* copiesLabel = new QLabel(QStringLiteral("At &most"), this);

@@ -12,6 +12,7 @@
 #include "accessible_names.h"
 #include "classic_font.h"
 #include "desktop.h"
+#include "dialog_frame.h"
 #include "push_button.h"
 
 namespace mervick::ui {
@@ -30,8 +31,7 @@ TSeveralDecksForm::TSeveralDecksForm(Desktop& desktop, QWidget* parent)
     setObjectName(QStringLiteral("SeveralDecksForm"));
     setWindowTitle(QStringLiteral("Build Several Decks"));
     setModal(true);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(kDialogFrame);
     setFont(ClassicFont(font()));
 
     auto* countLabel = new QLabel(QStringLiteral("&Number of decks:"), this);

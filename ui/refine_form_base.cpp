@@ -11,6 +11,7 @@
 
 #include "classic_font.h"
 #include "desktop.h"
+#include "dialog_frame.h"
 #include "push_button.h"
 #include "range_pair.h"
 #include "spin_edit.h"
@@ -37,10 +38,7 @@ RefineFormBase::RefineFormBase(RefineSettings& settings, Desktop& desktop, QWidg
       m_ok(NewButton(QStringLiteral("Button1"), QStringLiteral("&Ok"), this)),
       m_cancel(NewButton(QStringLiteral("Button2"), QStringLiteral("&Cancel"), this)) {
     setModal(true);
-    // A caption and a close box: a modal dialog is neither minimized nor
-    // maximized, and the buttons would leave its caption no room.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(kDialogFrame);
     setFont(ClassicFont(font()));
     connect(m_defaults, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(m_ok, &QPushButton::clicked, this, [this] {
