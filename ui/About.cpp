@@ -64,7 +64,10 @@ TAboutForm::TAboutForm(Desktop& desktop, QWidget* parent)
     Label1 = PlainLabel(this, "Label1", ToDisplay(kProgramTitle), 6, 0);
     Label1->setFont(SerifFont(32, true));
     Label1->setAlignment(Qt::AlignCenter);
-    Label1->setGeometry(6, 0, 337, 36);
+    // The title's serif face is taller on some systems (38 px for this size
+    // under the Windows fonts): it takes the height it needs, and where the
+    // design's 36 suffice the box stays as designed.
+    Label1->setGeometry(6, 0, 337, std::max(36, Label1->sizeHint().height()));
 
     VersionLabel = PlainLabel(this, "VersionLabel", ToDisplay(kVersionText), 146, 39);
     Label4 = PlainLabel(this, "Label4",

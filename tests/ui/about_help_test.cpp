@@ -168,7 +168,7 @@ private slots:
         QVERIFY(!viewer.showContents(&owner));
         QVERIFY(!viewer.isVisible());
         QCOMPARE(desktop.messages.size(), std::size_t{1});
-        QVERIFY(desktop.messages.front().text.contains(path));
+        QVERIFY(desktop.messages.front().text.contains(QDir::toNativeSeparators(path)));
         // Nothing is loaded, so no topic can be found either.
         QVERIFY(!viewer.hasTopic(QStringLiteral("IDH_110")));
 
@@ -425,7 +425,7 @@ private slots:
         master.SetHelpFile({missing});
         trigger("Contents1");
         QCOMPARE(desktop.messages.size(), std::size_t{1});
-        QVERIFY(desktop.messages.front().text.contains(missing));
+        QVERIFY(desktop.messages.front().text.contains(QDir::toNativeSeparators(missing)));
         QVERIFY(master.Help() == nullptr || !master.Help()->isVisible());
 
         // With the file in place: the contents, at the contents topic.
