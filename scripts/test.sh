@@ -36,17 +36,5 @@ fuzz/run.sh 30
 
 # One closing line over the three test runs (ctest's own summaries scroll away
 # under the fuzzing output). A failure never gets here: set -e and pipefail.
-passed=0
-failed=0
-skipped=0
-for log in "$build/ctest.log" "${MERVICK_WINDOWS_BUILD_DIR:-build/windows}/ctest.log" \
-    "$build/ctest-sanitizers.log"; do
-    # "100% tests passed, 0 tests failed out of 116"
-    read -r bad total < <(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -1 |
-        awk '{ print $4, $NF }')
-    skip=$(grep -c '(Skipped)' "$log" || true)
-    passed=$((passed + total - bad - skip))
-    failed=$((failed + bad))
-    skipped=$((skipped + skip))
-done
-echo "Tests: $passed passed, $failed failed, $skipped skipped"
+scripts/test-summary.sh "$build/ctest.log" "${MERVICK_WINDOWS_BUILD_DIR:-build/windows}/ctest.log" \
+    "$build/ctest-sanitizers.log"
