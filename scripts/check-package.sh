@@ -42,7 +42,10 @@ for link in "$unpacked"/usr/bin/*; do
     [ -L "$link" ] || { echo "FAIL: /usr/bin/$name is not a link" >&2; exit 1; }
     [ -x "$unpacked/usr/lib/mervick/$name" ] || { echo "FAIL: no /usr/lib/mervick/$name" >&2; exit 1; }
     page="$unpacked/usr/share/man/man1/$name.1.gz"
-    man -l "$page" 2>/dev/null | grep -q "$name" || { echo "FAIL: no manual page for $name" >&2; exit 1; }
+    # Read whole, then matched: grep -q quitting early would kill man by
+    # SIGPIPE, which pipefail counts as a failure.
+    shown=$(man -l "$page" 2>/dev/null) || true
+    grep -q "$name" <<<"$shown" || { echo "FAIL: no manual page for $name" >&2; exit 1; }
 done
 [ -z "$(find "$unpacked/usr/bin" -type f)" ] || { echo "FAIL: a file in /usr/bin" >&2; exit 1; }
 

@@ -106,8 +106,8 @@ for program in mervick mervick-cli mervick-carddata; do
     [ "$(readlink -f "$prefix/$bindir/$program")" = "$(readlink -f "$prefix/$progdir/$program")" ] ||
         fail "$bindir/$program does not lead to $progdir/$program"
     expect_file "$datadir/man/man1/$program.1.gz"
-    MANPATH="$prefix/$datadir/man" man -P cat "$program" 2>/dev/null | grep -q -- "--help" ||
-        fail "man $program shows no page"
+    page=$(MANPATH="$prefix/$datadir/man" man -P cat "$program" 2>/dev/null) || true
+    grep -q -- "--help" <<<"$page" || fail "man $program shows no page"
 done
 expect_file "$progdir/CardStat.Dat"
 expect_file "$progdir/mervick.installed"
@@ -134,16 +134,20 @@ grep -qx 'Exec=mervick %f' "$prefix/$datadir/applications/mervick.desktop" ||
 grep -qx 'Icon=mervick' "$prefix/$datadir/applications/mervick.desktop" ||
     fail "the desktop entry does not name the icon"
 
-if ldd "$prefix/$progdir/mervick" | grep -q 'not found'; then
-    ldd "$prefix/$progdir/mervick" >&2
+# Every output is read whole before it is matched: "cmd | grep -q" under
+# pipefail fails when grep quits at its first match and the writer dies of
+# SIGPIPE, and for "if ... | grep -q 'not found'" that failure is a pass.
+libraries=$(ldd "$prefix/$progdir/mervick")
+if grep -q 'not found' <<<"$libraries"; then
+    echo "$libraries" >&2
     fail "the installed program misses libraries"
 fi
 
 # --help and --version need no display.
-env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$prefix/$bindir/mervick" --help |
-    grep -q 'Usage: mervick' || fail "mervick --help did not print its usage"
-env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$prefix/$bindir/mervick" --version |
-    grep -qx 'Version 2.0' || fail "mervick --version did not print its version"
+usage=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$prefix/$bindir/mervick" --help)
+grep -q 'Usage: mervick' <<<"$usage" || fail "mervick --help did not print its usage"
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$prefix/$bindir/mervick" --version)
+grep -qx 'Version 2.0' <<<"$version" || fail "mervick --version did not print its version"
 
 # The player's own card set: one asset the sample does not hold, written
 # with the installed mervick-carddata, and a deck list of that card alone.
@@ -175,8 +179,9 @@ installed_player() {
     if [ "$who" = player ] && ((${#player[@]})); then chown -R 65534:65534 "$home"; fi
     [ "$(cards_used "$who" "$home" "$prefix/$bindir/mervick-cli")" = "$data/CardStat.Dat" ] ||
         fail "($who) mervick-cli does not read the player's card data file"
-    run "$who" "$home" "$prefix/$bindir/mervick-cli" load "$own_decks/private.txt" |
-        grep -q 'Private Test Agent' || fail "($who) mervick-cli did not find the player's card"
+    local loaded
+    loaded=$(run "$who" "$home" "$prefix/$bindir/mervick-cli" load "$own_decks/private.txt")
+    grep -q 'Private Test Agent' <<<"$loaded" || fail "($who) mervick-cli did not find the player's card"
 
     # Only the player's card set holds the card, so the build succeeds only
     # when the window reads it.

@@ -62,7 +62,7 @@ if [[ -n $manager ]]; then
     "$manager" >/dev/null 2>&1 &
     wm=$!
     tries=0
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    until [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null || true) == *'window id'* ]]; do
         tries=$((tries + 1))
         [[ $tries -lt 100 ]] || fail "$manager did not start"
         sleep 0.1

@@ -29,7 +29,8 @@ pid=$!
 window=
 for _ in $(seq 1 120); do
     window=$(xdotool search --name '^Zelvane Mervick$' 2>/dev/null | head -1 || true)
-    if [ -n "$window" ] && xwininfo -id "$window" | grep -q 'Map State: IsViewable'; then
+    if [ -n "$window" ] &&
+        [[ $(xwininfo -id "$window" 2>/dev/null || true) == *'Map State: IsViewable'* ]]; then
         break
     fi
     window=
