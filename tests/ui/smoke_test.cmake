@@ -1,6 +1,15 @@
 # Starts the real program under xvfb-run with its screenshot self-check and
 # fails unless it exits cleanly and leaves a PNG picture of its window.
 file(REMOVE ${OUTPUT} ${OUTPUT}.failed.png)
+
+# A copy with the card data in a folder of the test's own: run in bin/, the
+# load would leave its deck folder in bin/KESTRIN.INI.
+get_filename_component(built ${PROGRAM} DIRECTORY)
+set(own ${OUTPUT}.program)
+file(REMOVE_RECURSE ${own})
+file(COPY ${PROGRAM} ${built}/CardStat.Dat DESTINATION ${own})
+get_filename_component(name ${PROGRAM} NAME)
+set(PROGRAM ${own}/${name})
 execute_process(
     COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" ${PROGRAM} --screenshot ${OUTPUT}
             --selection ${SELECTION} --limits 8,3,4,3,2
@@ -48,3 +57,4 @@ if(OPENBOX AND WM_CHECK)
 else()
     message(FATAL_ERROR "openbox, xdotool or xwininfo missing: run scripts/install-deps.sh")
 endif()
+file(REMOVE_RECURSE ${own})
