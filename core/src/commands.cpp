@@ -22,7 +22,9 @@ LoadedSelection LoadSelectionFile(const std::filesystem::path& path, RefineSetti
     loaded.file = LoadedPath(path);
     const std::string shown = PathForMessage(loaded.file);
     try {
-        InputStream file = OpenDeckListFile(loaded.file);
+        // Shown in full, opened as given: a relative name below a folder
+        // deeper than a full name may be still opens.
+        InputStream file = OpenDeckListFile(OpenedPath(path), loaded.file);
         if (const std::uint64_t size = file.File().Size(); size > kMaxDeckListBytes) {
             throw DeckFileError(shown, DeckListTooLargeMessage(shown, size));
         }

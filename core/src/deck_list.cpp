@@ -140,6 +140,11 @@ InputStream OpenDeckListFile(const std::filesystem::path& path) {
     return InputStream(path);
 }
 
+InputStream OpenDeckListFile(const std::filesystem::path& path,
+                             const std::filesystem::path& named) {
+    return InputStream(path, named);
+}
+
 DeckListReader::DeckListReader(std::istream& in, std::string source, std::uint64_t byteLimit)
     : m_in(in), m_source(std::move(source)), m_byteLimit(byteLimit) {
     if (m_in.rdbuf() == nullptr) {

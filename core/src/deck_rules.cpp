@@ -7,6 +7,7 @@
 #include <mervick/errors.h>
 #include <mervick/file_io.h>
 #include <mervick/messages.h>
+#include <mervick/native_path.h>
 #include <mervick/system_error.h>
 
 namespace mervick {
@@ -17,7 +18,7 @@ StartDeck ReadStartDeck(const std::filesystem::path& path) {
     const std::filesystem::path full = LoadedPath(path);
     const std::string shown = PathForMessage(full);
     try {
-        InputStream file = OpenDeckListFile(full);
+        InputStream file = OpenDeckListFile(OpenedPath(path), full);
         DeckListReader reader(file, shown);
         while (!reader.AtEnd()) {
             DeckLineText line;

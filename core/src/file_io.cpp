@@ -6,6 +6,8 @@
 
 namespace mervick {
 
+InputFile::InputFile(const std::filesystem::path& path) : InputFile(path, path) {}
+
 InputFile::~InputFile() {
     platform::CloseNativeHandle(m_handle);
 }
@@ -34,8 +36,10 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
     }
 }
 
-InputStream::InputStream(const std::filesystem::path& path)
-    : std::istream(nullptr), m_buffer(path) {
+InputStream::InputStream(const std::filesystem::path& path) : InputStream(path, path) {}
+
+InputStream::InputStream(const std::filesystem::path& path, const std::filesystem::path& named)
+    : std::istream(nullptr), m_buffer(path, named) {
     rdbuf(&m_buffer);
 }
 

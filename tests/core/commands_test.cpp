@@ -1,6 +1,11 @@
 // The command flows and the texts the window and mervick-cli share.
 
 #include <card_fixtures.h>
+#ifndef _WIN32
+#include <climits>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <scratch_dir.h>
@@ -8,6 +13,7 @@
 #include <system_codes.h>
 
 #include <mervick/commands.h>
+#include <mervick/deck_rules.h>
 #include <mervick/deck_save.h>
 #include <mervick/errors.h>
 #include <mervick/global.h>
@@ -281,6 +287,78 @@ TEST_F(LoadSelectionFileTest, ARelativeNameIsShownAsItsFullPath) {
     }
     std::filesystem::current_path(before);
 }
+
+#ifndef _WIN32
+/// The current folder made PATH_MAX and more deep below `top`, one short
+/// name at a time (each step relative, so none needs the full name); the
+/// folder before it is the current one again afterwards, and the chain
+/// removed from the bottom up.
+class DeepWorkingFolder final {
+public:
+    explicit DeepWorkingFolder(const std::filesystem::path& top)
+        : m_previous(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        const int topFolder = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool entered = topFolder >= 0 && ::fchdir(topFolder) == 0;
+        if (topFolder >= 0) {
+            ::close(topFolder);
+        }
+        for (std::size_t length = top.native().size(); entered && length <= PATH_MAX;
+             length += kStep.size() + 1) {
+            if (::mkdirat(AT_FDCWD, kStep.c_str(), 0700) != 0) {
+                break;
+            }
+            ++m_depth;
+            const int next = ::open(kStep.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (next < 0 || ::fchdir(next) != 0) {
+                break;
+            }
+            ::close(next);
+            m_deep = length + kStep.size() + 1 > PATH_MAX;
+        }
+    }
+    ~DeepWorkingFolder() {
+        ::unlink("deck.txt");
+        ::unlink("saved.txt");
+        for (; m_depth > 0; --m_depth) {
+            if (::chdir("..") != 0 || ::rmdir(kStep.c_str()) != 0) {
+                break;
+            }
+        }
+        if (m_previous >= 0) {
+            (void)::fchdir(m_previous);
+            ::close(m_previous);
+        }
+    }
+    DeepWorkingFolder(const DeepWorkingFolder&) = delete;
+    DeepWorkingFolder& operator=(const DeepWorkingFolder&) = delete;
+
+    /// Whether the current folder's full name is longer than PATH_MAX.
+    bool Deep() const { return m_deep; }
+
+private:
+    inline static const std::string kStep = std::string(200, 'd');
+    int m_previous;
+    int m_depth = 0;
+    bool m_deep = false;
+};
+
+// A relative name opens below a working folder deeper than any full name the
+// system accepts, as `cat deck.txt` opens it there.
+TEST_F(LoadSelectionFileTest, RelativeNamesOpenBelowAWorkingFolderDeeperThanAFullName) {
+    const DeepWorkingFolder deep(m_dir.Path());
+    ASSERT_TRUE(deep.Deep());
+    testing::WriteBytes("deck.txt", DeckListBytes({{3, "Alpha"}, {1, "Keep"}}));
+    try {
+        const LoadedSelection loaded = LoadSelectionFile("deck.txt", m_settings, m_global);
+        EXPECT_EQ(loaded.cardList.Texts(), (std::vector<std::string>{"3    Alpha", "1    Keep"}));
+        EXPECT_EQ(ReadStartDeck("deck.txt").lines.size(), 2u);
+        EXPECT_EQ(SaveDeckFile("saved.txt", {{2, "Alpha"}}), "saved.txt");
+        EXPECT_EQ(testing::ReadFileBytes("saved.txt"), DeckListBytes({{2, "Alpha"}}));
+    } catch (const DeckFileError& error) {
+        ADD_FAILURE() << error.message() << "\n" << error.what();
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace mervick

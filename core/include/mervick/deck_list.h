@@ -67,6 +67,8 @@ private:
 /// Throws IoError when it does not exist, is a directory, a FIFO or a
 /// device, or cannot be opened.
 InputStream OpenDeckListFile(const std::filesystem::path& path);
+/// The same, naming the file `named` in every message (see InputFile).
+InputStream OpenDeckListFile(const std::filesystem::path& path, const std::filesystem::path& named);
 
 /// One line's count and name as the text gives them, before any lookup.
 struct DeckLineText final {

@@ -46,6 +46,10 @@ public:
     /// text ("No such file or directory") tells a missing file from one
     /// that cannot be read.
     explicit InputFile(const std::filesystem::path& path);
+    /// Opens `path` as above and names the file `named` in every message
+    /// and in Path(): a relative name is opened as given, against the
+    /// current folder however deep that lies, and shown in full.
+    InputFile(const std::filesystem::path& path, const std::filesystem::path& named);
     ~InputFile();
     InputFile(InputFile&& other) noexcept;
     InputFile& operator=(InputFile&& other) noexcept;
@@ -77,6 +81,8 @@ std::string ReadWholeFile(const std::filesystem::path& path);
 class InputStream final : public std::istream {
 public:
     explicit InputStream(const std::filesystem::path& path);
+    /// Opens `path`, naming it `named` (see InputFile).
+    InputStream(const std::filesystem::path& path, const std::filesystem::path& named);
     ~InputStream() override;
     InputStream(const InputStream&) = delete;
     InputStream& operator=(const InputStream&) = delete;
@@ -86,7 +92,8 @@ public:
 private:
     class Buffer final : public std::streambuf {
     public:
-        explicit Buffer(const std::filesystem::path& path) : m_file(path) {}
+        Buffer(const std::filesystem::path& path, const std::filesystem::path& named)
+            : m_file(path, named) {}
         const InputFile& File() const noexcept { return m_file; }
 
     protected:

@@ -38,8 +38,9 @@ std::string PathBytes(const std::filesystem::path& path);
 std::filesystem::path FullPath(const std::filesystem::path& path);
 
 /// FullPath(`path`) without "." or ".." parts: the name a folder is kept
-/// under. Throws std::filesystem::filesystem_error without a current folder
-/// (POSIX only; Windows keeps `path` as FullPath does).
+/// under. Throws IoError "Cannot tell the full name of '<path>': <system
+/// text>" for an empty name and, for a relative one, without a current
+/// folder (POSIX only; Windows keeps `path` as FullPath does).
 std::filesystem::path NormalFullPath(const std::filesystem::path& path);
 
 /// FullPath(`path`) as a message and the settings file name the file the
@@ -48,6 +49,12 @@ std::filesystem::path NormalFullPath(const std::filesystem::path& path);
 /// "\\.\CON", so the folder's full path is followed by the last part as
 /// given, which names the file the player meant and is refused.
 std::filesystem::path ShownFullPath(const std::filesystem::path& path);
+
+/// The name a read of `path` opens. POSIX: `path` as given, which the
+/// system resolves against the current folder however deep that lies (its
+/// full name may be longer than an open accepts). Windows:
+/// ShownFullPath(`path`), for the reasons SavedPath gives.
+std::filesystem::path OpenedPath(const std::filesystem::path& path);
 
 /// The name a save of `path` writes and names in its messages. POSIX:
 /// `path` as given, the very name the system opens. Windows:

@@ -42,23 +42,24 @@ bool PathIdentity(const std::filesystem::path& path, FileIdentity& identity) noe
     return true;
 }
 
-InputFile::InputFile(const std::filesystem::path& path) : m_path(path) {
+InputFile::InputFile(const std::filesystem::path& path, const std::filesystem::path& named)
+    : m_path(named) {
     // O_NONBLOCK: a FIFO without a writer (or a device) would otherwise hold
     // the open for ever. The kind of file is judged below, on the handle.
     posix::Descriptor file(posix::RetryOnInterrupt(
         [&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }));
     if (!file.IsValid()) {
-        throw SystemError("Cannot open", path, errno);
+        throw SystemError("Cannot open", m_path, errno);
     }
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0) {
-        throw SystemError("Cannot open", path, errno);
+        throw SystemError("Cannot open", m_path, errno);
     }
     if (!S_ISREG(info.st_mode)) {
         if (S_ISDIR(info.st_mode)) {
-            throw SystemError("Cannot open", path, EISDIR);
+            throw SystemError("Cannot open", m_path, EISDIR);
         }
-        throw FileError("Cannot open", path, "not a regular file");
+        throw FileError("Cannot open", m_path, "not a regular file");
     }
     // A regular file never blocks; plain reads from here on.
     ::fcntl(file.Get(), F_SETFL, ::fcntl(file.Get(), F_GETFL) & ~O_NONBLOCK);

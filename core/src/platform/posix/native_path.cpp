@@ -1,4 +1,8 @@
+#include <cerrno>
+#include <system_error>
+
 #include <mervick/native_path.h>
+#include <mervick/system_error.h>
 
 namespace mervick {
 
@@ -18,11 +22,25 @@ std::filesystem::path FullPath(const std::filesystem::path& path) {
 }
 
 std::filesystem::path NormalFullPath(const std::filesystem::path& path) {
-    return std::filesystem::absolute(path).lexically_normal();
+    // The library's own exception would reach the player as "filesystem
+    // error: cannot make absolute path: Invalid argument []".
+    if (path.empty()) {
+        throw SystemError("Cannot tell the full name of", path, EINVAL);
+    }
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(path, error);
+    if (error) {
+        throw SystemError("Cannot tell the full name of", path, error.value());
+    }
+    return full.lexically_normal();
 }
 
 std::filesystem::path ShownFullPath(const std::filesystem::path& path) {
     return FullPath(path);  // no name here is a device's
+}
+
+std::filesystem::path OpenedPath(const std::filesystem::path& path) {
+    return path;
 }
 
 std::filesystem::path SavedPath(const std::filesystem::path& path) {

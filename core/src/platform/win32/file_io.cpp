@@ -55,9 +55,10 @@ bool PathIdentity(const std::filesystem::path& path, FileIdentity& identity) noe
     return true;
 }
 
-InputFile::InputFile(const std::filesystem::path& path) : m_path(path) {
+InputFile::InputFile(const std::filesystem::path& path, const std::filesystem::path& named)
+    : m_path(named) {
     if (const std::string problem = UnusableNameProblem(path); !problem.empty()) {
-        throw FileError("Cannot open", path, problem);
+        throw FileError("Cannot open", m_path, problem);
     }
     win32::Handle file(::CreateFileW(path.c_str(), GENERIC_READ, win32::kShareAll, nullptr,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -68,21 +69,21 @@ InputFile::InputFile(const std::filesystem::path& path) : m_path(path) {
         const DWORD attributes = ::GetFileAttributesW(path.c_str());
         if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
             (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            throw FileError("Cannot open", path, "Is a directory");
+            throw FileError("Cannot open", m_path, "Is a directory");
         }
-        throw SystemError("Cannot open", path, error);
+        throw SystemError("Cannot open", m_path, error);
     }
     // A console, a printer port or a named pipe is not a card file or a
     // deck list.
     if (::GetFileType(file.Get()) != FILE_TYPE_DISK) {
-        throw FileError("Cannot open", path, "not a regular file");
+        throw FileError("Cannot open", m_path, "not a regular file");
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileInformationByHandle(file.Get(), &info) == 0) {
-        throw SystemError("Cannot open", path, LastSystemError());
+        throw SystemError("Cannot open", m_path, LastSystemError());
     }
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        throw FileError("Cannot open", path, "Is a directory");
+        throw FileError("Cannot open", m_path, "Is a directory");
     }
     m_handle = reinterpret_cast<std::intptr_t>(file.Release());
 }

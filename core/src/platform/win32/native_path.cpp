@@ -164,6 +164,10 @@ std::filesystem::path ShownFullPath(const std::filesystem::path& path) {
     return FullPath(folder.empty() ? std::filesystem::path(L".") : folder) / path.filename();
 }
 
+std::filesystem::path OpenedPath(const std::filesystem::path& path) {
+    return ShownFullPath(path);
+}
+
 std::filesystem::path SavedPath(const std::filesystem::path& path) {
     return ShownFullPath(path);
 }
