@@ -125,6 +125,9 @@ void UseCardData(Global& global, const std::string& cards) {
         try {
             const Locations locations =
                 FindLocations(ProgramDirectory(), LocationEnvironment::FromProcess());
+            if (!locations.userCardDataProblem.empty()) {
+                std::cerr << ForTerminal("warning: " + locations.userCardDataProblem) << '\n';
+            }
             present = global.StartupCheck(locations.programDirectory, locations.cardDataFile);
             problem = global.StartupProblem();
         } catch (const IoError&) {

@@ -391,6 +391,9 @@ void TMasterForm::FormCreate(const std::filesystem::path& programDirectory) {
     // whoever started the program, nothing in the window.
     m_settings = PlayerSettings(
         locations, [](const std::string& line) { std::fputs((line + "\n").c_str(), stderr); });
+    if (!locations.userCardDataProblem.empty()) {
+        std::fputs(("mervick: " + locations.userCardDataProblem + "\n").c_str(), stderr);
+    }
     m_installed = locations.installed;
     if (!m_global.StartupCheck(locations.programDirectory, locations.cardDataFile)) {
         // The window is not placed yet: a box over it would stand in the

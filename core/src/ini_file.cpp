@@ -1,4 +1,6 @@
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <mervick/errors.h>
@@ -85,12 +87,41 @@ std::optional<std::pair<std::string_view, std::string_view>> KeyValue(std::strin
     return std::pair{Trim(line.substr(0, equals)), Trim(line.substr(equals + 1))};
 }
 
+/// The whole of the open settings file, refused when it is larger than
+/// any settings file the program writes, by its size or as it is read.
+std::string ReadBounded(InputFile& input) {
+    const auto tooLarge = [&](std::uint64_t bytes, bool growing) {
+        return IoError(QuotedPath(input.Path()) + " is too large for a settings file: " +
+                       (growing ? "more than " : "") + std::to_string(bytes) + " bytes, at most " +
+                       std::to_string(kMaxSettingsBytes) + " (" +
+                       std::to_string(kMaxSettingsBytes >> 10) + " KiB); it is left as it is");
+    };
+    if (const std::uint64_t size = input.Size(); size > kMaxSettingsBytes) {
+        throw tooLarge(size, false);
+    }
+    std::string bytes;
+    char buffer[16 * 1024];
+    for (;;) {
+        const std::size_t count = input.Read(buffer);
+        if (count == 0) {
+            return bytes;
+        }
+        bytes.append(buffer, count);
+        if (bytes.size() > kMaxSettingsBytes) {
+            throw tooLarge(kMaxSettingsBytes, true);
+        }
+    }
+}
+
+/// The file's bytes, or nothing when it cannot be opened as a regular file.
 std::optional<std::string> ReadAll(const std::filesystem::path& file) {
+    std::optional<InputFile> input;
     try {
-        return ReadWholeFile(file);
+        input.emplace(file);
     } catch (const IoError&) {
         return std::nullopt;
     }
+    return ReadBounded(*input);
 }
 
 /// The UTF-8 byte order mark some editors put first: no part of the first
@@ -148,7 +179,8 @@ void WriteIniString(const std::filesystem::path& file, std::string_view section,
     std::string bytes;
     if (FileIdentity ignored; PathIdentity(file, ignored)) {
         // Replacing a file we cannot read would lose what it holds.
-        bytes = ReadWholeFile(file);
+        InputFile input(file);
+        bytes = ReadBounded(input);
     }
     // Kept, so the file stays as its editor wrote it.
     const std::string byteOrderMark = TakeByteOrderMark(bytes);

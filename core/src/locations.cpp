@@ -3,6 +3,7 @@
 // (platform/*/locations.cpp).
 
 #include <algorithm>
+#include <exception>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -190,10 +191,28 @@ Locations FindLocations(const fs::path& programDirectory, const LocationEnvironm
     if (!dataDirectory.empty()) {
         locations.userCardDataFile = dataDirectory / std::string(kCardDataFileName);
     }
-    locations.cardDataFile =
-        !locations.userCardDataFile.empty() && IsRegularFile(locations.userCardDataFile)
-            ? locations.userCardDataFile
-            : sample;
+    locations.cardDataFile = sample;
+    if (!locations.userCardDataFile.empty() && IsRegularFile(locations.userCardDataFile)) {
+        // The same trust as the settings: root running with another user's
+        // HOME must not read, through a link that user placed, a file only
+        // root may read (and show it in a failed lookup's message).
+        std::string problem;
+        try {
+            problem = SettingsFolderProblem(dataDirectory, {}, false);
+            if (problem.empty()) {
+                problem = SettingsFileProblem(locations.userCardDataFile);
+            }
+        } catch (const std::exception& error) {  // no current folder, exhausted memory
+            problem = error.what();
+        }
+        if (problem.empty()) {
+            locations.cardDataFile = locations.userCardDataFile;
+        } else {
+            locations.userCardDataProblem = "the card data file " +
+                                            Named(locations.userCardDataFile) +
+                                            " is not read: " + problem;
+        }
+    }
     return locations;
 }
 
@@ -205,10 +224,16 @@ std::string SettingsFolderProblem(const fs::path& folder, const fs::path& home, 
     }
     const fs::path named = FolderName(folder);
     std::error_code error;
-    const fs::path resolved = FolderName(platform::RealFolder(named, error));
+    const fs::path realName = platform::RealFolder(named, error);
     if (error) {
         return SystemError(kLookAt, named, error.value()).what();
     }
+    if (realName.empty()) {
+        // The library gives no name and no error when a folder on the way
+        // goes between its own looks.
+        return Named(named) + " changed while it was looked at";
+    }
+    const fs::path resolved = FolderName(realName);
     // The names as given: every link on the way is the user's or root's. And
     // where they lead: the folders that really hold the file.
     if (const Chain given = WalkUp(named); !given.problem.empty()) {

@@ -35,18 +35,27 @@ bool PlayerSettings::Usable(bool create) {
     if (problem.empty()) {
         return true;
     }
+    Tell(problem);
+    return false;
+}
+
+void PlayerSettings::Tell(const std::string& problem) {
     if (!m_warned && m_warn) {
         m_warned = true;
         m_warn("mervick: the deck folder is not remembered: " + problem);
     }
-    return false;
 }
 
 std::string PlayerSettings::DeckDirectory() {
     if (!Usable(false)) {
         return "";
     }
-    return ReadIniString(File(), kDirectoriesSection, kDeckDirectoryKey, "");
+    try {
+        return ReadIniString(File(), kDirectoriesSection, kDeckDirectoryKey, "");
+    } catch (const std::exception& error) {  // too large, a failed read
+        Tell(error.what());
+        return "";
+    }
 }
 
 void PlayerSettings::RememberDeckDirectory(const std::filesystem::path& folder) {
@@ -55,15 +64,18 @@ void PlayerSettings::RememberDeckDirectory(const std::filesystem::path& folder) 
             WriteIniString(File(), kDirectoriesSection, kDeckDirectoryKey,
                            DeckDirectoryValue(folder));
         }
-    } catch (const std::exception&) {
-        // A settings file that cannot be written (a read-only program
-        // folder) must not turn a good deck list into a failed load.
+    } catch (const std::exception& error) {
+        // A settings file that cannot be written (a full disk, one too
+        // large to be ours) must not turn a good deck list into a failed
+        // load: a line for whoever started the program.
+        Tell(error.what());
     }
 }
 
 std::string DeckDirectoryValue(const std::filesystem::path& folder) {
     // Appending an empty element gives the folder its trailing separator.
-    return PathBytes(NormalFullPath(folder) / "");
+    // A file named without a folder ("deck.txt") lies in the current one.
+    return PathBytes(NormalFullPath(folder.empty() ? std::filesystem::path(".") : folder) / "");
 }
 
 }  // namespace mervick

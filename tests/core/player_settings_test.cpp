@@ -3,7 +3,9 @@
 // home and as that user.
 
 #include <as_nobody.h>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include <mervick/ini_file.h>
 #include <mervick/locations.h>
 #include <mervick/player_settings.h>
 
@@ -246,6 +249,167 @@ TEST_F(SettingsFolderTest, ARefusedFolderIsNeitherReadNorWrittenAndToldOnce) {
     // Once the folder is the user's alone, the same settings are used again.
     ASSERT_EQ(::chmod(Settings().c_str(), 0700), 0);
     EXPECT_EQ(settings.DeckDirectory(), "/planted/");
+}
+
+// Root running with another user's HOME reads the player's card data only
+// where it would keep settings: a link another user placed could lead it to
+// a file only root may read, whose bytes a failed lookup would then show.
+TEST_F(SettingsFolderTest, ThePlayersCardDataIsTrustedAsTheSettingsAre) {
+    const uid_t nobody = NobodyId();
+    const fs::path program = m_scratch / "program";
+    Folder(program, 0755);
+    testing::WriteBytes(program / "mervick.installed", "installed\n");
+    testing::WriteBytes(program / "CardStat.Dat", "sample");
+    testing::WriteBytes(m_scratch / "secret", "root's alone");
+    ASSERT_EQ(::chmod((m_scratch / "secret").c_str(), 0600), 0);
+    const fs::path data = Home() / ".local/share/mervick";
+    const fs::path cards = data / "CardStat.Dat";
+    struct Case {
+        const char* what;
+        std::function<void()> lay;
+        const char* refusal;  // "" when the player's file is read
+    };
+    const auto folders = [&](uid_t owner) {
+        Folder(Home(), 0700, owner);
+        Folder(Home() / ".local", 0700, owner);
+        Folder(Home() / ".local/share", 0700, owner);
+        Folder(data, 0700, owner);
+    };
+    const Case cases[] = {
+        {"the user's own file",
+         [&] {
+             folders(0);
+             testing::WriteBytes(cards, "mine");
+         },
+         ""},
+        {"the user's own link",
+         [&] {
+             folders(0);
+             Link(m_scratch / "secret", cards, 0);
+         },
+         ""},
+        {"a link another user placed",
+         [&] {
+             folders(0);
+             Link(m_scratch / "secret", cards, nobody);
+         },
+         "CardStat.Dat' is a link that belongs to another user"},
+        {"another user's home",
+         [&] {
+             folders(nobody);
+             Link(m_scratch / "secret", cards, nobody);
+         },
+         "mervick' belongs to another user"},
+        {"a folder others may write",
+         [&] {
+             folders(0);
+             Folder(data, 0777);
+             testing::WriteBytes(cards, "planted");
+         },
+         "mervick' may be written by other users"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Home());
+        c.lay();
+        LocationEnvironment environment;
+        environment.home = Home().string();
+        const Locations found = FindLocations(program, environment);
+        ASSERT_EQ(found.userCardDataFile, cards);
+        if (*c.refusal == '\0') {
+            EXPECT_EQ(found.cardDataFile, cards);
+            EXPECT_EQ(found.userCardDataProblem, "");
+        } else {
+            EXPECT_EQ(found.cardDataFile, program / "CardStat.Dat");
+            EXPECT_THAT(found.userCardDataProblem,
+                        HasSubstr("the card data file '" + cards.string() + "' is not read: "));
+            EXPECT_THAT(found.userCardDataProblem, HasSubstr(c.refusal));
+        }
+    }
+}
+
+// A settings file is a few hundred bytes: a huge one (here sparse, so it
+// costs no disk) is neither read into memory nor rewritten, and the player
+// is told which file it is.
+TEST_F(SettingsFolderTest, AFileTooLargeForSettingsIsToldAndLeftAlone) {
+    Folder(Home(), 0700);
+    Folder(Home() / ".config", 0700);
+    Folder(Settings(), 0700);
+    const fs::path file = Settings() / "KESTRIN.INI";
+    const std::string head = "[DIRECTORIES]\r\nDeck Directory=/kept/\r\n";
+    Locations locations;
+    locations.settingsDirectory = Settings() / "";
+    locations.settingsHome = Home();
+    struct Case {
+        const char* what;
+        std::uint64_t size;
+        bool read;
+    };
+    const Case cases[] = {
+        {"at the bound", kMaxSettingsBytes, true},
+        {"a byte over it", kMaxSettingsBytes + 1, false},
+        {"two GiB", std::uint64_t{2} << 30, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::WriteBytes(file, head);
+        ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(c.size)), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+        std::vector<std::string> lines;
+        PlayerSettings settings(locations, [&](const std::string& line) { lines.push_back(line); });
+
+        EXPECT_EQ(settings.DeckDirectory(), c.read ? "/kept/" : "");
+        if (c.read) {
+            EXPECT_THAT(lines, ::testing::IsEmpty());
+            continue;
+        }
+        settings.RememberDeckDirectory(m_scratch / "decks");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_THAT(lines[0], HasSubstr("mervick: the deck folder is not remembered: '" +
+                                        file.string() + "' is too large for a settings file: " +
+                                        std::to_string(c.size) + " bytes, at most 65536"));
+        struct stat after {};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_blocks, before.st_blocks) << "written out in full";
+        EXPECT_EQ(std::distance(fs::directory_iterator(Settings()), fs::directory_iterator()), 1);
+    }
+}
+
+// Without a current folder (it was removed, or swapped while the settings
+// were looked at), the player reads what happened in the program's words,
+// never the library's "filesystem error: cannot make absolute path".
+TEST(PlayerSettingsNames, ThatCannotBeMadeFullAreToldInTheProgramsWords) {
+    const ScratchDir scratch;
+    Folder(scratch / "settings", 0700);
+    const fs::path previous = fs::current_path();
+    std::vector<std::string> lines;
+    const auto collect = [&](const std::string& line) { lines.push_back(line); };
+    Locations locations;
+    locations.settingsDirectory = scratch / "settings/";
+    PlayerSettings settings(locations, collect);
+    Locations relative;
+    relative.settingsDirectory = "cfg/mervick/";
+    PlayerSettings lost(relative, collect);
+
+    // A file named without a folder lies in the current one.
+    fs::current_path(scratch / "settings");
+    EXPECT_EQ(DeckDirectoryValue(""), (scratch / "settings/").string());
+    fs::create_directory(scratch / "gone");
+    fs::current_path(scratch / "gone");
+    fs::remove(scratch / "gone");
+    EXPECT_EQ(lost.DeckDirectory(), "");
+    settings.RememberDeckDirectory("decks");
+    fs::current_path(previous);
+
+    EXPECT_THAT(lines, ::testing::ElementsAre(
+                           "mervick: the deck folder is not remembered: Cannot tell the full name "
+                           "of 'cfg/mervick/': No such file or directory",
+                           "mervick: the deck folder is not remembered: Cannot tell the full name "
+                           "of 'decks': No such file or directory"));
+    EXPECT_FALSE(fs::exists(scratch / "settings/KESTRIN.INI"));
 }
 
 // The same rules for a user who is not root: nobody keeps settings in a

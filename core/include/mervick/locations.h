@@ -70,6 +70,11 @@ struct Locations final {
     /// The player's own card data file an installed program looks for first;
     /// empty for a portable one or without a per-user folder.
     std::filesystem::path userCardDataFile;
+    /// Why that file is there but not read (its folder or a link to it is
+    /// not the running user's alone, as SettingsFolderProblem and
+    /// SettingsFileProblem judge the settings), as a sentence naming it;
+    /// empty when it is read or absent.
+    std::string userCardDataProblem;
 };
 
 /// The player's configuration folder for this program: $XDG_CONFIG_HOME/mervick/,
@@ -83,7 +88,8 @@ std::filesystem::path UserDataDirectory(const LocationEnvironment& environment);
 
 /// Decides every location for a program whose real executable lies in
 /// `programDirectory`. Asks the file system only whether the marker and the
-/// player's card data file are regular files.
+/// player's card data file are regular files, and whether the player's
+/// file may be trusted as the settings are.
 Locations FindLocations(const std::filesystem::path& programDirectory,
                         const LocationEnvironment& environment);
 

@@ -13,7 +13,8 @@ namespace mervick {
 /// The settings file of one run. Every read and write first asks
 /// SettingsFolderProblem and SettingsFileProblem (locations.h); when either
 /// refuses, nothing is read or written, and the reason is told once, as
-/// one line through the `warn` the program gave.
+/// one line through the `warn` the program gave; so is a file that cannot
+/// be read or written (one larger than kMaxSettingsBytes is left alone).
 class PlayerSettings final {
 public:
     using Warn = std::function<void(const std::string& line)>;
@@ -34,6 +35,8 @@ public:
 private:
     /// Whether the file may be used now; tells the first refusal.
     bool Usable(bool create);
+    /// Tells `problem` through the warning, the first time only.
+    void Tell(const std::string& problem);
 
     std::filesystem::path m_directory;
     std::filesystem::path m_home;
