@@ -46,6 +46,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <mervick/commands.h>
 #include <mervick/deck_list.h>
 #include <mervick/deck_state.h>
 #include <mervick/file_writer.h>
@@ -161,6 +162,27 @@ private:
         m_form->OpenButtonClick();
     }
     bool Enabled(const char* name) const { return Child<QWidget>(*m_form, name).isEnabled(); }
+
+    /// The core's own load of `deck`, without a window, in milliseconds (at
+    /// least 1): the yardstick for the window's load of the same file in
+    /// the same run, which a busy or instrumented machine slows alike.
+    qint64 CoreLoadMs(const char* deck) {
+        mervick::RefineSettings settings;
+        QElapsedTimer clock;
+        clock.start();
+        const mervick::LoadedSelection loaded =
+            mervick::LoadSelectionFile(m_decks / deck, settings, m_global);
+        const qint64 elapsed = clock.elapsed();
+        if (loaded.cardList.Size() == 0) {
+            qFatal("the core loaded nothing of %s", deck);
+        }
+        return std::max<qint64>(elapsed, 1);
+    }
+    /// How many times the core's own load the window's may take: the core
+    /// reads the file and looks every line up; the window only puts a view
+    /// over what it returned. A widget item or a text measured per line
+    /// takes several times the core's work.
+    static constexpr qint64 kWindowLoadTimesCore = 3;
 
     /// The fixture's card data with one more headquarters, named `name`.
     void UseCardsWithHeadquarters(const std::string& name) {
@@ -464,8 +486,12 @@ private slots:
         Load("million.txt");
         const qint64 elapsed = clock.elapsed();
         const long grownKiB = PeakKiB() - peakBefore;
-        qInfo("a load of 1,000,001 lines took %lld ms, the peak grew by %ld KiB", elapsed,
-              grownKiB);
+        // After the window's load, so that its peak is the window's own.
+        const qint64 core = CoreLoadMs("million.txt");
+        qInfo(
+            "a load of 1,000,001 lines took %lld ms (the core's own %lld ms), the peak grew by "
+            "%ld KiB",
+            elapsed, core, grownKiB);
         // 8 bytes a line, up to 24 while the list grows, as the CLI's test.
         if (mervick::testing::kPeakMemoryIsMeaningful) {
             QVERIFY2(grownKiB * 1024 < 1'000'000L * 24, qPrintable(QString::number(grownKiB)));
@@ -475,7 +501,9 @@ private slots:
         QCOMPARE(rows.rowCount(), 1'000'001);
         QCOMPARE(rows.index(0, 0).data().toString(), QStringLiteral("1    Worm Program"));
         QCOMPARE(rows.index(1'000'000, 0).data().toString(), QStringLiteral("2    Alpha Agent"));
-        QVERIFY2(elapsed < 20'000, "a generous bound: a few seconds on a loaded machine");
+        QVERIFY2(
+            elapsed <= kWindowLoadTimesCore * core,
+            qPrintable(QStringLiteral("%1 ms, the core's own load %2 ms").arg(elapsed).arg(core)));
     }
 
     // A million headquarters lines fill the HQ box as quickly, without a
@@ -506,15 +534,18 @@ private slots:
         QTRY_VERIFY(hq->view()->isVisible());
         const qint64 elapsed = clock.elapsed();
         const long grownKiB = PeakKiB() - peakBefore;
+        const qint64 core = CoreLoadMs("million-hq.txt");
         qInfo(
-            "a load of 1,000,001 lines, 1,000,000 of them headquarters, took %lld ms, "
-            "the peak grew by %ld KiB",
-            elapsed, grownKiB);
+            "a load of 1,000,001 lines, 1,000,000 of them headquarters, took %lld ms (the core's "
+            "own %lld ms), the peak grew by %ld KiB",
+            elapsed, core, grownKiB);
         QVERIFY(m_desktop.messages.empty());
         QCOMPARE(hq->count(), 1'000'002);  // Random HQ and Normal HQ first
         QCOMPARE(hq->geometry(), geometry);
         QCOMPARE(hq->itemText(1'000'001), QString::fromStdString(longName));
-        QVERIFY2(elapsed < 20'000, "a generous bound: a few seconds on a loaded machine");
+        QVERIFY2(
+            elapsed <= kWindowLoadTimesCore * core,
+            qPrintable(QStringLiteral("%1 ms, the core's own load %2 ms").arg(elapsed).arg(core)));
         // The core's choices and its list of runs hold the names (about 170
         // bytes a line here); the box adds nothing per line. A widget item
         // per line took 450.
