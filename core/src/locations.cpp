@@ -224,13 +224,13 @@ std::string SettingsFolderProblem(const fs::path& folder, const fs::path& home, 
     }
     const fs::path named = FolderName(folder);
     std::error_code error;
+    // The error first: a folder swapped or removed between the library's
+    // own looks leaves an empty name, of which no full name can be made.
     const fs::path realName = platform::RealFolder(named, error);
     if (error) {
         return SystemError(kLookAt, named, error.value()).what();
     }
     if (realName.empty()) {
-        // The library gives no name and no error when a folder on the way
-        // goes between its own looks.
         return Named(named) + " changed while it was looked at";
     }
     const fs::path resolved = FolderName(realName);
