@@ -412,6 +412,20 @@ TEST(PlayerSettingsNames, ThatCannotBeMadeFullAreToldInTheProgramsWords) {
     EXPECT_FALSE(fs::exists(scratch / "settings/KESTRIN.INI"));
 }
 
+// A folder on the way the user may not enter: the library gives no real
+// name, which must not be made full before its error is told.
+TEST(PlayerSettingsAsNobody, AFolderThatCannotBeEnteredIsToldInTheProgramsWords) {
+    const ScratchDir scratch;
+    Folder(scratch / "closed", 0700);
+    const fs::path folder = scratch / "closed/mervick";
+    const std::string outcome = testing::AsNobody([&]() -> std::string {
+        const std::string problem = SettingsFolderProblem(folder / "", {}, false);
+        return problem == "Cannot look at '" + folder.string() + "': Permission denied" ? ""
+                                                                                        : problem;
+    });
+    EXPECT_EQ(outcome, "");
+}
+
 // The same rules for a user who is not root: nobody keeps settings in a
 // home of nobody's own, and makes no folder in one that is not.
 TEST(PlayerSettingsAsNobody, KeepsSettingsOnlyInFoldersOfItsOwn) {
