@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <limits>
@@ -175,10 +176,8 @@ Loaded Load(Global& global, const Options& options) {
     } catch (const DeckFileError& error) {
         throw Exit{kInvalidDeck, error.message() + "\n" + error.what()};
     } catch (const std::bad_alloc&) {
-        // Below the size cap a list fits in memory on any machine that can
-        // run the program; one that still does not fit is this list's fault.
-        const DeckFileError error = LoadFailure(PathFromBytes(options.selection),
-                                                "there is not enough memory to hold the list");
+        const DeckFileError error =
+            LoadFailure(PathFromBytes(options.selection), std::string(kListBeyondMemoryMessage));
         throw Exit{kInvalidDeck, error.message() + "\n" + error.what()};
     }
     return result;
@@ -192,14 +191,6 @@ std::array<std::int32_t, 5> Available(const LoadedSelection& loaded) {
     return counts;
 }
 
-nlohmann::json TextList(const std::vector<std::string>& texts) {
-    nlohmann::json list = nlohmann::json::array();
-    for (const std::string& text : texts) {
-        list.push_back(Latin1ToUtf8(text));
-    }
-    return list;
-}
-
 nlohmann::json ByType(const std::array<std::int32_t, 5>& values) {
     nlohmann::json object = nlohmann::json::object();
     for (const DrawType type : kDrawTypes) {
@@ -208,36 +199,55 @@ nlohmann::json ByType(const std::array<std::int32_t, 5>& values) {
     return object;
 }
 
-/// The card list of a JSON document as dump(2) writes an array member, one
-/// line at a time: a list of millions of lines is never a JSON value.
-void PrintJsonCardList(const DeckLineList& cardList) {
-    for (std::size_t i = 0; i < cardList.Size(); ++i) {
-        std::cout << (i == 0 ? "\n" : ",\n") << "    "
-                  << nlohmann::json(Latin1ToUtf8(cardList.Text(i))).dump();
+/// `count` texts as dump(2) writes an array member at `indent` spaces, one
+/// text at a time. A list of millions of lines (card list lines, a choice per
+/// headquarters line) is never a JSON value, nor one string: besides the
+/// memory, a JSON array's destructor allocates as long a list again, and an
+/// allocation failing there, in a destructor, ends the program on the spot.
+void PrintJsonTexts(std::size_t count, const std::function<std::string(std::size_t)>& text,
+                    std::size_t indent) {
+    std::cout << '[';
+    if (count == 0) {
+        std::cout << ']';
+        return;
     }
-    std::cout << "\n  ";
+    const std::string inner(indent + 2, ' ');
+    for (std::size_t i = 0; i < count; ++i) {
+        std::cout << (i == 0 ? "\n" : ",\n") << inner
+                  << nlohmann::json(Latin1ToUtf8(text(i))).dump();
+    }
+    std::cout << '\n' << std::string(indent, ' ') << ']';
+}
+
+/// A small object member as dump(2) writes it at `indent` spaces.
+void PrintJsonObject(const nlohmann::json& object, std::size_t indent) {
+    const std::string text = object.dump(2);
+    for (const char c : text) {
+        std::cout << c;
+        if (c == '\n') {
+            std::cout << std::string(indent, ' ');
+        }
+    }
 }
 
 void PrintLoaded(const LoadedSelection& loaded, bool json) {
     const std::array<std::int32_t, 5> available = Available(loaded);
     if (json) {
-        const nlohmann::json document = {
-            {"cardList", nlohmann::json::array()},
-            {"hqChoices",
-             {{"items", TextList(loaded.hqChoices.items)},
-              {"text", Latin1ToUtf8(loaded.hqChoices.text)}}},
-            {"totals", ByType(loaded.selection.totals)},
-            {"available", ByType(available)},
-        };
-        const std::string text = document.dump(2);
-        // The empty array stands where the lines go; the rest is dump's own.
-        constexpr std::string_view kPlace = "\"cardList\": [";
-        const std::size_t place = text.find(kPlace) + kPlace.size();
-        std::cout << std::string_view(text).substr(0, place);
-        if (!loaded.cardList.Empty()) {
-            PrintJsonCardList(loaded.cardList);
-        }
-        std::cout << std::string_view(text).substr(place) << '\n';
+        // The members in dump's order (by name), written as dump(2) would.
+        const std::vector<std::string>& items = loaded.hqChoices.items;
+        std::cout << "{\n  \"available\": ";
+        PrintJsonObject(ByType(available), 2);
+        std::cout << ",\n  \"cardList\": ";
+        PrintJsonTexts(
+            loaded.cardList.Size(), [&](std::size_t i) { return loaded.cardList.Text(i); }, 2);
+        std::cout << ",\n  \"hqChoices\": {\n    \"items\": ";
+        PrintJsonTexts(
+            items.size(), [&](std::size_t i) { return items[i]; }, 4);
+        std::cout << ",\n    \"text\": "
+                  << nlohmann::json(Latin1ToUtf8(loaded.hqChoices.text)).dump()
+                  << "\n  },\n  \"totals\": ";
+        PrintJsonObject(ByType(loaded.selection.totals), 2);
+        std::cout << "\n}\n";
         return;
     }
     std::cout << "Card list:\n";
@@ -286,16 +296,22 @@ int RunBuildSeveral(const Options& options, const Loaded& loaded, Global& global
     try {
         decks =
             BuildDecks(loaded.loaded.selection, loaded.settings, global, request, *options.decks);
-    } catch (const std::exception& error) {  // exhausted memory fails a build too
+    } catch (const std::bad_alloc&) {
+        throw;  // memory gone, as anywhere outside a load: exit 7
+    } catch (const std::exception& error) {
         throw Exit{kBuildFailed, std::string(kBuildProblemMessage) + "\n" + error.what()};
     }
     if (options.json) {
-        nlohmann::json list = nlohmann::json::array();
-        for (const BuiltDeck& deck : decks) {
-            list.push_back(TextList(DeckLines(deck)));
+        // As dump(2) writes {"decks": [[lines], ...], "seed": N}.
+        std::cout << "{\n  \"decks\": [";
+        for (std::size_t i = 0; i < decks.size(); ++i) {
+            const std::vector<std::string> lines = DeckLines(decks[i]);
+            std::cout << (i == 0 ? "\n    " : ",\n    ");
+            PrintJsonTexts(
+                lines.size(), [&lines](std::size_t at) { return lines[at]; }, 4);
         }
-        const nlohmann::json document = {{"seed", request.seed}, {"decks", list}};
-        std::cout << document.dump(2) << '\n';
+        std::cout << (decks.empty() ? "]" : "\n  ]") << ",\n  \"seed\": " << request.seed
+                  << "\n}\n";
     } else {
         for (std::size_t i = 0; i < decks.size(); ++i) {
             std::cout << "Deck " << i + 1 << ":\n";
@@ -343,7 +359,9 @@ int RunBuild(const Options& options) {
     BuiltDeck deck;
     try {
         deck = BuildDeck(loaded.loaded.selection, loaded.settings, global, request);
-    } catch (const std::exception& error) {  // exhausted memory fails a build too
+    } catch (const std::bad_alloc&) {
+        throw;  // memory gone, as anywhere outside a load: exit 7
+    } catch (const std::exception& error) {
         throw Exit{kBuildFailed, std::string(kBuildProblemMessage) + "\n" + error.what()};
     }
 
@@ -353,8 +371,10 @@ int RunBuild(const Options& options) {
     if (toStandardOutput) {
         // Nothing but the file.
     } else if (options.json) {
-        const nlohmann::json document = {{"seed", request.seed}, {"deck", TextList(lines)}};
-        std::cout << document.dump(2) << '\n';
+        std::cout << "{\n  \"deck\": ";
+        PrintJsonTexts(
+            lines.size(), [&lines](std::size_t at) { return lines[at]; }, 2);
+        std::cout << ",\n  \"seed\": " << request.seed << "\n}\n";
     } else {
         for (const std::string& line : lines) {
             std::cout << ForTerminal(line) << '\n';
@@ -409,19 +429,25 @@ int RunCheck(const Options& options) {
         std::cout << '\n';
     });
     std::vector<char> buffer(256 * 1024);
+    std::uint64_t size = 0;
     try {
         while (const std::size_t count = file->Read(buffer)) {
             check.Feed(std::string_view(buffer.data(), count));
+            size += count;
         }
     } catch (const IoError& error) {
         throw Exit{kUnreadableCardData, error.what()};
     }
     check.Finish();
     const bool empty = check.WholeRecords() == 0;
+    // Every record may be sound in a file no lookup reads.
+    const bool tooLarge = size > kMaxCardDataBytes;
     std::cout << ForTerminal(QuotedPath(path)) << ": " << check.WholeRecords() << " whole records, "
               << check.Damaged() << " damaged"
-              << (empty ? " (no whole record: every lookup fails)" : "") << '\n';
-    return check.Damaged() == 0 && !empty ? kOk : kDamagedCardData;
+              << (empty ? " (no whole record: every lookup fails)" : "")
+              << (tooLarge ? "; " + CardDataTooLarge(size) + ": every lookup refuses it" : "")
+              << '\n';
+    return check.Damaged() == 0 && !empty && !tooLarge ? kOk : kDamagedCardData;
 }
 
 /// Every value an option takes must say something: an empty one is refused
@@ -598,7 +624,9 @@ int Main(int argc, char** argv) {
         ->needs(outDir);
     decks->excludes("--out");
 
-    app.add_subcommand("check", "Report every damaged record of the card data file");
+    app.add_subcommand("check",
+                       "Report every damaged record of the card data file, and a file too "
+                       "large for a lookup to read");
 
     try {
         app.parse(argc, argv);
@@ -637,6 +665,10 @@ int main(int argc, char** argv) {
     }
     try {
         return mervick::cli::Main(static_cast<int>(pointers.size()), pointers.data());
+    } catch (const std::bad_alloc&) {
+        // Memory gone while a failure was reported.
+        std::cerr << "mervick-cli: there is not enough memory to go on\n";
+        return mervick::cli::kOutOfMemory;
     } catch (const std::exception& error) {
         std::cerr << mervick::ForTerminal(std::string("mervick-cli: ") + error.what()) << '\n';
         return 1;

@@ -5,16 +5,36 @@
 #include <optional>
 
 #include <mervick/global.h>
+#include <mervick/messages.h>
 
 namespace mervick::tools {
 namespace {
 
+/// How much of a cell a message quotes: more than any field holds, so a
+/// valid name is always shown whole.
+constexpr std::size_t kQuotedCharacters = 60;
+
+/// A cell as a message quotes it: a long one by its start and its length,
+/// so a name of megabytes makes a message of a line.
+std::string QuotedCell(std::string_view cell) {
+    if (cell.size() <= kQuotedCharacters) {
+        return Quoted(cell);
+    }
+    return Quoted(cell.substr(0, kQuotedCharacters)) + "... (" + std::to_string(cell.size()) +
+           " characters)";
+}
+
 void PutText(RecordBytes& record, std::size_t offset, std::size_t capacity, std::string_view field,
              std::string_view text, std::string_view cardName) {
     if (text.size() > capacity) {
-        throw CardTableError("the " + std::string(field) + " of '" + std::string(cardName) +
-                             "' is '" + std::string(text) + "', " + std::to_string(text.size()) +
-                             " characters; the field holds at most " + std::to_string(capacity));
+        // A Name too long is its own card's name: quoted once.
+        const std::string owner = field == "Name" ? "" : " of " + QuotedCell(cardName);
+        const std::string shown =
+            text.size() <= kQuotedCharacters
+                ? Quoted(text) + ", " + std::to_string(text.size()) + " characters"
+                : QuotedCell(text);
+        throw CardTableError("the " + std::string(field) + owner + " is " + shown +
+                             "; the field holds at most " + std::to_string(capacity));
     }
     PutRawShortText(record, offset, static_cast<std::uint8_t>(text.size()), text);
 }
@@ -39,7 +59,8 @@ char OneCharacter(const std::string& cell, std::optional<char> blank, std::strin
         return *blank;
     }
     if (cell.size() != 1) {
-        throw CardTableError(std::string(column) + " must be one character, not '" + cell + "'");
+        throw CardTableError(std::string(column) + " must be one character, not " +
+                             QuotedCell(cell));
     }
     return cell[0];
 }
@@ -101,8 +122,8 @@ void SortForLookup(std::vector<CardFields>& cards) {
         cards.begin(), cards.end(),
         [](const CardFields& a, const CardFields& b) { return a.name == b.name; });
     if (twin != cards.end()) {
-        throw CardTableError("the name '" + twin->name +
-                             "' is given to two cards; a lookup would only ever find one");
+        throw CardTableError("the name " + Quoted(twin->name) +
+                             " is given to two cards; a lookup would only ever find one");
     }
 }
 
@@ -110,18 +131,39 @@ std::vector<CardFields> ReadCardTable(std::istream& in, std::string_view source)
     const std::string where(source);
     std::string line;
     long lineNumber = 0;
+    auto failure = [&](const std::string& what) {
+        return CardTableError(where + ":" + std::to_string(lineNumber) + ": " + what);
+    };
+    // A line is read up to kMaxTableLineBytes and no further, so a file that
+    // is no card table (one line of a gigabyte) is judged by its start.
     auto nextLine = [&]() -> bool {
-        if (!std::getline(in, line)) {
-            return false;
+        line.clear();
+        std::streambuf& bytes = *in.rdbuf();
+        for (;;) {
+            const auto next = bytes.sbumpc();
+            if (next == std::char_traits<char>::eof()) {
+                if (line.empty()) {
+                    in.setstate(std::ios::eofbit);
+                    return false;
+                }
+                break;
+            }
+            if (next == '\n') {
+                break;
+            }
+            if (line.size() == kMaxTableLineBytes) {
+                ++lineNumber;
+                throw failure("the line is longer than " + std::to_string(kMaxTableLineBytes) +
+                              " bytes; no " + (lineNumber == 1 ? "header" : "row") +
+                              " of a card table is");
+            }
+            line.push_back(static_cast<char>(next));
         }
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
         return true;
-    };
-    auto failure = [&](const std::string& what) {
-        return CardTableError(where + ":" + std::to_string(lineNumber) + ": " + what);
     };
 
     if (!nextLine()) {
@@ -132,13 +174,13 @@ std::vector<CardFields> ReadCardTable(std::istream& in, std::string_view source)
     for (std::size_t c = 0; c < kTableColumns.size(); ++c) {
         const auto found = std::find(header.begin(), header.end(), kTableColumns[c]);
         if (found == header.end()) {
-            throw failure("the header has no column '" + std::string(kTableColumns[c]) + "'");
+            throw failure("the header has no column " + Quoted(kTableColumns[c]));
         }
         columnAt[c] = static_cast<std::size_t>(found - header.begin());
     }
     for (const std::string& name : header) {
         if (std::find(kTableColumns.begin(), kTableColumns.end(), name) == kTableColumns.end()) {
-            throw failure("unknown column '" + name + "'");
+            throw failure("unknown column " + QuotedCell(name));
         }
     }
     if (header.size() != kTableColumns.size()) {
@@ -149,6 +191,11 @@ std::vector<CardFields> ReadCardTable(std::istream& in, std::string_view source)
     while (nextLine()) {
         if (line.find_first_not_of(" \t") == std::string::npos) {
             continue;
+        }
+        if (cards.size() == kMaxCards) {
+            throw failure("more than " + std::to_string(kMaxCards) +
+                          " cards; every reader refuses the file they would make: " +
+                          CardDataTooLarge((kMaxCards + 1) * kRecordSize));
         }
         std::vector<std::string> cells = SplitTabs(line);
         if (cells.size() > header.size()) {

@@ -61,10 +61,16 @@ std::string CardDataBytes(const std::vector<CardFields>& cards);
 /// CardTableError when two cards share a name.
 void SortForLookup(std::vector<CardFields>& cards);
 
+/// The longest line a card table may hold: a row of valid cells is about
+/// 100 bytes, the header about 200.
+inline constexpr std::size_t kMaxTableLineBytes = 64 * 1024;
+
 /// Reads the tab-separated card table: a header row naming every column of
 /// kTableColumns in any order, then one card per row. Blank rows are
 /// skipped; a CR before the line end is dropped. `source` names the table in
-/// messages ("cards.tsv:12: ...").
+/// messages ("cards.tsv:12: ..."). Refuses a line above kMaxTableLineBytes
+/// before reading past it, and a card beyond kMaxCards (a file of more is
+/// one no reader takes) before reading its row.
 std::vector<CardFields> ReadCardTable(std::istream& in, std::string_view source);
 
 inline constexpr std::array<std::string_view, 15> kTableColumns = {"Name",

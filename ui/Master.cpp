@@ -6,6 +6,7 @@
 #include <exception>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -573,7 +574,10 @@ void TMasterForm::LoadSelectionFile(const std::filesystem::path& path) {
     } catch (const DeckFileError& error) {
         m_state.settings = settings;
         failure = error;
-    } catch (const std::exception& e) {  // exhausted memory
+    } catch (const std::bad_alloc&) {
+        m_state.settings = settings;
+        failure = LoadFailure(path, std::string(kListBeyondMemoryMessage));
+    } catch (const std::exception& e) {
         m_state.settings = settings;
         failure = LoadFailure(path, e.what());
     } catch (...) {

@@ -80,10 +80,8 @@ bool LookupInBytes(std::span<const unsigned char> file, std::string_view name, L
 
 std::unique_ptr<unsigned char[]> ReadCardDataBytes(InputFile& file, std::uint64_t size) {
     if (size > kMaxCardDataBytes) {
-        throw IoError("Cannot read '" + PathForMessage(file.Path()) + "': " + std::to_string(size) +
-                      " bytes is too large for a card data file (at most " +
-                      std::to_string(kMaxCardDataBytes >> 20) + " MiB, about " +
-                      std::to_string(kMaxCardDataBytes / kRecordSize) + " cards)");
+        throw IoError("Cannot read '" + PathForMessage(file.Path()) +
+                      "': " + CardDataTooLarge(size));
     }
     // Not value-initialised: every byte is read over at once.
     std::unique_ptr<unsigned char[]> bytes(new unsigned char[static_cast<std::size_t>(size)]);
@@ -101,6 +99,12 @@ std::unique_ptr<unsigned char[]> ReadCardDataBytes(InputFile& file, std::uint64_
 }
 
 }  // namespace detail
+
+std::string CardDataTooLarge(std::uint64_t size) {
+    return std::to_string(size) + " bytes is too large for a card data file (at most " +
+           std::to_string(kMaxCardDataBytes >> 20) + " MiB, about " + std::to_string(kMaxCards) +
+           " cards)";
+}
 
 CardDataPathState JudgeCardDataPath(const std::filesystem::path& path) {
     namespace fs = std::filesystem;

@@ -50,17 +50,24 @@ const DrawType* DrawTypeOf(char letter) {
     return nullptr;
 }
 
-/// Adds a line to a type's list, as one entry with the entry before it where
-/// that changes nothing downstream: the same card, counts on the same side
-/// of 0 (a pool takes an entry only when its count is above 0), and a sum
-/// that still fits.
+/// Adds a line to a type's list. A count or a build looks a list up entry
+/// by entry, so the lines of a run of one card ask for one name again and
+/// again: the first line's lookup resumes after the card found before it and
+/// may find a later record of that name (a file holding a name twice), but
+/// every later line asks for the name just asked for, starts at record 0 and
+/// finds the record the line before it found (or fails as it failed). Those
+/// later lines are one entry while their counts stay on one side of 0 (a
+/// pool takes an entry only when its count is above 0) and their sum fits:
+/// the first line stays an entry of its own, and whatever the card data
+/// file holds, no lookup, filter or draw changes.
 void AddToList(std::vector<CardEntry>& list, std::int32_t count, std::string&& name) {
-    if (!list.empty()) {
+    const std::size_t size = list.size();
+    if (size >= 2 && list[size - 1].name == name && list[size - 2].name == name) {
         CardEntry& last = list.back();
         const std::int64_t sum = std::int64_t{last.count} + count;
         const bool sameSide = (last.count >= 0) == (count >= 0);
         if (sameSide && sum >= std::numeric_limits<std::int32_t>::min() &&
-            sum <= std::numeric_limits<std::int32_t>::max() && last.name == name) {
+            sum <= std::numeric_limits<std::int32_t>::max()) {
             last.count = static_cast<std::int32_t>(sum);
             return;
         }

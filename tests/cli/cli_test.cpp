@@ -1,4 +1,6 @@
 #include <card_fixtures.h>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -843,6 +845,118 @@ TEST(CliCheck, ReportsEveryDamagedRecord) {
     EXPECT_EQ(Cli({"--cards", (dir / "empty.dat").string(), "check"}).code, 1);
 }
 
+// A card data file holding a name twice, out of order: record 0 a program
+// of cyber affinity 5, record 3 a base of that name and affinity 0. The
+// load finds the base for the first Rook Xeno Gale line (it resumes after
+// Null) and the program for the next two (the same name again starts at
+// record 0). The program count looks each line up again: Null fails on its
+// affinity, the first Rook line resumes after Null and fails on the base's,
+// the last line's 2 copies pass. The base's line, asked right after the
+// load's last find, starts at record 0 and its program passes as a base.
+TEST(CliLoad, ANameTheCardDataHoldsTwiceIsCountedLineByLine) {
+    ScratchDir dir;
+    const std::string rook = "Rook Xeno Gale";
+    CardFields program = mervick::testing::PassingCard(rook, 'P');
+    program.cyberAffinity = "5";
+    CardFields null = mervick::testing::PassingCard("Null", 'P');
+    null.cyberAffinity = "0";
+    CardFields base = mervick::testing::PassingCard(rook, 'B');
+    base.cyberAffinity = "0";
+    mervick::testing::WriteBytes(
+        dir / "cards.dat",
+        CardDataBytes(
+            {program, null, mervick::testing::PassingCard("Rook Flint Kite Umbra", 'H'), base}));
+    mervick::testing::WriteBytes(
+        dir / "list.txt",
+        mervick::testing::DeckListBytes({{2, "Null"}, {1, rook}, {1, rook}, {2, rook}}));
+    const nlohmann::json json = Json(Cli(
+        {"--cards", (dir / "cards.dat").string(), "load", (dir / "list.txt").string(), "--json"}));
+    EXPECT_EQ(json.at("totals").at("base"), 1);
+    EXPECT_EQ(json.at("totals").at("program"), 5);
+    EXPECT_EQ(json.at("available").at("base"), 1);
+    EXPECT_EQ(json.at("available").at("program"), 2);
+}
+
+// Every reader refuses a card data file above kMaxCardDataBytes: the check
+// says so, the load fails on it, and the card data writer refuses a table of
+// more cards than such a file holds instead of writing one. Sparse files of
+// zero records stand for the files at the limit and one record beyond.
+TEST(CliCheck, ReadersCheckAndWriterShareTheSizeLimit) {
+    ScratchDir dir;
+    const std::uint64_t limit = mervick::kMaxCards;
+    mervick::testing::WriteBytes(dir / "list.txt", "1\tAlpha\r\n");
+    struct Case {
+        std::uint64_t records;
+        int checkCode;
+        int loadCode;
+    };
+    for (const Case& c : {Case{limit, 0, 0}, Case{limit + 1, 1, 3}}) {
+        SCOPED_TRACE(c.records);
+        const fs::path cards = dir / ("cards-" + std::to_string(c.records) + ".dat");
+        { std::ofstream(cards) << ""; }
+        fs::resize_file(cards, c.records * 112);
+        const std::string tooLarge = mervick::CardDataTooLarge(c.records * 112);
+        const CliRun check = Cli({"--cards", cards.string(), "check"});
+        EXPECT_EQ(check.code, c.checkCode) << check.out;
+        EXPECT_EQ(check.out.find(tooLarge) != std::string::npos, c.checkCode != 0) << check.out;
+        const CliRun load = Cli({"--cards", cards.string(), "load", (dir / "list.txt").string()});
+        EXPECT_EQ(load.code, c.loadCode) << load.err;
+        EXPECT_EQ(load.err.find(tooLarge) != std::string::npos, c.loadCode != 0) << load.err;
+    }
+
+    // A table of the most cards a file holds is written and checks whole;
+    // one row more is refused at that row, and nothing is written.
+    {
+        std::ofstream table(dir / "cards.tsv", std::ios::binary);
+        table << "Name\tRarity\tCardType\tHp\tFirepower\tArmor\tStealth\tPerception\t"
+                 "CyberAffinity\tMilitaryCost\tCovertCost\tCyberopsCost\tMilitaryProduced\t"
+                 "CovertProduced\tCyberopsProduced\n";
+        char name[16];
+        for (std::uint64_t i = 0; i < limit; ++i) {
+            std::snprintf(name, sizeof name, "c%07llu", static_cast<unsigned long long>(i));
+            table << name << "\tC\tH\n";  // a headquarters reads no statistic
+        }
+    }
+    const fs::path written = dir / "written.dat";
+    const CliRun atLimit = mervick::testing::RunProgram(
+        MERVICK_CARDDATA, {(dir / "cards.tsv").string(), written.string()});
+    EXPECT_EQ(atLimit.code, 0) << atLimit.err;
+    EXPECT_EQ(fs::file_size(written), limit * 112);
+    EXPECT_EQ(Cli({"--cards", written.string(), "check"}).code, 0);
+    fs::remove(written);
+
+    { std::ofstream(dir / "cards.tsv", std::ios::binary | std::ios::app) << "d\tC\tH\n"; }
+    const CliRun beyond = mervick::testing::RunProgram(
+        MERVICK_CARDDATA, {(dir / "cards.tsv").string(), written.string()});
+    EXPECT_EQ(beyond.code, 1);
+    EXPECT_EQ(beyond.err, "mervick-carddata: " + (dir / "cards.tsv").string() + ":" +
+                              std::to_string(limit + 2) + ": more than " + std::to_string(limit) +
+                              " cards; every reader refuses the file they would make: " +
+                              mervick::CardDataTooLarge((limit + 1) * 112) + "\n");
+    EXPECT_FALSE(fs::exists(written));
+}
+
+// A table that is one line of a gigabyte (a sparse file of zero bytes) is
+// judged by its start: refused at once, in small memory.
+TEST(CliCardData, ATableIsJudgedByItsHeaderBeforeItIsReadOn) {
+    ScratchDir dir;
+    const fs::path table = dir / "huge.tsv";
+    { std::ofstream(table) << ""; }
+    fs::resize_file(table, std::uintmax_t{1} << 30);
+    const CliRun run = mervick::testing::RunProgram(MERVICK_CARDDATA,
+                                                    {table.string(), (dir / "out.dat").string()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "mervick-carddata: " + table.string() +
+                           ":1: the line is longer than 65536 bytes; no header of a card table "
+                           "is\n");
+#ifndef _WIN32  // the peak comes from wait4
+    if (mervick::testing::kPeakMemoryIsMeaningful) {
+        EXPECT_LT(run.peakKiB, 64 * 1024) << "the table was read on";
+    }
+#endif
+    EXPECT_FALSE(fs::exists(dir / "out.dat"));
+}
+
 TEST(CliNames, Latin1NamesBecomeUtf8) {
     ScratchDir dir;
     const std::string name = "Caf\xE9 \xFF\x80";
@@ -1065,15 +1179,18 @@ TEST(CliCheck, AGigabyteFileIsCheckedInSmallMemory) {
     GTEST_SKIP() << "measures the child's peak memory with wait4";
 #else
     // A sparse file of 1 GiB of zero records: every record is whole and
-    // sound, and the check must not hold the file in memory.
+    // sound, the check must not hold the file in memory, and it says that no
+    // lookup reads a file this large.
     ScratchDir dir;
     const fs::path cards = dir / "huge.dat";
     constexpr std::uintmax_t kSize = std::uintmax_t{1} << 30;
     { std::ofstream(cards) << ""; }
     fs::resize_file(cards, kSize - kSize % 112);
     const CliRun run = Cli({"--cards", cards.string(), "check"});
-    EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_NE(run.out.find(std::to_string(kSize / 112) + " whole records, 0 damaged"),
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.out.find(std::to_string(kSize / 112) + " whole records, 0 damaged; " +
+                           std::to_string(kSize - kSize % 112) +
+                           " bytes is too large for a card data file"),
               std::string::npos)
         << run.out;
     // Measured against the same program checking a one-record file, so the
@@ -1185,6 +1302,79 @@ TEST(CliLoad, MemoryRunningOutIsAnInvalidDeckListWithAReason) {
     EXPECT_EQ(run.err, "File '" + (dir / "alternating.txt").string() +
                            "' is not a valid deck file.\nthere is not enough memory to hold the "
                            "list\n");
+#endif
+}
+
+// The JSON listing writes the headquarters choices a line at a time, as the
+// plain one does, so it needs no more memory: under an address space cap
+// (the shell's ulimit) both succeed or both fail alike, as a list memory
+// cannot hold (exit 3) or with memory gone later (7), never with an abort. A million headquarters
+// lines alternating two long names are a choice each, about 200 bytes a line.
+TEST(CliLoad, JsonNeedsTheMemoryOfThePlainListing) {
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "caps the address space with ulimit -v (a sanitizer reserves more)";
+#else
+    ScratchDir dir;
+    const std::string first = "North " + std::string(38, 'N');
+    const std::string second = "South " + std::string(38, 'S');
+    mervick::tools::CardFields north = mervick::testing::PassingCard(first, 'H');
+    mervick::tools::CardFields south = mervick::testing::PassingCard(second, 'H');
+    mervick::testing::WriteBytes(dir / "cards.dat", CardDataBytes({north, south}));
+    {
+        std::ofstream out(dir / "hq.txt", std::ios::binary);
+        for (int i = 0; i < 500'000; ++i) {
+            out << "1\t" << first << "\r\n1\t" << second << "\r\n";
+        }
+    }
+    const auto run = [&](const std::string& cap, bool json) {
+        return mervick::testing::RunProgram(
+            "/bin/sh", {"-c", "ulimit -v " + cap + " && exec \"$0\" --cards \"$1\" load \"$2\" $3",
+                        MERVICK_CLI, (dir / "cards.dat").string(), (dir / "hq.txt").string(),
+                        json ? "--json" : ""});
+    };
+    // The peaks first, each run while this process holds no earlier output
+    // (a child's peak counts this process's memory at the fork).
+    long plainKiB = 0;
+    long jsonKiB = 0;
+    {
+        const CliRun plain = run("unlimited", false);
+        ASSERT_EQ(plain.code, 0) << plain.err;
+        plainKiB = plain.peakKiB;
+    }
+    {
+        const CliRun json = run("unlimited", true);
+        ASSERT_EQ(json.code, 0) << json.err;
+        jsonKiB = json.peakKiB;
+        std::size_t choices = 0;
+        const std::string choice = "\"" + first + "\"";
+        for (std::size_t at = json.out.find(choice); at != std::string::npos;
+             at = json.out.find(choice, at + 1)) {
+            ++choices;
+        }
+        EXPECT_EQ(choices, 500'000u);
+    }
+    std::fprintf(stderr, "load of 1 M headquarters lines: peak %ld KiB plain, %ld KiB JSON\n",
+                 plainKiB, jsonKiB);
+    if (mervick::testing::kPeakMemoryIsMeaningful) {
+        EXPECT_LT(jsonKiB, plainKiB + 16 * 1024);
+    }
+    for (const char* cap : {"220000", "300000"}) {
+        SCOPED_TRACE(cap);
+        const CliRun plain = run(cap, false);
+        const CliRun json = run(cap, true);
+        EXPECT_EQ(json.code, plain.code) << json.err;
+        for (const CliRun* each : {&plain, &json}) {
+            EXPECT_TRUE(each->code == 0 || each->code == 3 || each->code == 7)
+                << each->code << ": " << each->err;
+            if (each->code == 7) {
+                EXPECT_EQ(each->err, "mervick-cli: there is not enough memory to go on\n");
+            } else if (each->code == 3) {
+                EXPECT_EQ(each->err, "File '" + (dir / "hq.txt").string() +
+                                         "' is not a valid deck file.\nthere is not enough "
+                                         "memory to hold the list\n");
+            }
+        }
+    }
 #endif
 }
 

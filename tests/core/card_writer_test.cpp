@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include <mervick/card_record.h>
 
@@ -149,6 +150,18 @@ TEST(CardWriter, TableErrorsNameTheLine) {
         {Table(kHeader, {"A\tRook\tR\t1\t1\t1\t12"}), "t.tsv:2: Stealth must be one character"},
         {Table(kHeader, {"A\tRook\tR" + std::string(12, '\t') + "\textra"}),
          "t.tsv:2: the row has 16 cells"},
+        // A long cell is quoted by its start and its length.
+        {Table(kHeader, {"A\t" + std::string(60'000, 'N') + "\tR"}),
+         "t.tsv:2: the Name is '" + std::string(60, 'N') +
+             "'... (60000 characters); the field holds at most 45"},
+        {Table(kHeader, {"A\tRook\t" + std::string(1000, 'R')}),
+         "t.tsv:2: Rarity must be one character, not '" + std::string(60, 'R') +
+             "'... (1000 characters)"},
+        // A line is judged by its first 64 KiB, the header before any row.
+        {Table(kHeader, {"A\t" + std::string(20'000'000, 'N') + "\tR"}),
+         "t.tsv:2: the line is longer than 65536 bytes; no row of a card table is"},
+        {std::string(1'000'000, 'x'),
+         "t.tsv:1: the line is longer than 65536 bytes; no header of a card table is"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -158,6 +171,7 @@ TEST(CardWriter, TableErrorsNameTheLine) {
             ADD_FAILURE() << "accepted";
         } catch (const tools::CardTableError& error) {
             EXPECT_THAT(error.what(), HasSubstr(c.message));
+            EXPECT_LT(std::string_view(error.what()).size(), 200u);
         }
     }
 }

@@ -1,15 +1,22 @@
+#include <card_fixtures.h>
 #include <card_writer.h>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
+#include <random>
 #include <scratch_dir.h>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <mervick/commands.h>
+#include <mervick/counts.h>
+#include <mervick/deck_build.h>
 #include <mervick/deck_list.h>
 #include <mervick/errors.h>
 #include <mervick/global.h>
+#include <mervick/refine_vars.h>
 #include <mervick/selection.h>
 
 namespace mervick {
@@ -98,10 +105,11 @@ TEST_F(SelectionTest, ListsTotalsAndCardList) {
         TestDeck("4\tNobody\r\n2\tOdd\r\n3\techo\r\n1\tEcho\r\n", e);
     }
     {
-        // Neighbours in a type's list are one entry; the card list keeps
-        // every line. Lines of another type between them do not part them.
+        // Neighbours in a type's list after the first of their run are one
+        // entry; the card list keeps every line. Lines of another type
+        // between them do not part them.
         Expected e;
-        e.lists[0] = {{9, "Alpha"}};
+        e.lists[0] = {{2, "Alpha"}, {7, "Alpha"}};
         e.lists[1] = {{1, "Beta"}, {-3, "Beta"}};
         e.totals = {9, -2, 0, 0, 0};
         e.cardList = {"2    Alpha", "3    Alpha", "1    Beta",
@@ -192,6 +200,134 @@ TEST_F(SelectionTest, LookupStateCarriesOverFromTheLastLoad) {
     Load("1\tOmega\r\n");
     EXPECT_TRUE(m_cardList.Empty());
     EXPECT_EQ(m_global.Lookup().lastFoundName, "Mu");
+}
+
+// A card data file holding one name twice, out of order: record 0 is a
+// program of cyber affinity 5, record 3 a base of the same name whose
+// affinity 0 fails the program filter, as Null's does.
+const std::string kRook = "Rook Xeno Gale";
+
+std::vector<tools::CardFields> RepeatedNameCards() {
+    tools::CardFields program = testing::PassingCard(kRook, 'P');
+    program.cyberAffinity = "5";
+    tools::CardFields null = testing::PassingCard("Null", 'P');
+    null.cyberAffinity = "0";
+    tools::CardFields base = testing::PassingCard(kRook, 'B');
+    base.cyberAffinity = "0";
+    return {program, null, testing::PassingCard("Rook Flint Kite Umbra", 'H'), base};
+}
+
+TEST(RepeatedNames, CountsAndPoolsLookEveryLineUpAsTheLinesWould) {
+    ScratchDir dir;
+    Global global;
+    global.SetCardDataPath(dir.Write("CardStat.Dat", tools::CardDataBytes(RepeatedNameCards())));
+    dir.Write("list.txt",
+              testing::DeckListBytes({{2, "Null"}, {1, kRook}, {1, kRook}, {2, kRook}}));
+    RefineSettings settings;
+    const LoadedSelection loaded = LoadSelectionFile(dir / "list.txt", settings, global);
+
+    // The load: Null is record 1 (the lookup goes on from record 2); the first
+    // Rook Xeno Gale sorts after Null, so its lookup resumes at record 2 and
+    // finds the base; the next two ask for the name just found, start at
+    // record 0 and find the program.
+    EXPECT_EQ(loaded.selection.List(DrawType::Base), (std::vector<CardEntry>{{1, kRook}}));
+    EXPECT_EQ(loaded.selection.List(DrawType::Program),
+              (std::vector<CardEntry>{{2, "Null"}, {1, kRook}, {2, kRook}}));
+    EXPECT_EQ(loaded.selection.totals, (std::array<std::int32_t, 5>{0, 1, 0, 0, 5}));
+
+    // The counts start where the load left off (Rook Xeno Gale, record 0).
+    // The base's lookup asks for that name again, starts at record 0 and
+    // finds the program, which passes the base filter too (2 hit points, no
+    // resource). Among the programs Null fails on its affinity; the first
+    // Rook Xeno Gale resumes after it at record 2 and finds the base, which
+    // fails on the same; the second starts at record 0 and finds the program
+    // of affinity 5: its 2 copies are the program count.
+    EXPECT_EQ(loaded.available, (Availability{std::nullopt, 1, std::nullopt, std::nullopt, 2}));
+
+    // The build's pools look up the same way from the same state.
+    CardData cards(global);
+    const PoolRuns runs = BuildPoolRuns(loaded.selection, settings, cards);
+    EXPECT_EQ(runs[Index(DrawType::Base)], (std::vector<CardEntry>{{1, kRook}}));
+    EXPECT_EQ(runs[Index(DrawType::Program)], (std::vector<CardEntry>{{2, kRook}}));
+}
+
+// Whatever the card data file holds, a loaded Selection counts, pools and
+// moves the lookup state exactly as its lines one by one would. Small files
+// and lists drawn from three names make repeats in every order common.
+TEST(RepeatedNames, EntriesCountAndPoolAsTheirLinesOneByOne) {
+    const std::string names[] = {"Ash", "Birch", "Cedar", "Dogwood"};  // no card is Dogwood
+    const char types[] = {'A', 'B', 'P', 'H'};
+    std::mt19937 random(20261217);
+    const auto pick = [&random](std::size_t count) {
+        return static_cast<std::size_t>(random() % count);
+    };
+    RefineSettings settings;
+    ResetRefineSettings(settings);
+    ScratchDir dir;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<tools::CardFields> cards;
+        for (std::size_t i = 0, n = 2 + pick(4); i < n; ++i) {
+            cards.push_back(testing::CardWithStatistics(names[pick(3)], types[pick(4)],
+                                                        pick(2) == 0 ? '0' : '2'));
+        }
+        std::vector<testing::DeckListEntry> lines;
+        for (std::size_t i = 0, n = 1 + pick(8); i < n; ++i) {
+            lines.push_back({static_cast<std::int32_t>(pick(5)) - 1, names[pick(4)]});
+        }
+        const auto path =
+            dir.Write("cards-" + std::to_string(round) + ".dat", tools::CardDataBytes(cards));
+        Global folded;
+        Global oneByOne;
+        folded.SetCardDataPath(path);
+        oneByOne.SetCardDataPath(path);
+
+        Selection selection;
+        {
+            std::istringstream in(testing::DeckListBytes(lines));
+            DeckListReader reader(in, "list.txt");
+            CardData cardData(folded);
+            DeckLineList cardList;
+            HqChoices hq;
+            LoadSelection(reader, cardData, selection, cardList, hq);
+        }
+        Selection lineByLine;
+        {
+            CardData cardData(oneByOne);
+            for (const testing::DeckListEntry& line : lines) {
+                if (!cardData.CardLookup(line.name)) {
+                    continue;
+                }
+                for (const DrawType type : kDrawTypes) {
+                    if (cardData.Current().CardType() == TypeLetter(type)) {
+                        lineByLine.lists[Index(type)].push_back({line.count, line.name});
+                        lineByLine.totals[Index(type)] += line.count;
+                    }
+                }
+            }
+        }
+        ASSERT_EQ(selection.totals, lineByLine.totals);
+        const auto sameState = [&] {
+            EXPECT_EQ(folded.Lookup().lastFoundName, oneByOne.Lookup().lastFoundName);
+            EXPECT_EQ(folded.Lookup().resumePosition, oneByOne.Lookup().resumePosition);
+        };
+        sameState();
+        {
+            CardData foldedCards(folded);
+            CardData lineCards(oneByOne);
+            for (const DrawType type : kDrawTypes) {
+                EXPECT_EQ(CountAvailable(type, selection, settings, foldedCards),
+                          CountAvailable(type, lineByLine, settings, lineCards))
+                    << TypeName(type);
+                sameState();
+            }
+        }
+        CardData foldedCards(folded);
+        CardData lineCards(oneByOne);
+        EXPECT_EQ(BuildPools(selection, settings, foldedCards),
+                  BuildPools(lineByLine, settings, lineCards));
+        sameState();
+    }
 }
 
 TEST(SampleData, EverySelectionLineNamesASampleCard) {

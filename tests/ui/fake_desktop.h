@@ -41,6 +41,9 @@ public:
     std::function<void(QDialog&)> onExec;
     /// Runs while a message "shows", so a test sees the window behind it.
     std::function<void(const QString& text)> onMessage;
+    /// Runs as a command sets the busy cursor, the first thing a long
+    /// command does: a fault it throws (std::bad_alloc) is one that command met.
+    std::function<void()> onBusy;
     QSize screen{1024, 768};
     /// The screen less its panels; unset, the whole screen.
     QRect available;
@@ -87,7 +90,12 @@ public:
             onMessage(text);
         }
     }
-    void setBusyCursor(bool busy) override { busyDepth += busy ? 1 : -1; }
+    void setBusyCursor(bool busy) override {
+        if (busy && onBusy) {
+            onBusy();
+        }
+        busyDepth += busy ? 1 : -1;
+    }
     QSize screenSize() const override { return screen; }
     QRect availableArea() const override {
         return available.isValid() ? available : QRect(QPoint(0, 0), screen);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 #ifdef __linux__
@@ -52,6 +53,7 @@
 #include <mervick/file_writer.h>
 #include <mervick/global.h>
 #include <mervick/ini_file.h>
+#include <mervick/messages.h>
 #include <mervick/native_path.h>
 #include <mervick/refine_vars.h>
 #include <mervick/selection.h>
@@ -664,6 +666,25 @@ private slots:
         }
         QVERIFY(Enabled("OpenButton"));
         QCOMPARE(mervick::testing::ReadFileBytes(m_program / "KESTRIN.INI"), iniBefore);
+    }
+
+    // Memory that runs out during a load is the list's fault, told with the
+    // command line's reason rather than the exception's name.
+    void loadBeyondMemoryGivesTheListsReason() {
+        Load("full.txt");
+        m_desktop.onBusy = [] { throw std::bad_alloc(); };
+        Load("nobases.txt");
+        m_desktop.onBusy = nullptr;
+        QCOMPARE(m_desktop.messages.size(), std::size_t{1});
+        QCOMPARE(m_desktop.messages[0].text, QStringLiteral("File '") +
+                                                 QDir::toNativeSeparators(DeckPath("nobases.txt")) +
+                                                 QStringLiteral("' is not a valid deck file."));
+        QCOMPARE(m_desktop.messages[0].detail,
+                 QString::fromUtf8(mervick::kListBeyondMemoryMessage.data(),
+                                   mervick::kListBeyondMemoryMessage.size()));
+        QVERIFY(Items(Child<QListView>(*m_form, "CardList")).isEmpty());
+        QVERIFY(!Enabled("BuildButton"));
+        QVERIFY(Enabled("OpenButton"));
     }
 
     void totalRule() {

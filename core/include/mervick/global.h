@@ -53,6 +53,14 @@ inline constexpr std::string_view kCardDataFileName = "CardStat.Dat";
 /// megabyte), so a file this large is not a card data file, and reading it
 /// whole would only cost the player memory.
 inline constexpr std::uint64_t kMaxCardDataBytes = std::uint64_t{64} << 20;
+/// The most cards a file within kMaxCardDataBytes holds, and so the most the
+/// card data writer writes: a larger file is one every reader refuses.
+inline constexpr std::uint64_t kMaxCards = kMaxCardDataBytes / kRecordSize;
+
+/// Why a card data file of `size` bytes (above kMaxCardDataBytes) is refused:
+/// "<size> bytes is too large for a card data file (at most 64 MiB, about
+/// 599186 cards)", as a lookup, `mervick-cli check` and the writer say it.
+std::string CardDataTooLarge(std::uint64_t size);
 
 /// How long ago a card data file's last change must lie before a command's
 /// bytes of it are kept for the next command (see above).

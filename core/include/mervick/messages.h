@@ -18,6 +18,11 @@ inline constexpr std::string_view kMissingCardDataMessage =
     "You must have a Tandrel card data file in order to use this program!";
 inline constexpr std::string_view kBuildProblemMessage =
     "Problem generating deck. Please check that the settings do not conflict.";
+/// Why a load failed when memory ran out: below the size cap a list fits in
+/// memory on any machine that can run the program, so one that still does
+/// not fit is the list's fault.
+inline constexpr std::string_view kListBeyondMemoryMessage =
+    "there is not enough memory to hold the list";
 
 /// "File '<path>' is not a valid deck file." for a path as PathForMessage
 /// shows it (its escapes kept as they are; control bytes are escaped).

@@ -35,11 +35,14 @@ struct CardEntry final {
 };
 
 struct Selection final {
-    /// By DrawType, in deck list order. Neighbouring lines of one card in a
-    /// type's list whose counts are both at or above 0 (or both below) are
-    /// one entry of their summed count while that sum fits: every count,
-    /// filter and draw comes out as it would from the lines one by one, and
-    /// a list repeating a card millions of times holds one entry.
+    /// By DrawType, in deck list order. Of a run of lines of one card in a
+    /// type's list, the first is an entry of its own (its lookup may resume
+    /// past a record of that name) and the rest are one entry of their
+    /// summed count while their counts stay at or above 0 (or below) and the
+    /// sum fits: each of them asks again for the name just asked for and
+    /// finds what the line before it found. So every count, filter and draw
+    /// comes out as it would from the lines one by one, in any card data
+    /// file, and a list repeating a card millions of times holds two entries.
     std::array<std::vector<CardEntry>, 5> lists;
     std::array<std::int32_t, 5> totals{};  ///< sums of the lists' counts (wrapping)
     /// Entry 0 is the placeholder {0, ""} for the normal headquarters and one
