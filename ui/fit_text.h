@@ -5,6 +5,7 @@
 
 #include <QSize>
 
+class QAbstractScrollArea;
 class QAbstractSpinBox;
 class QString;
 class QWidget;
@@ -34,5 +35,12 @@ QSize FitTextToPlaces(QWidget& area, QSize design, std::span<const NeededWidth> 
 /// The width at which `edit`, at its present font and style, shows `text`
 /// whole beside its arrows.
 int WidthToShow(const QAbstractSpinBox& edit, const QString& text);
+
+/// The width at which `view`, `designWidth` wide at the design's 96 dots per
+/// inch, shows as many characters of its font as it does there: its frame
+/// and scroll bar take what the style gives them, the room for text grows
+/// with the font.
+/// `designWidth` itself at 96 dots per inch and at any scale.
+int WidthForDesignText(const QAbstractScrollArea& view, int designWidth);
 
 }  // namespace mervick::ui
