@@ -25,6 +25,9 @@ namespace {
 // advance), so it only must not touch.
 constexpr int kControlGap = 2;
 constexpr int kLabelGap = 1;
+// A text that runs past the area's edge grows it by this much more, the
+// margin the designs leave at their edges, so it stays clear of the frame.
+constexpr int kEdgeMargin = 8;
 // Each move settles one label against one neighbour for good; a window has
 // far fewer pairs than this.
 constexpr int kMostMoves = 400;
@@ -57,10 +60,12 @@ std::optional<Move> FirstCollision(const QWidget& area, QSize size) {
         }
         const QRect text = TextPlace(*label);
         if (text.right() >= size.width()) {
-            return Move{Qt::Horizontal, size.width(), text.right() + 1 - size.width()};
+            return Move{Qt::Horizontal, size.width(),
+                        text.right() + 1 + kEdgeMargin - size.width()};
         }
         if (text.bottom() >= size.height()) {
-            return Move{Qt::Vertical, size.height(), text.bottom() + 1 - size.height()};
+            return Move{Qt::Vertical, size.height(),
+                        text.bottom() + 1 + kEdgeMargin - size.height()};
         }
         for (const QWidget* other : children) {
             if (other == child || other->isHidden()) {

@@ -102,6 +102,8 @@ void CheckTextRoom(QWidget& area, const QString& path, QStringList& faults) {
         }
     }
     const QRect inside(QPoint(0, 0), area.size());
+    // A label's text keeps a few pixels from the window's frame.
+    const QRect clear = inside.adjusted(0, 0, -4, -4);
     for (QWidget* child : shown) {
         const QString name = path + QLatin1Char('/') + child->objectName();
         const QFontMetrics metrics = child->fontMetrics();
@@ -158,6 +160,9 @@ void CheckTextRoom(QWidget& area, const QString& path, QStringList& faults) {
         }
         if (!inside.contains(Drawn(*child))) {
             faults << name + QStringLiteral(": outside its window");
+        } else if (qobject_cast<const QLabel*>(child) != nullptr &&
+                   !clear.contains(Drawn(*child))) {
+            faults << name + QStringLiteral(": text against the window's frame");
         }
     }
     for (std::size_t i = 0; i < shown.size(); ++i) {
