@@ -32,6 +32,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStatusBar>
 #include <QStringList>
 #include <QStyle>
 #include <QWidget>
@@ -174,12 +175,17 @@ TMasterForm::TMasterForm(Global& global, DeckState& state, Desktop& desktop,
     // larger only where a larger font (a higher font DPI) needs the room: for
     // the labels, and for four digits in each limit edit (the total below
     // them widens with them).
-    std::vector<NeededWidth> digits;
+    // The two lists show as many characters of a name as at the design's
+    // size, so a larger font cuts no more names than the design does.
+    std::vector<NeededWidth> widths;
     for (SpinEdit* edit : m_limitEdits) {
-        digits.push_back({edit, WidthToShow(*edit, QString(edit->maxLength(), QLatin1Char('9')))});
+        widths.push_back({edit, WidthToShow(*edit, QString(edit->maxLength(), QLatin1Char('9')))});
+    }
+    for (QListView* list : {CardList, ResultList}) {
+        widths.push_back({list, WidthForDesignText(*list, list->width())});
     }
     const QSize client =
-        FitTextToPlaces(*centralWidget(), QSize(kClientWidth, kClientHeight), digits);
+        FitTextToPlaces(*centralWidget(), QSize(kClientWidth, kClientHeight), widths);
     const int menuHeight = menuBar()->heightForWidth(client.width());
     resize(client.width(),
            client.height() + (menuHeight > 0 ? menuHeight : menuBar()->sizeHint().height()));
@@ -285,6 +291,7 @@ void TMasterForm::CreateControls() {
     // never completed into an item that differs only in letter case.
     HQBox->setInsertPolicy(QComboBox::NoInsert);
     HQBox->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    connect(HQBox, &QComboBox::activated, HQBox, &HqBox::ShowStart);
     // What the player types is saved with the deck as single bytes: a
     // character those cannot hold is refused with a beep, as it is typed or
     // pasted, rather than saved as "?".
@@ -358,6 +365,16 @@ void TMasterForm::CreateControls() {
     connect(BuildButton, &QPushButton::clicked, this, &TMasterForm::BuildButtonClick);
     connect(SaveButton, &QPushButton::clicked, this, &TMasterForm::SaveButtonClick);
     connect(CloseButton, &QPushButton::clicked, this, &TMasterForm::CloseButtonClick);
+
+    // Below the client area, so the controls keep their places; hidden, and
+    // taking no room, while no rule is set.
+    RulesLine = new QLabel(this);
+    RulesLine->setObjectName(QStringLiteral("RulesLine"));
+    RulesLine->setTextFormat(Qt::PlainText);
+    statusBar()->setObjectName(QStringLiteral("RulesBar"));
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addWidget(RulesLine, 1);
+    statusBar()->hide();
 
     const std::vector<QWidget*> tabOrder = {CloseButton,
                                             OpenButton,
@@ -556,6 +573,7 @@ void TMasterForm::LoadSelectionFile(const std::filesystem::path& path) {
             m_cardLines = std::move(loaded.cardList);
             m_cardModel->Show(m_cardLines.Size(),
                               [this](std::size_t row) { return m_cardLines.Text(row); });
+            m_heldHqText.reset();  // the load's HQ text replaces the player's
             ShowHqItems(std::move(loaded.hqChoices.items));
             HQBox->SetValue(ToDisplay(loaded.hqChoices.text));
             FitPopupToItems(*HQBox);
@@ -623,7 +641,7 @@ void TMasterForm::AssetLimitChange() {
 void TMasterForm::BuildButtonClick() {
     try {
         BuildRequest request =
-            MakeBuildRequest(FromDisplay(HQBox->currentText()), LimitValues(m_state.limits),
+            MakeBuildRequest(FromDisplay(HqChoice()), LimitValues(m_state.limits),
                              DeckRandom::SeedFromClock(), LocaleNameOrder(QLocale()));
         request.rules = m_state.rules;
         ShowBuiltDeck(BuildDeck(m_state.selection, m_state.settings, m_global, request));
@@ -767,6 +785,32 @@ std::optional<std::string> TMasterForm::PlaceRules(const DeckRules& rules) const
     return start.hq ? std::optional(start.hq->name) : std::nullopt;
 }
 
+namespace {
+
+/// The line that names the rules in force; empty when there are none.
+QString RulesInForceLine(const DeckRules& rules) {
+    QStringList parts;
+    if (rules.maxCopies) {
+        parts << QStringLiteral("at most %1 %2 of a card")
+                     .arg(*rules.maxCopies)
+                     .arg(*rules.maxCopies == 1 ? QStringLiteral("copy")
+                                                : QStringLiteral("copies"));
+    }
+    if (rules.startFrom) {
+        parts << QStringLiteral("starting from %1")
+                     .arg(QString::fromStdString(QuotedPath(rules.startFrom->file.filename())));
+    }
+    return parts.isEmpty() ? QString()
+                           : QStringLiteral("Rules: ") + parts.join(QStringLiteral("; ")) +
+                                 QStringLiteral(" (Deck > Rules\u2026)");
+}
+
+}  // namespace
+
+QString TMasterForm::HqChoice() const {
+    return m_heldHqText.value_or(HQBox->currentText());
+}
+
 void TMasterForm::ShowRules() {
     std::optional<std::string> headquarters;
     try {
@@ -774,10 +818,37 @@ void TMasterForm::ShowRules() {
     } catch (const std::exception&) {
         // The rules were placed when they were set; this is only a note.
     }
-    // A hint and a description, not a control: the window keeps its layout.
+    // The start deck's headquarters is the deck's, whatever the box held:
+    // the box shows it and takes no choice until the rules drop it.
+    if (headquarters) {
+        if (!m_heldHqText) {
+            m_heldHqText = HQBox->currentText();
+        }
+        HQBox->SetValue(ToDisplay(*headquarters));
+        HQBox->setEnabled(false);
+    } else if (m_heldHqText) {
+        HQBox->SetValue(*m_heldHqText);
+        m_heldHqText.reset();
+        HQBox->setEnabled(GlobalRefine->isEnabled());
+    }
     const QString note = headquarters ? StartHeadquartersNote(*headquarters) : QString();
     HQBox->setToolTip(note);
     HQBox->setAccessibleDescription(note);
+
+    const QString line = RulesInForceLine(m_state.rules);
+    RulesLine->setText(line);
+    RulesLine->setToolTip(
+        m_state.rules.startFrom ? FromPath(PathBytes(m_state.rules.startFrom->file)) : QString());
+    const bool shown = !line.isEmpty();
+    if (statusBar()->isVisibleTo(this) != shown) {
+        // The window grows by the bar and shrinks back by as much, so the
+        // client area keeps its size.
+        statusBar()->setVisible(shown);
+        if (shown) {
+            m_rulesBarHeight = statusBar()->sizeHint().height();
+        }
+        resize(width(), height() + (shown ? m_rulesBarHeight : -m_rulesBarHeight));
+    }
     UpdateDeckMenu();
 }
 
@@ -848,7 +919,7 @@ void TMasterForm::SeveralDecks1Click() {
         {
             const BusyCursor busy(m_desktop);
             BuildRequest request =
-                MakeBuildRequest(FromDisplay(HQBox->currentText()), LimitValues(m_state.limits),
+                MakeBuildRequest(FromDisplay(HqChoice()), LimitValues(m_state.limits),
                                  DeckRandom::SeedFromClock(), LocaleNameOrder(QLocale()));
             request.rules = m_state.rules;
             const std::vector<BuiltDeck> decks =

@@ -181,8 +181,13 @@ private:
     /// The headquarters a start deck brings, when the rules hold one that
     /// does; throws the core's error when the selection cannot give it.
     std::optional<std::string> PlaceRules(const DeckRules& rules) const;
-    /// Tells on the HQ box whether the rules' start deck overrides it.
+    /// Shows the rules in force: a start deck's headquarters in the HQ box,
+    /// which it overrides, and a line under the controls while any rule is
+    /// set.
     void ShowRules();
+    /// The HQ text a build reads: the player's, also while a start deck's
+    /// headquarters stands in the box.
+    QString HqChoice() const;
     /// What Copy Build Command copies after a build, and its menu caption.
     void RememberBuild(std::optional<BuildCommand> command);
 
@@ -206,6 +211,9 @@ private:
     /// The HQ box's items (the last load's headquarters choices), which
     /// m_hqModel shows: one string per item, no widget item.
     std::vector<std::string> m_hqItems;
+    /// The player's HQ text while a start deck's headquarters stands in the
+    /// box, given back when the rules no longer bring one.
+    std::optional<QString> m_heldHqText;
     DeckLinesModel* m_hqModel = nullptr;
     int m_loadProgressDelayMs = kLoadProgressDelayMs;
     /// The deck list the selection was loaded from (LoadedPath).
@@ -235,6 +243,10 @@ private:
     QPushButton* BuildButton = nullptr;
     QPushButton* SaveButton = nullptr;
     QPushButton* CloseButton = nullptr;
+    /// The rules in force, in a status bar below the client area that shows
+    /// only while there are some.
+    QLabel* RulesLine = nullptr;
+    int m_rulesBarHeight = 0;
 };
 
 }  // namespace mervick::ui

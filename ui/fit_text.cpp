@@ -1,10 +1,15 @@
 #include "fit_text.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QList>
+#include <QPaintDevice>
 #include <QRect>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
@@ -20,6 +25,9 @@ namespace {
 // advance), so it only must not touch.
 constexpr int kControlGap = 2;
 constexpr int kLabelGap = 1;
+// A text that runs past the area's edge grows it by this much more, the
+// margin the designs leave at their edges, so it stays clear of the frame.
+constexpr int kEdgeMargin = 8;
 // Each move settles one label against one neighbour for good; a window has
 // far fewer pairs than this.
 constexpr int kMostMoves = 400;
@@ -52,10 +60,12 @@ std::optional<Move> FirstCollision(const QWidget& area, QSize size) {
         }
         const QRect text = TextPlace(*label);
         if (text.right() >= size.width()) {
-            return Move{Qt::Horizontal, size.width(), text.right() + 1 - size.width()};
+            return Move{Qt::Horizontal, size.width(),
+                        text.right() + 1 + kEdgeMargin - size.width()};
         }
         if (text.bottom() >= size.height()) {
-            return Move{Qt::Vertical, size.height(), text.bottom() + 1 - size.height()};
+            return Move{Qt::Vertical, size.height(),
+                        text.bottom() + 1 + kEdgeMargin - size.height()};
         }
         for (const QWidget* other : children) {
             if (other == child || other->isHidden()) {
@@ -155,6 +165,36 @@ int WidthToShow(const QAbstractSpinBox& edit, const QString& text) {
     constexpr int kEditMargins = 2 * 2 + 1;
     return option.rect.width() - field.width() + kEditMargins +
            edit.fontMetrics().horizontalAdvance(text);
+}
+
+int WidthForDesignText(const QAbstractScrollArea& view, int designWidth) {
+    constexpr double kDesignDpi = 96.0;
+    const double dpi = view.logicalDpiY();
+    const QFont font = view.font();
+    if (dpi <= kDesignDpi || font.pointSizeF() <= 0) {
+        return designWidth;  // a face sized in pixels does not grow with the DPI
+    }
+    // The face grows with the DPI, but its hinted letters round to whole
+    // pixels at each size, some up and some down: the same face at the
+    // design's pixel size says how much more this size takes, and the text
+    // takes the larger of that and the DPI's growth.
+    QFont atDesign = font;
+    atDesign.setPointSizeF(font.pointSizeF() * kDesignDpi / dpi);
+    const QString sample =
+        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");
+    const int designAdvance = QFontMetrics(atDesign, &view).horizontalAdvance(sample);
+    double growth = dpi / kDesignDpi;
+    if (designAdvance > 0) {
+        growth = std::max(growth,
+                          static_cast<double>(QFontMetrics(font, &view).horizontalAdvance(sample)) /
+                              designAdvance);
+    }
+    // The frame and the scroll bar take what the style gives them at this
+    // DPI; the design's text room is what they left of its width.
+    const int chrome = 2 * view.frameWidth() +
+                       view.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &view);
+    const int designChrome = static_cast<int>(std::lround(chrome * kDesignDpi / dpi));
+    return chrome + static_cast<int>(std::ceil((designWidth - designChrome) * growth));
 }
 
 }  // namespace mervick::ui

@@ -5,6 +5,7 @@
 
 #include <QSize>
 
+class QAbstractScrollArea;
 class QAbstractSpinBox;
 class QString;
 class QWidget;
@@ -26,13 +27,20 @@ struct NeededWidth final {
 /// into a control below it moves everything from that control's top down.
 /// Controls the moved edge passes through (a bevel, a box spanning the
 /// columns) stretch with it; labels never stretch. Text that runs past the
-/// area's edge grows the area. Returns the size `area` needs: `design`
-/// itself whenever the texts fit, which they do at the design's 96 dots per
-/// inch, so then nothing moves.
+/// area's edge grows the area, leaving the designs' margin of 8 pixels. Returns the size `area`
+/// needs: `design` itself whenever the texts fit, which they do at the design's 96 dots per inch,
+/// so then nothing moves.
 QSize FitTextToPlaces(QWidget& area, QSize design, std::span<const NeededWidth> controls = {});
 
 /// The width at which `edit`, at its present font and style, shows `text`
 /// whole beside its arrows.
 int WidthToShow(const QAbstractSpinBox& edit, const QString& text);
+
+/// The width at which `view`, `designWidth` wide at the design's 96 dots per
+/// inch, shows as many characters of its font as it does there: its frame
+/// and scroll bar take what the style gives them, the room for text grows
+/// with the font.
+/// `designWidth` itself at 96 dots per inch and at any scale.
+int WidthForDesignText(const QAbstractScrollArea& view, int designWidth);
 
 }  // namespace mervick::ui

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 
 namespace mervick::ui {
 
@@ -17,6 +18,13 @@ void HqBox::SetValue(const QString& text) {
     setCurrentIndex(row);
     if (row < 0) {
         setEditText(text);
+    }
+    ShowStart();
+}
+
+void HqBox::ShowStart() {
+    if (QLineEdit* edit = lineEdit()) {
+        edit->home(false);
     }
 }
 

@@ -21,6 +21,11 @@ public:
     /// the current one, or none when no item has it.
     void SetValue(const QString& text);
 
+    /// Scrolls the edit back to the start of its text. A choice or a value
+    /// set leaves the cursor at the end, so a name longer than the box would
+    /// show only its tail; players tell names apart by their start.
+    void ShowStart();
+
     /// Opens the list on the item the box's text names (the one chosen last
     /// among equal names), or on none for a typed text that names no item.
     void showPopup() override;

@@ -256,6 +256,39 @@ def open_from_menu(app, main_window, item_name, title, close="Cancel"):
     wait_for(title + " to close", lambda: closed(window))
 
 
+def check_help_links(app):
+    """Help, Contents: the help text's links are links to a screen reader,
+    named by their text, which Press follows and SetFocus puts the keyboard
+    on. (Tab from link to link is the window tests' part: without a window
+    manager the keys of this test stay with the main window.)"""
+    main_window = next(w for w in app if w is not None and w.name == "Zelvane Mervick")
+    pyatspi.setTimeout(500, 500)
+    try:
+        press(find(main_window, "Contents", "menu item"))
+    except GLib.Error:
+        pass
+    pyatspi.setTimeout(25000, 25000)
+    title = "Zelvane Mervick Help"
+    window = dialog(app, title)
+    links = [node for node in nodes(window) if node.getRoleName() == "link"]
+    names = [link.name for link in links]
+    check("Deck rules: a copy cap and a deck to start from" in names,
+          "help: the contents' links are %s" % names)
+    for link in links[:3]:
+        action = link.queryAction()
+        actions = [action.getName(i) for i in range(action.nActions)]
+        check("Press" in actions, "help: the link %r does %s" % (link.name, actions))
+    # The SetFocus a screen reader's link list uses puts the keyboard there.
+    if links:
+        action = links[1].queryAction()
+        actions = [action.getName(i) for i in range(action.nActions)]
+        if check("SetFocus" in actions, "help: the link %r does %s" % (links[1].name, actions)):
+            action.doAction(actions.index("SetFocus"))
+            wait_for("help: the focus on " + links[1].name,
+                     lambda: states(links[1]).contains(pyatspi.STATE_FOCUSED), seconds=5)
+    print("help: %d links, the first %s" % (len(names), ", ".join(names[:3])))
+
+
 def main():
     program, selection, own = sys.argv[1], os.path.abspath(sys.argv[2]), sys.argv[3]
     check_own_bus(own)
@@ -265,6 +298,7 @@ def main():
     try:
         shutil.copy(program, folder)
         shutil.copy(os.path.join(os.path.dirname(program), "CardStat.Dat"), folder)
+        shutil.copy(os.path.join(os.path.dirname(program), "Mervick.hlp"), folder)
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         window_program = subprocess.Popen([os.path.join(folder, "mervick"), selection], env=env)
         try:
@@ -332,6 +366,7 @@ def run(window_program):
 
     # Help, About and Deck, Rules.
     open_from_menu(app, main_window, "About", "About Mervick", close="OK")
+    check_help_links(app)
     open_from_menu(app, main_window, "Rules\u2026", "Deck Rules")
 
     # The flow: two limits through the value interface, Build Deck through

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <QAccessible>
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWidget>
 
@@ -157,6 +159,64 @@ private slots:
         QCOMPARE(desktop.urls,
                  std::vector<QUrl>{QUrl(QStringLiteral("https://zelvane.example.com/"))});
         QVERIFY(viewer.browser().toPlainText().contains(QStringLiteral("Load a selection.")));
+    }
+
+    // Tab goes from link to link and Enter follows one; a screen reader
+    // finds each link as a link object named by its text, in reading order,
+    // knows which one the keyboard is on, and follows or focuses it.
+    void helpLinksForKeyboardAndScreenReaders() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Mervick.hlp"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kSmallHelp);
+        file.close();
+        FakeDesktop desktop;
+        QWidget owner;
+        HelpViewer viewer(desktop, {path});
+        QVERIFY(viewer.showContents(&owner));
+        QVERIFY(QTest::qWaitForWindowActive(&viewer));
+        QTextBrowser& browser = viewer.browser();
+        browser.setFocus();
+        QTRY_VERIFY(browser.hasFocus());
+        const QUrl web(QStringLiteral("https://zelvane.example.com/"));
+
+        QTest::keyClick(&browser, Qt::Key_Tab);
+        QCOMPARE(browser.textCursor().selectedText(), QStringLiteral("Loading"));
+        QTest::keyClick(&browser, Qt::Key_Tab);
+        QCOMPARE(browser.textCursor().selectedText(), QStringLiteral("web"));
+        QTest::keyClick(&browser, Qt::Key_Return);
+        QCOMPARE(desktop.urls, std::vector<QUrl>{web});
+
+        QAccessibleInterface* text = QAccessible::queryAccessibleInterface(&browser);
+        QVERIFY(text != nullptr);
+        QVERIFY(text->textInterface() != nullptr);
+        QVERIFY(text->textInterface()
+                    ->text(0, text->textInterface()->characterCount())
+                    .contains(QStringLiteral("Load a selection.")));
+        std::vector<QAccessibleInterface*> links;
+        QStringList names;
+        for (int i = 0; i < text->childCount(); ++i) {
+            QAccessibleInterface* child = text->child(i);
+            if (child != nullptr && child->role() == QAccessible::Link) {
+                links.push_back(child);
+                names << child->text(QAccessible::Name);
+            }
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("Loading"), QStringLiteral("web")}));
+        QVERIFY(links[0]->state().focusable);
+        QVERIFY(!links[0]->state().focused);
+        QVERIFY(links[1]->state().focused);
+        QCOMPARE(text->indexOfChild(links[1]), 1);
+        QVERIFY(!links[1]->rect().isEmpty());
+
+        QAccessibleActionInterface* first = links[0]->actionInterface();
+        QVERIFY(first != nullptr);
+        first->doAction(QAccessibleActionInterface::setFocusAction());
+        QCOMPARE(browser.textCursor().selectedText(), QStringLiteral("Loading"));
+        QVERIFY(links[0]->state().focused);
+        links[1]->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(desktop.urls, (std::vector<QUrl>{web, web}));
     }
 
     void helpViewerReportsAMissingFile() {

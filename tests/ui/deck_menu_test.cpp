@@ -302,6 +302,73 @@ private slots:
         QVERIFY(Child<QComboBox>(*m_form, "HQBox").toolTip().isEmpty());
     }
 
+    // A rule in force shows without opening Rules: a line below the client
+    // area, which keeps its size, and a start deck's headquarters in the HQ
+    // box, which takes no choice while the rule stands. Cleared, the window
+    // is as it was, the player's HQ choice included.
+    void rulesInForceShowInTheWindow_data() {
+        QTest::addColumn<QString>("cap");
+        QTest::addColumn<bool>("start");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("cap") << QStringLiteral("2") << false
+                             << QStringList{QStringLiteral("at most 2 copies of a card")};
+        QTest::newRow("cap of one") << QStringLiteral("1") << false
+                                    << QStringList{QStringLiteral("at most 1 copy of a card")};
+        QTest::newRow("start deck")
+            << QString() << true << QStringList{QStringLiteral("starting from 'start.txt'")};
+        QTest::newRow("both") << QStringLiteral("3") << true
+                              << QStringList{QStringLiteral("at most 3 copies"),
+                                             QStringLiteral("'start.txt'")};
+    }
+    void rulesInForceShowInTheWindow() {
+        QFETCH(QString, cap);
+        QFETCH(bool, start);
+        QFETCH(QStringList, said);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        Load("collection.txt");
+        auto& hq = Child<QComboBox>(*m_form, "HQBox");
+        auto& line = Child<QLabel>(*m_form, "RulesLine");
+        hq.setCurrentIndex(hq.findText(QStringLiteral("Random")));
+        const QSize window = m_form->size();
+        const QSize client = m_form->centralWidget()->size();
+        QVERIFY(!line.isVisibleTo(m_form.get()));
+
+        Rules([&](TDeckRulesForm& rules) {
+            SetCap(rules, cap);
+            if (start) {
+                m_desktop.openAnswers.push_back(DeckPath("start.txt"));
+                rules.BrowseButtonClick();
+            }
+            return rules.Button1Click();
+        });
+        QVERIFY(m_desktop.messages.empty());
+        QVERIFY(line.isVisibleTo(m_form.get()));
+        for (const QString& part : said) {
+            QVERIFY2(line.text().contains(part), qPrintable(line.text()));
+        }
+        QCOMPARE(m_form->centralWidget()->size(), client);
+        QVERIFY(m_form->height() > window.height());
+        QCOMPARE(hq.currentText(),
+                 start ? QStringLiteral("North Tower") : QStringLiteral("Random"));
+        QCOMPARE(hq.isEnabled(), !start);
+        QCOMPARE(hq.toolTip().isEmpty(), !start);
+        QCOMPARE(hq.accessibleDescription(), hq.toolTip());
+
+        Rules([&](TDeckRulesForm& rules) {
+            rules.ClearButtonClick();
+            SetCap(rules, QString());
+            return rules.Button1Click();
+        });
+        QVERIFY(!line.isVisibleTo(m_form.get()));
+        QCOMPARE(m_form->size(), window);
+        QCOMPARE(m_form->centralWidget()->size(), client);
+        QCOMPARE(hq.currentText(), QStringLiteral("Random"));
+        QVERIFY(hq.isEnabled());
+        QVERIFY(hq.toolTip().isEmpty());
+        QVERIFY(hq.accessibleDescription().isEmpty());
+    }
+
     // What the dialog refuses keeps it open and the rules as they were.
     void rulesRefusals_data() {
         QTest::addColumn<QString>("cap");
@@ -358,6 +425,9 @@ private slots:
         QVERIFY(m_state.rules.IsDefault());
         QCOMPARE(Maxima(), (std::vector<int>{9, 3, 2, 2, 2}));
         QVERIFY(Child<QComboBox>(*m_form, "HQBox").toolTip().isEmpty());
+        QVERIFY(Child<QComboBox>(*m_form, "HQBox").isEnabled());
+        QCOMPARE(Child<QComboBox>(*m_form, "HQBox").currentText(), QStringLiteral("Normal HQ"));
+        QVERIFY(!Child<QLabel>(*m_form, "RulesLine").isVisibleTo(m_form.get()));
         QString shown = QStringLiteral("not shown");
         Rules([&](TDeckRulesForm& rules) {
             shown = Child<QLineEdit>(rules, "MaxCopies").text() +

@@ -1080,7 +1080,8 @@ private slots:
         }
     }
 
-    // The drop-down list is wide enough for every headquarters name whole.
+    // The drop-down list is wide enough for every headquarters name whole,
+    // and the box shows the start of one chosen there.
     void hqListShowsWholeNames() {
         const std::string longName = "Directorate of Unlisted Affairs, Vault Nine";
         UseCardsWithHeadquarters(longName);
@@ -1098,7 +1099,15 @@ private slots:
         QVERIFY2(
             row.width() > nameWidth && row.right() < hq->view()->viewport()->width(),
             qPrintable(QStringLiteral("row %1 px, name %2 px").arg(row.width()).arg(nameWidth)));
-        hq->hidePopup();
+
+        // Chosen there, the name is too long for the box: the box shows its
+        // start, by which names are told apart, not its tail.
+        hq->view()->setCurrentIndex(hq->model()->index(hq->findText(name), 0));
+        QTest::keyClick(hq->view(), Qt::Key_Return);
+        QTRY_VERIFY(!hq->view()->isVisible());
+        QCOMPARE(hq->currentText(), name);
+        QCOMPARE(hq->lineEdit()->cursorPosition(), 0);
+        QVERIFY(!hq->lineEdit()->hasSelectedText());
     }
 
     // The drop-down list opens on the item the box shows, after a load, after

@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -101,6 +102,8 @@ void CheckTextRoom(QWidget& area, const QString& path, QStringList& faults) {
         }
     }
     const QRect inside(QPoint(0, 0), area.size());
+    // A label's text keeps a few pixels from the window's frame.
+    const QRect clear = inside.adjusted(0, 0, -4, -4);
     for (QWidget* child : shown) {
         const QString name = path + QLatin1Char('/') + child->objectName();
         const QFontMetrics metrics = child->fontMetrics();
@@ -135,6 +138,21 @@ void CheckTextRoom(QWidget& area, const QString& path, QStringList& faults) {
                                        ? QString(spin->maxLength(), QLatin1Char('9'))
                                        : QString::number(spin->maximum());
             CheckEditRoom(*spin->findChild<QLineEdit*>(), widest, name, faults);
+        } else if (const auto* list = qobject_cast<const QListView*>(child)) {
+            // A card line the design's list shows whole beside its scroll
+            // bar shows whole at every font: a larger font cuts no more names.
+            const QString line = QStringLiteral("   4 Directorate of Unlisted");
+            const QStyle& style = *list->style();
+            const int room =
+                list->viewport()->width() -
+                style.pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) -
+                2 * (style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+            if (metrics.horizontalAdvance(line) > room) {
+                faults << QStringLiteral("%1: %2 pixels for a line of %3")
+                              .arg(name)
+                              .arg(room)
+                              .arg(metrics.horizontalAdvance(line));
+            }
         } else if (qobject_cast<const QCheckBox*>(child) != nullptr) {
             if (child->width() < child->minimumSizeHint().width()) {
                 faults << name + QStringLiteral(": check box caption cut");
@@ -142,6 +160,9 @@ void CheckTextRoom(QWidget& area, const QString& path, QStringList& faults) {
         }
         if (!inside.contains(Drawn(*child))) {
             faults << name + QStringLiteral(": outside its window");
+        } else if (qobject_cast<const QLabel*>(child) != nullptr &&
+                   !clear.contains(Drawn(*child))) {
+            faults << name + QStringLiteral(": text against the window's frame");
         }
     }
     for (std::size_t i = 0; i < shown.size(); ++i) {
