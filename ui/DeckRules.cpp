@@ -5,6 +5,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -187,6 +188,16 @@ void TDeckRulesForm::BrowseButtonClick() {
 void TDeckRulesForm::ClearButtonClick() {
     ShowStartDeck(std::nullopt, std::nullopt);
     MaxCopies->setFocus();
+}
+
+void TDeckRulesForm::keyPressEvent(QKeyEvent* event) {
+    // The line edit leaves Enter unused and there is no default button: a
+    // player who has typed the cap is done.
+    if (IsPlainEnter(*event) && focusWidget() == MaxCopies) {
+        OkButton->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool TDeckRulesForm::Button1Click() {

@@ -342,6 +342,59 @@ private slots:
         QCOMPARE(Maxima(), (std::vector<int>{9, 3, 2, 2, 2}));
     }
 
+    // Enter in the dialogs' numbers presses Ok: the typed number is taken,
+    // or refused with the dialog left open.
+    void enterInTheNumberPressesOk_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("rules, a cap") << QStringLiteral("rules") << QStringLiteral("2") << true;
+        QTest::newRow("rules, a cap out of bounds")
+            << QStringLiteral("rules") << QStringLiteral("0") << false;
+        QTest::newRow("several decks") << QStringLiteral("several") << QStringLiteral("3") << true;
+    }
+    void enterInTheNumberPressesOk() {
+        QFETCH(QString, dialog);
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        Load("collection.txt");
+        Limit("AssetLimit").setValue(2);
+        const fs::path dealt = m_dir->Path() / "dealt";
+        fs::create_directory(dealt);
+        int result = -1;
+        m_desktop.onExec = [&](QDialog& shown) {
+            if (dialog == QStringLiteral("several")) {
+                Child<QLineEdit>(shown, "DeckFolder")
+                    .setText(QString::fromStdString(dealt.string()));
+            }
+            shown.show();
+            QVERIFY(QTest::qWaitForWindowActive(&shown));
+            // Where the dialog puts the focus as it opens, the number selected.
+            QWidget* field = QApplication::focusWidget();
+            QVERIFY(field != nullptr);
+            QTest::keyClicks(field, typed);
+            QTest::keyClick(field, Qt::Key_Return);
+            result = shown.isVisible() ? -1 : shown.result();
+            shown.hide();
+            m_desktop.dialogResults.push_back(result == -1 ? QDialog::Rejected : result);
+        };
+        if (dialog == QStringLiteral("rules")) {
+            m_form->Rules1Click();
+        } else {
+            m_form->SeveralDecks1Click();
+        }
+        m_desktop.onExec = nullptr;
+        QCOMPARE(result, accepted ? int(QDialog::Accepted) : -1);
+        if (dialog == QStringLiteral("rules")) {
+            QCOMPARE(m_state.rules.maxCopies,
+                     accepted ? std::optional<std::int32_t>(typed.toInt()) : std::nullopt);
+            QCOMPARE(m_desktop.messages.size(), std::size_t{accepted ? 0U : 1U});
+        } else {
+            QVERIFY(fs::exists(dealt / "deck-3.txt"));
+            QVERIFY(!fs::exists(dealt / "deck-4.txt"));
+        }
+    }
+
     // A load puts the rules back with the refinement settings.
     void loadResetsTheRules() {
         Load("collection.txt");
