@@ -163,7 +163,10 @@ void TDeckRulesForm::Report(const std::exception& error) {
         m_desktop.showMessage(this, ToDisplay(load->message()),
                               ToDisplay(EscapeControlBytes(load->what())));
     } else {
-        m_desktop.showMessage(this, ToDisplay(EscapeControlBytes(error.what())));
+        // Core's cause names the file, the line and the card in lower case,
+        // as the command line prints it under its own first line.
+        m_desktop.showMessage(this, QStringLiteral("The deck to start from cannot be used."),
+                              ToDisplay(EscapeControlBytes(error.what())));
     }
 }
 
