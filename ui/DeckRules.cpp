@@ -5,6 +5,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -162,7 +163,10 @@ void TDeckRulesForm::Report(const std::exception& error) {
         m_desktop.showMessage(this, ToDisplay(load->message()),
                               ToDisplay(EscapeControlBytes(load->what())));
     } else {
-        m_desktop.showMessage(this, ToDisplay(EscapeControlBytes(error.what())));
+        // Core's cause names the file, the line and the card in lower case,
+        // as the command line prints it under its own first line.
+        m_desktop.showMessage(this, QStringLiteral("The deck to start from cannot be used."),
+                              ToDisplay(EscapeControlBytes(error.what())));
     }
 }
 
@@ -187,6 +191,16 @@ void TDeckRulesForm::BrowseButtonClick() {
 void TDeckRulesForm::ClearButtonClick() {
     ShowStartDeck(std::nullopt, std::nullopt);
     MaxCopies->setFocus();
+}
+
+void TDeckRulesForm::keyPressEvent(QKeyEvent* event) {
+    // The line edit leaves Enter unused and there is no default button: a
+    // player who has typed the cap is done.
+    if (IsPlainEnter(*event) && focusWidget() == MaxCopies) {
+        OkButton->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool TDeckRulesForm::Button1Click() {

@@ -12,6 +12,7 @@
 
 #include <mervick/deck_rules.h>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -43,6 +44,10 @@ public:
     /// dialog accepted. A failure is reported and the dialog stays open.
     /// Returns whether it was accepted.
     bool Button1Click();
+
+protected:
+    /// Enter in the cap presses Ok.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     /// The start deck chosen in the dialog (its file), and the note on its

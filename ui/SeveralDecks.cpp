@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -39,6 +40,10 @@ TSeveralDecksForm::TSeveralDecksForm(Desktop& desktop, QWidget* parent)
     DeckCount = new QSpinBox(this);
     DeckCount->setObjectName(QStringLiteral("DeckCount"));
     DeckCount->setRange(kLowestDeckCount, kHighestDeckCount);
+    // A screen reader's Increase and Decrease read the step as "stepSize",
+    // which QSpinBox does not have; without it they step by a tenth of the
+    // range.
+    DeckCount->setProperty("stepSize", DeckCount->singleStep());
     countLabel->setBuddy(DeckCount);
 
     auto* folderLabel = new QLabel(QStringLiteral("Save them &in:"), this);
@@ -111,6 +116,17 @@ void TSeveralDecksForm::BrowseButtonClick() {
     if (!chosen.isEmpty()) {
         DeckFolder->setText(chosen);
     }
+}
+
+void TSeveralDecksForm::keyPressEvent(QKeyEvent* event) {
+    // The spin box leaves Enter unused and there is no default button: a
+    // player who has typed the number is done.
+    QWidget* focused = focusWidget();
+    if (IsPlainEnter(*event) && (focused == DeckCount || DeckCount->isAncestorOf(focused))) {
+        OkButton->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool TSeveralDecksForm::Button1Click() {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QString>
 
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -32,6 +33,10 @@ public:
     void BrowseButtonClick();
     /// Ok: refused with a message while no folder is named.
     bool Button1Click();
+
+protected:
+    /// Enter in the number presses Ok.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Desktop& m_desktop;

@@ -12,6 +12,13 @@
 #include <QToolTip>
 
 namespace mervick::ui {
+namespace {
+
+/// How long a hint under a resting pointer stays: a day, which no player
+/// waits out, kept well below where the event loop's timer arithmetic ends.
+constexpr int kRestingHintMs = 24 * 60 * 60 * 1000;
+
+}  // namespace
 
 ListHintState DecideListHint(const ListHintState& current, int itemCount,
                              const std::optional<HoveredItem>& hovered, int listOuterWidth,
@@ -139,10 +146,14 @@ void ListHints::ShowPointerHint(QPoint pos, QPoint globalPos) {
         // Below the last line the hint of the line left last stays where it is.
         return;
     }
-    ShowTip(m_state.text, globalPos, line);
+    // The toolkit would take it away after ten seconds or so however still
+    // the pointer rests; a name is read at the player's pace. The tip goes
+    // as any other does when the pointer leaves the line or a key is pressed.
+    ShowTip(m_state.text, globalPos, line, kRestingHintMs);
 }
 
-void ListHints::ShowTip(const QString& text, QPoint globalPos, const QModelIndex& line) {
+void ListHints::ShowTip(const QString& text, QPoint globalPos, const QModelIndex& line,
+                        int displayMs) {
     // The line's rectangle, in the list's coordinates as the tooltip takes
     // it: a request within it for the same text leaves the tooltip in place,
     // and one on another line moves it there even when that line's text is
@@ -152,7 +163,7 @@ void ListHints::ShowTip(const QString& text, QPoint globalPos, const QModelIndex
         const QRect drawn = m_list.visualRect(line);
         area = QRect(m_list.viewport()->mapTo(&m_list, drawn.topLeft()), drawn.size());
     }
-    QToolTip::showText(globalPos, HintToolTip(text), &m_list, area);
+    QToolTip::showText(globalPos, HintToolTip(text), &m_list, area, displayMs);
 }
 
 bool ListHints::eventFilter(QObject* watched, QEvent* event) {

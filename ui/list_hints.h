@@ -116,8 +116,10 @@ private:
     /// Answers a tooltip request of a pointer at `pos` (viewport coordinates).
     void ShowPointerHint(QPoint pos, QPoint globalPos);
     /// Shows `text` as a tooltip for `line` at `globalPos`; it stays put while
-    /// later requests name the same text within the same line.
-    void ShowTip(const QString& text, QPoint globalPos, const QModelIndex& line);
+    /// later requests name the same text within the same line. It goes after
+    /// `displayMs` (-1: the toolkit's time, which grows with the text).
+    void ShowTip(const QString& text, QPoint globalPos, const QModelIndex& line,
+                 int displayMs = -1);
 
     QAbstractItemView& m_list;
     QLabel& m_measure;

@@ -4,15 +4,19 @@
 
 namespace mervick::ui {
 
+bool IsPlainEnter(const QKeyEvent& event) {
+    const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    return enter && modifiers == Qt::NoModifier && !event.isAutoRepeat();
+}
+
 PushButton::PushButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
     setAutoDefault(false);
     setDefault(false);
 }
 
 void PushButton::keyPressEvent(QKeyEvent* event) {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (enter && modifiers == Qt::NoModifier && !event->isAutoRepeat()) {
+    if (IsPlainEnter(*event)) {
         click();
         event->accept();
         return;

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "classic_font.h"
@@ -31,15 +32,18 @@ QPushButton* NewButton(const QString& name, const QString& text, QWidget* parent
 }  // namespace
 
 RefineFormBase::RefineFormBase(RefineSettings& settings, Desktop& desktop, QWidget* parent)
-    : RefineDialog(parent),
-      m_settings(settings),
-      m_desktop(desktop),
-      m_defaults(NewButton(QStringLiteral("Button3"), QStringLiteral("&Defaults"), this)),
-      m_ok(NewButton(QStringLiteral("Button1"), QStringLiteral("&Ok"), this)),
-      m_cancel(NewButton(QStringLiteral("Button2"), QStringLiteral("&Cancel"), this)) {
+    : RefineDialog(parent), m_settings(settings), m_desktop(desktop) {
     setModal(true);
     setWindowFlags(kDialogFrame);
     setFont(ClassicFont(font()));
+}
+
+void RefineFormBase::setBody(QLayout* groups) {
+    // Tab follows the order the controls were made in: the fields from top
+    // to bottom, then these.
+    m_defaults = NewButton(QStringLiteral("Button3"), QStringLiteral("&Defaults"), this);
+    m_ok = NewButton(QStringLiteral("Button1"), QStringLiteral("&Ok"), this);
+    m_cancel = NewButton(QStringLiteral("Button2"), QStringLiteral("&Cancel"), this);
     connect(m_defaults, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(m_ok, &QPushButton::clicked, this, [this] {
         Button1Click();
@@ -47,9 +51,7 @@ RefineFormBase::RefineFormBase(RefineSettings& settings, Desktop& desktop, QWidg
     });
     // Cancel has no handler of its own; the frame's close box also rejects.
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-}
 
-void RefineFormBase::setBody(QLayout* groups) {
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_defaults);
     buttons->addStretch();
@@ -91,6 +93,21 @@ void RefineFormBase::keyPressEvent(QKeyEvent* event) {
         return;
     }
     RefineDialog::keyPressEvent(event);
+}
+
+void RefineFormBase::showEvent(QShowEvent* event) {
+    // Otherwise the focus would return to whatever had it when the dialog
+    // closed, Ok as often as not. The children are shown by now, so the
+    // first control Tab would reach is known.
+    if (!event->spontaneous()) {
+        for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+            if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isEnabled() && w->isVisibleTo(this)) {
+                w->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+    }
+    RefineDialog::showEvent(event);
 }
 
 void RefineBinding::addCheck(QCheckBox& box, const CheckRow& row) {

@@ -18,6 +18,7 @@ class QGroupBox;
 class QKeyEvent;
 class QLabel;
 class QLayout;
+class QShowEvent;
 class QPushButton;
 
 namespace mervick::ui {
@@ -34,7 +35,8 @@ public:
     RefineFormBase(RefineSettings& settings, Desktop& desktop, QWidget* parent);
 
 protected:
-    /// Lays out the dialog's own group boxes above the button row.
+    /// Lays out the dialog's own group boxes above the button row. The
+    /// buttons are made here, after the fields, so Tab reaches them last.
     void setBody(QLayout* groups);
     /// Centres the dialog on the screen once its size is final. Runs once, at
     /// creation; later showings leave the dialog where the player put it.
@@ -44,13 +46,15 @@ protected:
     const RefineSettings& settings() const { return m_settings; }
 
     void keyPressEvent(QKeyEvent* event) override;
+    /// Each showing starts on the first field.
+    void showEvent(QShowEvent* event) override;
 
 private:
     RefineSettings& m_settings;
     Desktop& m_desktop;
-    QPushButton* m_defaults;
-    QPushButton* m_ok;
-    QPushButton* m_cancel;
+    QPushButton* m_defaults = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
 };
 
 /// A check box of a dialog and the permission it edits.

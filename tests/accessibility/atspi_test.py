@@ -5,8 +5,9 @@ Starts mervick with a selection on its command line and walks the accessible
 tree of the main window and of every dialog: each control that takes the
 focus must have a name of its own, and the measuring labels must not show.
 Tab goes through each window as a screen reader hears it: the name of each
-control that takes the focus, in order. A screen reader's Increase on a
-limit and on a range changes it by one. Then builds a deck the way a
+control that takes the focus, in order, and each Refine dialog opens on its
+first control. A screen reader's Increase on a limit, on a range and on the
+number of decks changes it by one. Then builds a deck the way a
 screen-reader user would: two limits set through the value interface, Build
 Deck pressed through its action, the Results list read item by item.
 
@@ -46,28 +47,29 @@ LABELS = {
                             ("Maximum HP", "spin button", ["Statistics", "Max:"])],
     "Refine General Limits": [("Maximum rarity", "combo box", ["General", "Maximum Rarity:"])],
 }
+# Each Refine dialog opens on its first control; Tab goes down the controls,
+# then along the button row.
+BUTTON_ROW = ["Defaults", "Ok", "Cancel"]
 DIALOG_TABS = {
     "Refine Asset Limits": [
-        "Defaults", "Ok", "Cancel", "Minimum HP", "Maximum HP", "Minimum firepower",
-        "Maximum firepower", "Minimum armor", "Maximum armor", "Minimum stealth",
-        "Maximum stealth", "Minimum perception", "Maximum perception", "Minimum cyber affinity",
-        "Maximum cyber affinity", "Allow military assets", "Allow covert assets",
-        "Allow cyberops assets"],
+        "Minimum HP", "Maximum HP", "Minimum firepower", "Maximum firepower", "Minimum armor",
+        "Maximum armor", "Minimum stealth", "Maximum stealth", "Minimum perception",
+        "Maximum perception", "Minimum cyber affinity", "Maximum cyber affinity",
+        "Allow military assets", "Allow covert assets", "Allow cyberops assets"] + BUTTON_ROW,
     "Refine Base Limits": [
-        "Defaults", "Ok", "Cancel", "Minimum HP", "Maximum HP", "Allow military producing bases",
+        "Minimum HP", "Maximum HP", "Allow military producing bases",
         "Allow covert producing bases", "Allow cyberops producing bases",
-        "Allow non-resource producing bases"],
+        "Allow non-resource producing bases"] + BUTTON_ROW,
     "Refine Enhancement Limits": [
-        "Defaults", "Ok", "Cancel", "Allow military enhancements", "Allow covert enhancements",
-        "Allow cyberops enhancements"],
+        "Allow military enhancements", "Allow covert enhancements",
+        "Allow cyberops enhancements"] + BUTTON_ROW,
     "Refine Intervention Limits": [
-        "Defaults", "Ok", "Cancel", "Allow military interventions", "Allow covert interventions",
-        "Allow cyberops interventions"],
-    "Refine Program Limits": [
-        "Defaults", "Ok", "Cancel", "Minimum cyber affinity", "Maximum cyber affinity"],
+        "Allow military interventions", "Allow covert interventions",
+        "Allow cyberops interventions"] + BUTTON_ROW,
+    "Refine Program Limits": ["Minimum cyber affinity", "Maximum cyber affinity"] + BUTTON_ROW,
     "Refine General Limits": [
-        "Defaults", "Ok", "Cancel", "Maximum rarity", "Allow military in deck",
-        "Allow covert in deck", "Allow cyberops in deck"],
+        "Maximum rarity", "Allow military in deck", "Allow covert in deck",
+        "Allow cyberops in deck"] + BUTTON_ROW,
 }
 
 failures = []
@@ -236,10 +238,11 @@ def closed(window):
     return not is_showing(window)
 
 
-def open_from_menu(app, main_window, item_name, title, close="Cancel"):
+def open_from_menu(app, main_window, item_name, title, close="Cancel", inside=None):
     """Chooses a menu item whose action runs a modal dialog, checks the
-    dialog's names and closes it with its button `close`. The action answers
-    only once the dialog is closed, so the call is left to time out."""
+    dialog's names, runs `inside` on the dialog when given and closes it with
+    its button `close`. The action answers only once the dialog is closed,
+    so the call is left to time out."""
     item = find(main_window, item_name, "menu item")
     if not check(item is not None, "no menu item " + item_name):
         return
@@ -252,6 +255,8 @@ def open_from_menu(app, main_window, item_name, title, close="Cancel"):
     pyatspi.setTimeout(25000, 25000)
     window = dialog(app, title)
     check_names(window, title)
+    if inside is not None:
+        inside(window)
     press(find(window, close, "push button"))
     wait_for(title + " to close", lambda: closed(window))
 
@@ -354,8 +359,14 @@ def run(window_program):
         refine = find(main_window, button, "push button")
         if not check(refine is not None, "no button " + button):
             continue
+        del focus_events[:]
         press(refine)
         window = dialog(app, title)
+        wait_for(title + ": the focus as it opens", lambda: focus_events, seconds=5)
+        time.sleep(0.2)
+        pump_events()
+        check(focus_events[-1] == DIALOG_TABS[title][0],
+              "%s opens on %s, not %s" % (title, focus_events[-1], DIALOG_TABS[title][0]))
         check_names(window, title)
         check_labels(window, title)
         tab_through(title, DIALOG_TABS[title])
@@ -395,7 +406,9 @@ def run(window_program):
     check(copies == 5, "the deck holds %d copies, not 5" % copies)
 
     # With limits set, Deck, Build Several Decks opens its dialog too.
-    open_from_menu(app, main_window, "Build Several Decks\u2026", "Build Several Decks")
+    open_from_menu(app, main_window, "Build Several Decks\u2026", "Build Several Decks",
+                   inside=lambda window: increase_by_one(
+                       find(window, "Number of decks", "spin button"), "Number of decks"))
 
 
 if __name__ == "__main__":

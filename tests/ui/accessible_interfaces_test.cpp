@@ -1,7 +1,7 @@
 // What a screen reader is handed for the controls, read through Qt's
 // accessible interfaces as the platform bridge reads them: the combo boxes'
 // names and values, the captions as labels of their controls, and the step
-// of Increase and Decrease on every spin edit.
+// of Increase and Decrease on every spin control.
 
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <mervick/global.h>
 
 #include "Master.h"
+#include "SeveralDecks.h"
 #include "fake_desktop.h"
 #include "refine_forms.h"
 #include "spin_edit.h"
@@ -67,6 +69,7 @@ private:
     FakeDesktop m_desktop;
     std::unique_ptr<TMasterForm> m_form;
     std::unique_ptr<mervick::ui::RefineForms> m_refine;
+    std::unique_ptr<mervick::ui::TSeveralDecksForm> m_several;
 
     /// The forms by the name the tables use.
     QWidget& Form(const QByteArray& name) const {
@@ -77,7 +80,8 @@ private:
             {"base", m_refine->base},
             {"enhancement", m_refine->enhancement},
             {"intervention", m_refine->intervention},
-            {"program", m_refine->program}};
+            {"program", m_refine->program},
+            {"several decks", m_several.get()}};
         for (const auto& [formName, form] : forms) {
             if (name == formName) {
                 return *form;
@@ -95,9 +99,11 @@ private slots:
             std::make_unique<TMasterForm>(m_global, m_state, m_desktop, program.string() + "/");
         m_refine =
             std::make_unique<mervick::ui::RefineForms>(m_state.settings, m_desktop, m_form.get());
+        m_several = std::make_unique<mervick::ui::TSeveralDecksForm>(m_desktop);
     }
 
     void cleanup() {
+        m_several.reset();
         m_refine.reset();
         m_form.reset();
     }
@@ -212,26 +218,28 @@ private slots:
         QTest::newRow("asset") << QByteArray("asset");
         QTest::newRow("base") << QByteArray("base");
         QTest::newRow("program") << QByteArray("program");
+        QTest::newRow("several decks") << QByteArray("several decks");
     }
 
     void increaseStepsByOne() {
         QFETCH(QByteArray, form);
-        const QList<SpinEdit*> edits = Form(form).findChildren<SpinEdit*>();
+        const QList<QAbstractSpinBox*> edits = Form(form).findChildren<QAbstractSpinBox*>();
         QVERIFY(!edits.isEmpty());
-        for (SpinEdit* edit : edits) {
+        for (QAbstractSpinBox* edit : edits) {
             QAccessibleValueInterface* value = Interface(*edit).valueInterface();
             QVERIFY(value != nullptr);
             QCOMPARE(value->minimumStepSize().toInt(), 1);
             // Increase and Decrease as a screen reader does them: the value
             // plus or minus the reported step.
-            const int before = edit->value();
-            const int down = before > edit->minimum() ? -1 : 1;
+            const int before = edit->property("value").toInt();
+            const int down = before > edit->property("minimum").toInt() ? -1 : 1;
             value->setCurrentValue(value->currentValue().toInt() +
                                    down * value->minimumStepSize().toInt());
+            const int after = edit->property("value").toInt();
             QVERIFY2(
-                edit->value() == before + down,
+                after == before + down,
                 qPrintable(edit->objectName() + QStringLiteral(": ") + QString::number(before) +
-                           QStringLiteral(" to ") + QString::number(edit->value())));
+                           QStringLiteral(" to ") + QString::number(after)));
         }
     }
 };

@@ -369,22 +369,37 @@ private slots:
         QVERIFY(hq.accessibleDescription().isEmpty());
     }
 
-    // What the dialog refuses keeps it open and the rules as they were.
+    // What the dialog refuses keeps it open and the rules as they were. Each
+    // message starts as the window's others do, in a sentence of its own,
+    // with core's cause as the detail.
     void rulesRefusals_data() {
         QTest::addColumn<QString>("cap");
         QTest::addColumn<QString>("start");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("cap 0") << QStringLiteral("0") << QString() << QStringLiteral("1..99");
+        QTest::addColumn<bool>("taken");  // Browse took the start deck; Ok refused it
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cause");  // empty: no detail
+        QTest::newRow("cap 0") << QStringLiteral("0") << QString() << false
+                               << QStringLiteral("Copies of one card: 0 is outside 1..99")
+                               << QString();
         QTest::newRow("card not in the selection")
-            << QString() << QStringLiteral("stranger.txt") << QStringLiteral("'Zeta Zap'");
-        QTest::newRow("no such file")
-            << QString() << QStringLiteral("missing.txt") << QStringLiteral("missing.txt");
+            << QString() << QStringLiteral("stranger.txt") << false
+            << QStringLiteral("The deck to start from cannot be used.")
+            << QStringLiteral(", line 2: 'Zeta Zap': the card is not in the selection");
+        QTest::newRow("above the cap at Ok")
+            << QStringLiteral("1") << QStringLiteral("double.txt") << true
+            << QStringLiteral("The deck to start from cannot be used.")
+            << QStringLiteral("'Alpha Agent': 2 copies in all, above the cap of 1 per card");
+        QTest::newRow("no such file") << QString() << QStringLiteral("missing.txt") << false
+                                      << QStringLiteral("File '") << QStringLiteral("missing.txt");
     }
     void rulesRefusals() {
         QFETCH(QString, cap);
         QFETCH(QString, start);
-        QFETCH(QString, message);
+        QFETCH(bool, taken);
+        QFETCH(QString, text);
+        QFETCH(QString, cause);
         Load("collection.txt");
+        WriteBytes(m_decks / "double.txt", DeckListBytes({{2, "Alpha Agent"}}));
         bool accepted = true;
         QString chosen;
         Rules([&](TDeckRulesForm& rules) {
@@ -398,15 +413,74 @@ private slots:
             return accepted;
         });
         // A bad cap keeps the dialog open; a start deck the selection cannot
-        // give is not taken.
-        QCOMPARE(accepted, !start.isEmpty());
-        QVERIFY(chosen.isEmpty());
-        QVERIFY(m_desktop.messages.size() >= 1);
-        const QString shown = m_desktop.messages.front().text + m_desktop.messages.front().detail;
-        QVERIFY2(shown.contains(message), qPrintable(shown));
+        // give is not taken, and Ok goes on without it.
+        QCOMPARE(accepted, !start.isEmpty() && !taken);
+        QCOMPARE(chosen.isEmpty(), !taken);
+        QCOMPARE(m_desktop.messages.size(), std::size_t{1});
+        const FakeDesktop::Message& shown = m_desktop.messages.front();
+        QVERIFY2(shown.text.startsWith(text), qPrintable(shown.text));
+        if (cause.isEmpty()) {
+            QVERIFY2(shown.detail.isEmpty(), qPrintable(shown.detail));
+        } else {
+            QVERIFY2(shown.detail.contains(cause), qPrintable(shown.detail));
+            QVERIFY2(shown.detail.contains(start), qPrintable(shown.detail));
+        }
         QVERIFY(!m_state.rules.startFrom);
         QVERIFY(!m_state.rules.maxCopies);
         QCOMPARE(Maxima(), (std::vector<int>{9, 3, 2, 2, 2}));
+    }
+
+    // Enter in the dialogs' numbers presses Ok: the typed number is taken,
+    // or refused with the dialog left open.
+    void enterInTheNumberPressesOk_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("rules, a cap") << QStringLiteral("rules") << QStringLiteral("2") << true;
+        QTest::newRow("rules, a cap out of bounds")
+            << QStringLiteral("rules") << QStringLiteral("0") << false;
+        QTest::newRow("several decks") << QStringLiteral("several") << QStringLiteral("3") << true;
+    }
+    void enterInTheNumberPressesOk() {
+        QFETCH(QString, dialog);
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        Load("collection.txt");
+        Limit("AssetLimit").setValue(2);
+        const fs::path dealt = m_dir->Path() / "dealt";
+        fs::create_directory(dealt);
+        int result = -1;
+        m_desktop.onExec = [&](QDialog& shown) {
+            if (dialog == QStringLiteral("several")) {
+                Child<QLineEdit>(shown, "DeckFolder")
+                    .setText(QString::fromStdString(dealt.string()));
+            }
+            shown.show();
+            QVERIFY(QTest::qWaitForWindowActive(&shown));
+            // Where the dialog puts the focus as it opens, the number selected.
+            QWidget* field = QApplication::focusWidget();
+            QVERIFY(field != nullptr);
+            QTest::keyClicks(field, typed);
+            QTest::keyClick(field, Qt::Key_Return);
+            result = shown.isVisible() ? -1 : shown.result();
+            shown.hide();
+            m_desktop.dialogResults.push_back(result == -1 ? QDialog::Rejected : result);
+        };
+        if (dialog == QStringLiteral("rules")) {
+            m_form->Rules1Click();
+        } else {
+            m_form->SeveralDecks1Click();
+        }
+        m_desktop.onExec = nullptr;
+        QCOMPARE(result, accepted ? int(QDialog::Accepted) : -1);
+        if (dialog == QStringLiteral("rules")) {
+            QCOMPARE(m_state.rules.maxCopies,
+                     accepted ? std::optional<std::int32_t>(typed.toInt()) : std::nullopt);
+            QCOMPARE(m_desktop.messages.size(), std::size_t{accepted ? 0U : 1U});
+        } else {
+            QVERIFY(fs::exists(dealt / "deck-3.txt"));
+            QVERIFY(!fs::exists(dealt / "deck-4.txt"));
+        }
     }
 
     // A load puts the rules back with the refinement settings.

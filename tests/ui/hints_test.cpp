@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -293,6 +294,31 @@ private slots:
         cards.glide(cards.itemCentre(3));
         QTRY_COMPARE(ShownTipText(), same);
         QTRY_VERIFY(ShownTip() != nullptr && ShownTip()->pos().y() > placedSecond.y());
+        QTest::qWait(kRestMs);
+        QVERIFY(ShownTip() != nullptr);
+    }
+
+    // The toolkit takes a tooltip away after some ten seconds however still
+    // the pointer rests; a hint waits for the pointer to leave. The tip's
+    // timers are read rather than waited out.
+    void hintOutlastsTheToolkitsTime() {
+        HintedList cards(m_font);
+        const QString line = TextWiderThan(m_font, 160, QStringLiteral("1    Long "));
+        cards.list.addItem(line);
+        cards.host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&cards.host));
+        const QPoint on = cards.itemCentre(0);
+        cards.jump(on - QPoint(10, 0));
+        cards.glide(on);
+        QTRY_VERIFY(ShownTip() != nullptr);
+        const QList<QAbstractEventDispatcher::TimerInfo> timers =
+            QAbstractEventDispatcher::instance()->registeredTimers(ShownTip());
+        QVERIFY(!timers.isEmpty());  // the one that takes it away
+        constexpr int kHourMs = 60 * 60 * 1000;
+        for (const QAbstractEventDispatcher::TimerInfo& timer : timers) {
+            const int left = QAbstractEventDispatcher::instance()->remainingTime(timer.timerId);
+            QVERIFY2(left > kHourMs, qPrintable(QStringLiteral("gone in %1 ms").arg(left)));
+        }
         QTest::qWait(kRestMs);
         QVERIFY(ShownTip() != nullptr);
     }

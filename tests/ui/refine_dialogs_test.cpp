@@ -156,6 +156,20 @@ RefineSettings Pattern() {
 
 using mervick::ui::test::Child;
 
+/// A spin edit's or combo box's own line edit, part of its control.
+bool IsInnerEdit(const QWidget& w) {
+    return w.objectName().isEmpty() || w.objectName() == QStringLiteral("qt_spinbox_lineedit");
+}
+
+/// The control that holds the keyboard focus, by its object name.
+QString FocusedControl() {
+    QWidget* w = QApplication::focusWidget();
+    while (w != nullptr && IsInnerEdit(*w)) {
+        w = w->parentWidget();
+    }
+    return w != nullptr ? w->objectName() : QStringLiteral("(none)");
+}
+
 QPushButton& Button(QWidget& dialog, const char* name) {
     return Child<QPushButton>(dialog, name);
 }
@@ -700,29 +714,31 @@ private slots:
         }
     }
 
-    // The order Tab walks, which a screen reader follows as well: the button
-    // row first, then the controls as they read from top to bottom.
+    // The order Tab walks, which a screen reader follows as well: the
+    // controls as they read from top to bottom, then the button row. Each
+    // showing starts on the first control, wherever the focus was when the
+    // dialog closed.
     void tabOrderKept_data() {
         QTest::addColumn<QByteArray>("dialog");
         QTest::addColumn<QStringList>("order");
         const QStringList buttons{"Button3", "Button1", "Button2"};
         QTest::newRow("base") << QByteArray("base")
-                              << buttons + QStringList{"MinHp", "MaxHP", "Mil",
-                                                       "Cov",   "Cyb",   "NoResource"};
+                              << QStringList{"MinHp", "MaxHP", "Mil", "Cov", "Cyb", "NoResource"} +
+                                     buttons;
         QTest::newRow("asset") << QByteArray("asset")
-                               << buttons + QStringList{"MinHp",      "MaxHp",      "MinFp",
-                                                        "MaxFp",      "MinArmor",   "MaxArmor",
-                                                        "MinStealth", "MaxStealth", "MinPerc",
-                                                        "MaxPerc",    "MinCa",      "MaxCa",
-                                                        "Mil",        "Cov",        "Cyb"};
+                               << QStringList{"MinHp",    "MaxHp",    "MinFp",      "MaxFp",
+                                              "MinArmor", "MaxArmor", "MinStealth", "MaxStealth",
+                                              "MinPerc",  "MaxPerc",  "MinCa",      "MaxCa",
+                                              "Mil",      "Cov",      "Cyb"} +
+                                      buttons;
         QTest::newRow("enhancement")
-            << QByteArray("enhancement") << buttons + QStringList{"Mil", "Cov", "Cyb"};
+            << QByteArray("enhancement") << QStringList{"Mil", "Cov", "Cyb"} + buttons;
         QTest::newRow("intervention")
-            << QByteArray("intervention") << buttons + QStringList{"Mil", "Cov", "Cyb"};
+            << QByteArray("intervention") << QStringList{"Mil", "Cov", "Cyb"} + buttons;
         QTest::newRow("program") << QByteArray("program")
-                                 << buttons + QStringList{"MinCA", "MaxCA"};
+                                 << QStringList{"MinCA", "MaxCA"} + buttons;
         QTest::newRow("general") << QByteArray("general")
-                                 << buttons + QStringList{"RarityMax", "Mil", "Cov", "Cyb"};
+                                 << QStringList{"RarityMax", "Mil", "Cov", "Cyb"} + buttons;
     }
     void tabOrderKept() {
         QFETCH(QByteArray, dialog);
@@ -734,13 +750,33 @@ private slots:
         QStringList walked;
         for (QWidget* w = form->nextInFocusChain(); w != form.get(); w = w->nextInFocusChain()) {
             // A spin edit's or combo box's own line edit is part of its control.
-            const bool inner = w->objectName().isEmpty() ||
-                               w->objectName() == QStringLiteral("qt_spinbox_lineedit");
-            if ((w->focusPolicy() & Qt::TabFocus) != 0 && !inner) {
+            if ((w->focusPolicy() & Qt::TabFocus) != 0 && !IsInnerEdit(*w)) {
                 walked << w->objectName();
             }
         }
         QCOMPARE(walked, order);
+
+        // Shown as the window shows it, over another, then Tab all the way
+        // round.
+        QWidget behind;
+        behind.show();
+        for (int showing = 1; showing <= 2; ++showing) {
+            behind.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&behind));
+            form->FormShow();
+            form->show();
+            form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(form.get()));
+            QStringList tabbed{FocusedControl()};
+            for (qsizetype i = 0; i < order.size(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                tabbed << FocusedControl();
+            }
+            QCOMPARE(tabbed, order + QStringList{order.front()});
+            // Closed with the focus elsewhere; the next showing starts over.
+            Button(*form, "Button1").setFocus();
+            form->hide();
+        }
     }
 
     // The dialogs are children of the window and owned by RefineForms;
