@@ -314,8 +314,8 @@ int RunBuildSeveral(const Options& options, const Loaded& loaded, Global& global
                                                        "that are there"
                                                      : "")};
         }
-        std::cerr << ForTerminal("Saved " + std::to_string(decks.size()) + " decks to " +
-                                 QuotedPath(folder))
+        std::cerr << MessageToUtf8("Saved " + std::to_string(decks.size()) + " decks to " +
+                                   QuotedPath(folder))
                   << '\n';
     }
     return kOk;
@@ -373,7 +373,7 @@ int RunBuild(const Options& options) {
         } catch (const Error& error) {
             throw Exit{kSaveFailed, error.what()};
         }
-        std::cerr << ForTerminal("Saved " + std::to_string(deck.size()) + " lines to " + where)
+        std::cerr << MessageToUtf8("Saved " + std::to_string(deck.size()) + " lines to " + where)
                   << '\n';
     }
     return kOk;
@@ -415,8 +415,8 @@ int RunCheck(const Options& options) {
     }
     check.Finish();
     const bool empty = check.WholeRecords() == 0;
-    std::cout << ForTerminal(QuotedPath(path)) << ": " << check.WholeRecords() << " whole records, "
-              << check.Damaged() << " damaged"
+    std::cout << MessageToUtf8(QuotedPath(path)) << ": " << check.WholeRecords()
+              << " whole records, " << check.Damaged() << " damaged"
               << (empty ? " (no whole record: every lookup fails)" : "") << '\n';
     return check.Damaged() == 0 && !empty ? kOk : kDamagedCardData;
 }
@@ -613,7 +613,7 @@ int Main(int argc, char** argv) {
         return RunCheck(options);
     } catch (const Exit& exit) {
         std::cout.flush();
-        std::cerr << ForTerminalLines(exit.message) << '\n';
+        std::cerr << MessageToUtf8(exit.message) << '\n';
         return exit.code;
     } catch (const std::bad_alloc&) {
         std::cout.flush();
@@ -635,7 +635,7 @@ int main(int argc, char** argv) {
     try {
         return mervick::cli::Main(static_cast<int>(pointers.size()), pointers.data());
     } catch (const std::exception& error) {
-        std::cerr << mervick::ForTerminal(std::string("mervick-cli: ") + error.what()) << '\n';
+        std::cerr << mervick::MessageToUtf8(std::string("mervick-cli: ") + error.what()) << '\n';
         return 1;
     }
 }

@@ -159,10 +159,10 @@ void TDeckRulesForm::ShowStartDeck(const std::optional<std::filesystem::path>& f
 
 void TDeckRulesForm::Report(const std::exception& error) {
     if (const auto* load = dynamic_cast<const DeckFileError*>(&error)) {
-        m_desktop.showMessage(this, ToDisplay(load->message()),
-                              ToDisplay(EscapeControlBytes(load->what())));
+        m_desktop.showMessage(this, MessageToDisplay(load->message()),
+                              MessageToDisplay(EscapeMessageControlBytes(load->what())));
     } else {
-        m_desktop.showMessage(this, ToDisplay(EscapeControlBytes(error.what())));
+        m_desktop.showMessage(this, MessageToDisplay(EscapeMessageControlBytes(error.what())));
     }
 }
 

@@ -146,7 +146,7 @@ void SetListHeading(QLabel& heading, QListView& list) {
 /// A cause from the core as a message box's detail: its control bytes
 /// escaped, so no quoted text breaks the detail over lines or cuts it short.
 QString Detail(std::string_view cause) {
-    return ToDisplay(EscapeControlBytes(cause));
+    return MessageToDisplay(EscapeMessageControlBytes(cause));
 }
 
 }  // namespace
@@ -396,8 +396,8 @@ void TMasterForm::FormCreate(const std::filesystem::path& programDirectory) {
         // The window is not placed yet: a box over it would stand in the
         // screen's corner, so this one is centred on the screen instead.
         const std::string& problem = m_global.StartupProblem();
-        m_desktop.showMessage(nullptr,
-                              ToDisplay(problem.empty() ? kMissingCardDataMessage : problem));
+        m_desktop.showMessage(
+            nullptr, MessageToDisplay(problem.empty() ? kMissingCardDataMessage : problem));
         OpenButton->setEnabled(false);
     }
     CentreOnScreenOnceFramed(*this, m_desktop.screenSize(), m_desktop.availableArea());
@@ -599,7 +599,7 @@ void TMasterForm::LoadFailed(const DeckFileError& error) {
     SaveButton->setEnabled(false);
     m_state.rules = {};
     ShowRules();
-    m_desktop.showMessage(this, ToDisplay(error.message()), Detail(error.what()));
+    m_desktop.showMessage(this, MessageToDisplay(error.message()), Detail(error.what()));
 }
 
 void TMasterForm::AssetLimitChange() {

@@ -19,6 +19,7 @@
 #include <mervick/deck_build.h>
 #include <mervick/deck_rules.h>
 #include <mervick/global.h>
+#include <mervick/native_path.h>
 #include <mervick/refine_vars.h>
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -858,6 +859,43 @@ TEST(CliNames, Latin1NamesBecomeUtf8) {
     // The terminal sees no control character, even a C1 one: it is escaped.
     const CliRun plain = Cli(args);
     EXPECT_NE(plain.out.find("2    Caf\u00E9 \u00FF\\x80"), std::string::npos) << plain.out;
+}
+
+// A player's folder named in any script is named in the messages by its own
+// letters (a Windows console gets them through its UTF-16 path); only what
+// would turn the line around is escaped.
+TEST(CliNames, FoldersOfEveryScriptAreNamedByTheirOwnLetters) {
+    ScratchDir dir;
+    struct Case {
+        const char* folder;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"\xd0\x9f\xd1\x91\xd1\x82\xd1\x80", "\xd0\x9f\xd1\x91\xd1\x82\xd1\x80"},
+        {"\xce\x91\xce\xbb\xce\xad\xce\xbe\xce\xb7\xcf\x82",
+         "\xce\x91\xce\xbb\xce\xad\xce\xbe\xce\xb7\xcf\x82"},
+        {"\xc5\x81\xc3\xb3"
+         "d\xc5\xba",
+         "\xc5\x81\xc3\xb3"
+         "d\xc5\xba"},
+        {"\xe6\x97\xa5\xe6\x9c\xac", "\xe6\x97\xa5\xe6\x9c\xac"},
+        {"a\xe2\x80\xaegpj.exe", "a\\u{202e}gpj.exe"},
+    };
+    const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const fs::path folder = dir.Path() / mervick::PathFromBytes(c.folder);
+        fs::create_directory(folder);
+        const std::string shown = mervick::PathBytes(dir.Path()) + separator + c.shown + separator;
+        const CliRun saved = Cli({"build", kStarter, "--bases", "1", "--seed", "3", "--out",
+                                  mervick::PathBytes(folder / "deck.txt")});
+        EXPECT_EQ(saved.code, 0) << saved.err;
+        EXPECT_NE(saved.err.find("Saved 1 lines to '" + shown + "deck.txt'"), std::string::npos)
+            << saved.err;
+        const CliRun missing = Cli({"load", mervick::PathBytes(folder / "missing.txt")});
+        EXPECT_EQ(missing.code, 3);
+        EXPECT_NE(missing.err.find("'" + shown + "missing.txt'"), std::string::npos) << missing.err;
+    }
 }
 
 TEST(CliSave, OutNamesWhatEverKindOfFile) {

@@ -445,9 +445,10 @@ TEST(WindowsCommandLine, ArgumentsBeyondTheCodePageReachTheProgramWhole) {
                       "--seed", "5", "--out", mervick::PathBytes(deck)});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(Read(deck).substr(0, 2), "1\t");
-    // The message names the file readably, its characters beyond Latin-1
-    // escaped, whatever the console's code page.
-    EXPECT_NE(run.err.find("Zo\xc3\xab \\u{65e5}\\u{672c}"), std::string::npos) << run.err;
+    // The message names the file by its own letters, whatever the console's
+    // code page.
+    EXPECT_NE(run.err.find("Zo\xc3\xab \xe6\x97\xa5\xe6\x9c\xac x.txt"), std::string::npos)
+        << run.err;
 }
 
 // --- Paths as Windows writes them -------------------------------------------
