@@ -303,7 +303,8 @@ int RunBuildSeveral(const Options& options, const Loaded& loaded, Global& global
     }
     if (!options.outDir.empty()) {
         std::cout.flush();
-        const fs::path folder = PathFromBytes(options.outDir);
+        // The folder Windows writes into, named as --out names its file.
+        const fs::path folder = SavedPath(PathFromBytes(options.outDir));
         try {
             SaveSeveralDecks(folder, decks, options.force);
         } catch (const Error& error) {

@@ -1069,6 +1069,8 @@ TEST(CliCards, WhatStandsInTheWayIsNamedNotCalledMissing) {
     fs::create_directory(dir / "closed");
     fs::permissions(dir / "closed", fs::perms::owner_all);  // nobody may not enter
     mervick::testing::WriteBytes(dir / "closed" / "cards.dat", CardDataBytes({Asset("Alpha")}));
+    mervick::testing::WriteBytes(dir / "private.dat", CardDataBytes({Asset("Alpha")}));
+    fs::permissions(dir / "private.dat", fs::perms::owner_read | fs::perms::owner_write);
     fs::create_directory(dir / "folder");
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
     struct Case {
@@ -1080,6 +1082,9 @@ TEST(CliCards, WhatStandsInTheWayIsNamedNotCalledMissing) {
     const Case cases[] = {
         {dir / "closed" / "cards.dat", true, 6,
          "Cannot open '" + (dir / "closed" / "cards.dat").string() + "': Permission denied\n"},
+        // A file there that cannot be read is no deck list's fault.
+        {dir / "private.dat", true, 6,
+         "Cannot open '" + (dir / "private.dat").string() + "': Permission denied\n"},
         {dir / "folder", false, 6,
          "Cannot use '" + (dir / "folder").string() + "': it is a folder, not a card data file\n"},
         {dir / "fifo", false, 6,
