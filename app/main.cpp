@@ -27,6 +27,7 @@
 #include <mervick/program_paths.h>
 #include <mervick/selection.h>
 #include <mervick/system_error.h>
+#include <mervick/terminal_text.h>
 #include <mervick/text_to_integer.h>
 
 #include "About.h"
@@ -239,8 +240,10 @@ int main(int argc, char* argv[]) {
                 master.BuildButtonClick();
             }
             if (!master.grab().save(FileNameText(commandLine->outputFile), "PNG")) {
-                std::fprintf(stderr, "cannot write %s\n",
-                             mervick::PathForMessage(commandLine->outputFile).c_str());
+                std::fprintf(
+                    stderr, "cannot write %s\n",
+                    mervick::MessageToUtf8(mervick::PathForMessage(commandLine->outputFile))
+                        .c_str());
                 screenshotResult = 1;
             }
             QApplication::quit();

@@ -127,7 +127,7 @@ void UseCardData(Global& global, const std::string& cards) {
             const Locations locations =
                 FindLocations(ProgramDirectory(), LocationEnvironment::FromProcess());
             if (!locations.userCardDataProblem.empty()) {
-                std::cerr << ForTerminal("warning: " + locations.userCardDataProblem) << '\n';
+                std::cerr << MessageToUtf8("warning: " + locations.userCardDataProblem) << '\n';
             }
             present = global.StartupCheck(locations.programDirectory, locations.cardDataFile);
             problem = global.StartupProblem();
@@ -322,7 +322,8 @@ int RunBuildSeveral(const Options& options, const Loaded& loaded, Global& global
     }
     if (!options.outDir.empty()) {
         std::cout.flush();
-        const fs::path folder = PathFromBytes(options.outDir);
+        // The folder Windows writes into, named as --out names its file.
+        const fs::path folder = SavedPath(PathFromBytes(options.outDir));
         try {
             SaveSeveralDecks(folder, decks, options.force);
         } catch (const Error& error) {
@@ -333,8 +334,8 @@ int RunBuildSeveral(const Options& options, const Loaded& loaded, Global& global
                                                        "that are there"
                                                      : "")};
         }
-        std::cerr << ForTerminal("Saved " + std::to_string(decks.size()) + " decks to " +
-                                 QuotedPath(folder))
+        std::cerr << MessageToUtf8("Saved " + std::to_string(decks.size()) + " decks to " +
+                                   QuotedPath(folder))
                   << '\n';
     }
     return kOk;
@@ -396,7 +397,7 @@ int RunBuild(const Options& options) {
         } catch (const Error& error) {
             throw Exit{kSaveFailed, error.what()};
         }
-        std::cerr << ForTerminal("Saved " + std::to_string(deck.size()) + " lines to " + where)
+        std::cerr << MessageToUtf8("Saved " + std::to_string(deck.size()) + " lines to " + where)
                   << '\n';
     }
     return kOk;
@@ -442,8 +443,8 @@ int RunCheck(const Options& options) {
     const bool empty = check.WholeRecords() == 0;
     // Every record may be sound in a file no lookup reads.
     const bool tooLarge = size > kMaxCardDataBytes;
-    std::cout << ForTerminal(QuotedPath(path)) << ": " << check.WholeRecords() << " whole records, "
-              << check.Damaged() << " damaged"
+    std::cout << MessageToUtf8(QuotedPath(path)) << ": " << check.WholeRecords()
+              << " whole records, " << check.Damaged() << " damaged"
               << (empty ? " (no whole record: every lookup fails)" : "")
               << (tooLarge ? "; " + CardDataTooLarge(size) + ": every lookup refuses it" : "")
               << '\n';
@@ -644,7 +645,7 @@ int Main(int argc, char** argv) {
         return RunCheck(options);
     } catch (const Exit& exit) {
         std::cout.flush();
-        std::cerr << ForTerminalLines(exit.message) << '\n';
+        std::cerr << MessageToUtf8(exit.message) << '\n';
         return exit.code;
     } catch (const std::bad_alloc&) {
         std::cout.flush();
@@ -670,7 +671,7 @@ int main(int argc, char** argv) {
         std::cerr << "mervick-cli: there is not enough memory to go on\n";
         return mervick::cli::kOutOfMemory;
     } catch (const std::exception& error) {
-        std::cerr << mervick::ForTerminal(std::string("mervick-cli: ") + error.what()) << '\n';
+        std::cerr << mervick::MessageToUtf8(std::string("mervick-cli: ") + error.what()) << '\n';
         return 1;
     }
 }

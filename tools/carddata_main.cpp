@@ -83,12 +83,12 @@ int main(int argc, char** argv) {
         std::vector<mervick::tools::CardFields> cards = mervick::tools::ReadCardTable(in, input);
         mervick::tools::SortForLookup(cards);
         mervick::ReplaceFile(mervick::PathFromBytes(output), mervick::tools::CardDataBytes(cards));
-        std::cout << mervick::ForTerminal("Wrote " + std::to_string(cards.size()) + " cards to " +
-                                          mervick::PathForMessage(mervick::PathFromBytes(output)))
+        std::cout << mervick::MessageToUtf8("Wrote " + std::to_string(cards.size()) + " cards to " +
+                                            mervick::PathForMessage(mervick::PathFromBytes(output)))
                   << '\n';
         return 0;
     } catch (const std::exception& error) {
-        std::cerr << mervick::ForTerminalLines(std::string("mervick-carddata: ") + error.what())
+        std::cerr << mervick::MessageToUtf8(std::string("mervick-carddata: ") + error.what())
                   << '\n';
         return 1;
     }

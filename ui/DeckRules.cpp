@@ -160,13 +160,13 @@ void TDeckRulesForm::ShowStartDeck(const std::optional<std::filesystem::path>& f
 
 void TDeckRulesForm::Report(const std::exception& error) {
     if (const auto* load = dynamic_cast<const DeckFileError*>(&error)) {
-        m_desktop.showMessage(this, ToDisplay(load->message()),
-                              ToDisplay(EscapeControlBytes(load->what())));
+        m_desktop.showMessage(this, MessageToDisplay(load->message()),
+                              MessageToDisplay(EscapeMessageControlBytes(load->what())));
     } else {
         // Core's cause names the file, the line and the card in lower case,
         // as the command line prints it under its own first line.
         m_desktop.showMessage(this, QStringLiteral("The deck to start from cannot be used."),
-                              ToDisplay(EscapeControlBytes(error.what())));
+                              MessageToDisplay(EscapeMessageControlBytes(error.what())));
     }
 }
 

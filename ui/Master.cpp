@@ -47,6 +47,7 @@
 #include <mervick/messages.h>
 #include <mervick/native_path.h>
 #include <mervick/system_error.h>
+#include <mervick/terminal_text.h>
 
 #include "About.h"
 #include "DeckRules.h"
@@ -148,7 +149,7 @@ void SetListHeading(QLabel& heading, QListView& list) {
 /// A cause from the core as a message box's detail: its control bytes
 /// escaped, so no quoted text breaks the detail over lines or cuts it short.
 QString Detail(std::string_view cause) {
-    return ToDisplay(EscapeControlBytes(cause));
+    return MessageToDisplay(EscapeMessageControlBytes(cause));
 }
 
 }  // namespace
@@ -407,18 +408,20 @@ void TMasterForm::FormCreate(const std::filesystem::path& programDirectory) {
     const Locations locations = FindLocations(programDirectory, LocationEnvironment::FromProcess());
     // A refused settings folder is no failure of the player's: a line for
     // whoever started the program, nothing in the window.
-    m_settings = PlayerSettings(
-        locations, [](const std::string& line) { std::fputs((line + "\n").c_str(), stderr); });
+    m_settings = PlayerSettings(locations, [](const std::string& line) {
+        std::fputs((MessageToUtf8(line) + "\n").c_str(), stderr);
+    });
     if (!locations.userCardDataProblem.empty()) {
-        std::fputs(("mervick: " + locations.userCardDataProblem + "\n").c_str(), stderr);
+        std::fputs((MessageToUtf8("mervick: " + locations.userCardDataProblem) + "\n").c_str(),
+                   stderr);
     }
     m_installed = locations.installed;
     if (!m_global.StartupCheck(locations.programDirectory, locations.cardDataFile)) {
         // The window is not placed yet: a box over it would stand in the
         // screen's corner, so this one is centred on the screen instead.
         const std::string& problem = m_global.StartupProblem();
-        m_desktop.showMessage(nullptr,
-                              ToDisplay(problem.empty() ? kMissingCardDataMessage : problem));
+        m_desktop.showMessage(
+            nullptr, MessageToDisplay(problem.empty() ? kMissingCardDataMessage : problem));
         OpenButton->setEnabled(false);
     }
     CentreOnScreenOnceFramed(*this, m_desktop.screenSize(), m_desktop.availableArea());
@@ -624,7 +627,7 @@ void TMasterForm::LoadFailed(const DeckFileError& error) {
     SaveButton->setEnabled(false);
     m_state.rules = {};
     ShowRules();
-    m_desktop.showMessage(this, ToDisplay(error.message()), Detail(error.what()));
+    m_desktop.showMessage(this, MessageToDisplay(error.message()), Detail(error.what()));
 }
 
 void TMasterForm::AssetLimitChange() {

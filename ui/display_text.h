@@ -9,6 +9,7 @@
 #include <QValidator>
 
 #include <mervick/deck_build.h>
+#include <mervick/terminal_text.h>
 
 class QLocale;
 
@@ -17,6 +18,15 @@ namespace mervick::ui {
 /// Bytes to widget text; each byte becomes the character of the same code.
 inline QString ToDisplay(std::string_view bytes) {
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+/// A message of the core (messages.h, an error's text) to widget text: its
+/// single bytes as ToDisplay shows them, a folder's characters beyond
+/// Latin-1 as the system spells them, control characters escaped and line
+/// ends kept.
+inline QString MessageToDisplay(std::string_view message) {
+    const std::string text = MessageToUtf8(message);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 /// Widget text back to bytes. Characters above 255 (typed by the player,

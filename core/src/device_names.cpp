@@ -51,7 +51,9 @@ std::string ReservedDeviceName(std::string_view bytes) {
         return "";
     }
     const std::string_view number = std::string_view(upper).substr(3);
-    if (number.size() == 1 && number[0] >= '1' && number[0] <= '9') {
+    // COM0 and LPT0 too: Windows 11 keeps them, and a name must not save on
+    // one Windows and open a port on another.
+    if (number.size() == 1 && number[0] >= '0' && number[0] <= '9') {
         return upper;
     }
     // The superscript digits one, two and three (UTF-8), which Windows takes
@@ -69,11 +71,27 @@ std::string ReservedDeviceName(std::string_view bytes) {
     return "";
 }
 
+bool NamesAStream(std::string_view bytes) {
+    std::string_view rest = bytes;
+    if (rest.size() >= 4 && IsSeparator(rest[0]) && IsSeparator(rest[1]) &&
+        (rest[2] == '?' || rest[2] == '.') && IsSeparator(rest[3])) {
+        rest.remove_prefix(4);
+    }
+    if (rest.size() >= 2 && rest[1] == ':' && Upper(rest[0]) >= 'A' && Upper(rest[0]) <= 'Z') {
+        rest.remove_prefix(2);
+    }
+    return rest.find(':') != std::string_view::npos;
+}
+
 std::string UnusableNameProblem(const std::filesystem::path& path) {
     if constexpr (kDeviceNamesReserved) {
         const std::string device = ReservedDeviceName(PathBytes(path));
         if (!device.empty()) {
             return device + " is a device name Windows reserves";
+        }
+        if (NamesAStream(PathBytes(path))) {
+            return "a colon makes it a hidden stream of another file on Windows, not a file of "
+                   "its own";
         }
         const std::filesystem::path parts = path.relative_path();
         for (auto part = parts.begin(); part != parts.end(); ++part) {

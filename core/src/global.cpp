@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <mervick/errors.h>
+#include <mervick/file_io.h>
 #include <mervick/global.h>
 #include <mervick/system_error.h>
 
@@ -113,6 +114,14 @@ CardDataPathState JudgeCardDataPath(const std::filesystem::path& path) {
     constexpr std::string_view kUse = "Cannot use";
     switch (status.type()) {
         case fs::file_type::regular:
+            // A file it may not read, or one another program holds open
+            // without sharing it, is there all the same: its reason is the
+            // card data's, never a deck list's.
+            try {
+                InputFile file(path);
+            } catch (const IoError& failure) {
+                return {CardDataPathState::Kind::Unusable, failure.what()};
+            }
             return {CardDataPathState::Kind::Present, ""};
         case fs::file_type::not_found:
             return {CardDataPathState::Kind::Missing, ""};

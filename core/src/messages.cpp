@@ -1,11 +1,12 @@
 #include <algorithm>
 
 #include <mervick/messages.h>
+#include <mervick/terminal_text.h>
 
 namespace mervick {
 
 std::string InvalidDeckFileMessage(std::string_view path) {
-    return "File '" + EscapeControlBytes(path) + "' is not a valid deck file.";
+    return "File '" + EscapeMessageControlBytes(path) + "' is not a valid deck file.";
 }
 
 std::string EscapeControlBytes(std::string_view bytes) {

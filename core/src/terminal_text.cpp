@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include <mervick/messages.h>
 #include <mervick/terminal_text.h>
 
@@ -18,7 +20,179 @@ bool IsC1Control(unsigned char byte) {
     return byte >= 0x80 && byte < 0xA0;
 }
 
+void AppendCodePoint(std::string& out, char32_t character) {
+    const auto c = static_cast<std::uint32_t>(character);
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+/// One single byte of a message or a name as a terminal may show it.
+void AppendShown(std::string& out, unsigned char byte) {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    if (byte < 0x20 || byte == 0x7F) {
+        const char c = static_cast<char>(byte);
+        out += EscapeControlBytes(std::string_view(&c, 1));
+    } else if (IsC1Control(byte)) {
+        // Written in the same style as the core escapes the C0 controls.
+        out += "\\x";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0x0F];
+    } else {
+        AppendUtf8(out, byte);
+    }
+}
+
+/// The length of the wide text run that begins at `at` (marks included),
+/// or 0 when there is none there or it holds anything not safe to show.
+std::size_t WideTextRun(std::string_view message, std::size_t at) {
+    if (message[at] != kWideTextBegin) {
+        return 0;
+    }
+    const std::size_t end = message.find(kWideTextEnd, at + 1);
+    if (end == std::string_view::npos || end == at + 1) {
+        return 0;
+    }
+    const std::string_view run = message.substr(at + 1, end - at - 1);
+    for (std::size_t i = 0; i < run.size();) {
+        std::uint32_t codePoint = 0;
+        const std::size_t length = detail::DecodeUtf8(run, i, codePoint);
+        if (length == 0 || codePoint <= 0xFF || !IsSafeToShow(codePoint)) {
+            return 0;
+        }
+        i += length;
+    }
+    return end - at + 1;
+}
+
 }  // namespace
+
+namespace detail {
+
+std::size_t DecodeUtf8(std::string_view bytes, std::size_t at, std::uint32_t& codePoint) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    std::uint32_t minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, codePoint = lead & 0x1Fu, minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, codePoint = lead & 0x0Fu, minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, codePoint = lead & 0x07u, minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (at + length > bytes.size()) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) {
+            return 0;
+        }
+        codePoint = (codePoint << 6) | (byte(i) & 0x3Fu);
+    }
+    const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
+    if (codePoint < minimum || codePoint > 0x10FFFF || surrogate) {
+        return 0;
+    }
+    return length;
+}
+
+}  // namespace detail
+
+bool IsSafeToShow(char32_t character) {
+    const auto c = static_cast<std::uint32_t>(character);
+    struct Range {
+        std::uint32_t first;
+        std::uint32_t last;
+    };
+    // Controls, and the format characters that reorder the text around
+    // them (U+202E shows "txt.exe" as "exe.txt"), hide text, or break a
+    // line where the message has none.
+    static constexpr Range kUnsafe[] = {
+        {0x0000, 0x001F},   {0x007F, 0x009F},   {0x0600, 0x0605},   {0x061C, 0x061C},
+        {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x180E, 0x180E},   {0x200B, 0x200B},
+        {0x200E, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x206F},   {0xD800, 0xDFFF},
+        {0xFDD0, 0xFDEF},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0xFFFE, 0xFFFF},
+        {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE007F},
+    };
+    if (c > 0x10FFFF) {
+        return false;
+    }
+    for (const Range& range : kUnsafe) {
+        if (c >= range.first && c <= range.last) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void AppendToMessage(std::string& message, char32_t character) {
+    const auto c = static_cast<std::uint32_t>(character);
+    if (!IsSafeToShow(character)) {
+        if (c < 0x80) {
+            const char byte = static_cast<char>(c);
+            message += EscapeControlBytes(std::string_view(&byte, 1));
+        } else {
+            char escaped[16];
+            const int length = std::snprintf(escaped, sizeof escaped, "\\u{%x}", c);
+            message.append(escaped, static_cast<std::size_t>(length));
+        }
+    } else if (c <= 0xFF) {
+        message += static_cast<char>(c);
+    } else {
+        if (!message.empty() && message.back() == kWideTextEnd) {
+            message.pop_back();
+        } else {
+            message += kWideTextBegin;
+        }
+        AppendCodePoint(message, character);
+        message += kWideTextEnd;
+    }
+}
+
+std::string MessageToUtf8(std::string_view message) {
+    std::string out;
+    out.reserve(message.size());
+    for (std::size_t at = 0; at < message.size();) {
+        if (const std::size_t run = WideTextRun(message, at); run != 0) {
+            out.append(message.substr(at + 1, run - 2));
+            at += run;
+        } else if (message[at] == '\n') {
+            out += '\n';
+            ++at;
+        } else {
+            AppendShown(out, static_cast<unsigned char>(message[at]));
+            ++at;
+        }
+    }
+    return out;
+}
+
+std::string EscapeMessageControlBytes(std::string_view message) {
+    std::string out;
+    out.reserve(message.size());
+    for (std::size_t at = 0; at < message.size();) {
+        const std::size_t run = WideTextRun(message, at);
+        const std::size_t length = run != 0 ? run : 1;
+        out += run != 0 ? message.substr(at, length) : EscapeControlBytes(message.substr(at, 1));
+        at += length;
+    }
+    return out;
+}
 
 std::string Latin1ToUtf8(std::string_view bytes) {
     std::string out;
@@ -30,19 +204,10 @@ std::string Latin1ToUtf8(std::string_view bytes) {
 }
 
 std::string ForTerminal(std::string_view bytes) {
-    constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(bytes.size());
-    for (const char c : EscapeControlBytes(bytes)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (IsC1Control(byte)) {
-            // Written in the same style as the core escapes the C0 controls.
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0x0F];
-        } else {
-            AppendUtf8(out, byte);
-        }
+    for (const char c : bytes) {
+        AppendShown(out, static_cast<unsigned char>(c));
     }
     return out;
 }

@@ -161,8 +161,13 @@ Section "Install"
 
     InitPluginsDir
     File "/oname=$PLUGINSDIR\${CARD_DATA}" "${SOURCE}\${CARD_DATA}"
+    ; A note of an earlier uninstall tells of a file this install may no
+    ; longer keep.
+    Delete "$INSTDIR\${UNINSTALL_LOG}"
+    ; UTF-16 with its byte order mark: the folder's name is written whole,
+    ; whatever the system's code page (FileWrite would write its "?").
     FileOpen $9 "$INSTDIR\${INSTALL_LOG}" w
-    FileWrite $9 "${TITLE} ${VERSION} was installed in $INSTDIR.$\r$\n"
+    FileWriteUTF16LE /BOM $9 "${TITLE} ${VERSION} was installed in $INSTDIR.$\r$\n"
     StrCpy $0 1
     ${If} ${FileExists} "$INSTDIR\${CARD_DATA}"
         Call IsSample
@@ -173,12 +178,12 @@ Section "Install"
         Call CardDataIdentity
         Pop $0
         WriteRegStr HKLM "${UNINSTALL_KEY}" "SampleCardData" "$0"
-        FileWrite $9 "It put the sample card data file ${CARD_DATA} beside the programs.$\r$\n"
+        FileWriteUTF16LE $9 "It put the sample card data file ${CARD_DATA} beside the programs.$\r$\n"
     ${Else}
         DetailPrint "Kept your own $INSTDIR\${CARD_DATA}: it is not the sample."
-        FileWrite $9 "It kept the ${CARD_DATA} it found beside the programs: that file differs$\r$\n"
-        FileWrite $9 "from the sample card data, so it is yours. It was not replaced, and the$\r$\n"
-        FileWrite $9 "uninstaller will not remove it.$\r$\n"
+        FileWriteUTF16LE $9 "It kept the ${CARD_DATA} it found beside the programs: that file differs$\r$\n"
+        FileWriteUTF16LE $9 "from the sample card data, so it is yours. It was not replaced, and the$\r$\n"
+        FileWriteUTF16LE $9 "uninstaller will not remove it.$\r$\n"
     ${EndIf}
     FileClose $9
 
@@ -214,6 +219,9 @@ Section "Uninstall"
     ; other files. The per-user settings and card data stay, as they are the
     ; player's own.
     !include "${UNINSTALL_LIST}"
+    ; Written again below only when this uninstall keeps a file: a note
+    ; left by an earlier one may speak of a file that is gone.
+    Delete "$INSTDIR\${UNINSTALL_LOG}"
     InitPluginsDir
     File "/oname=$PLUGINSDIR\${CARD_DATA}" "${SOURCE}\${CARD_DATA}"
     ${If} ${FileExists} "$INSTDIR\${CARD_DATA}"
@@ -225,8 +233,8 @@ Section "Uninstall"
             ; The folder stays for the player's file; a note says why.
             DetailPrint "Kept your own $INSTDIR\${CARD_DATA}: it is not the sample."
             FileOpen $9 "$INSTDIR\${UNINSTALL_LOG}" w
-            FileWrite $9 "${TITLE} was removed. It kept ${CARD_DATA} here: that file differs$\r$\n"
-            FileWrite $9 "from the sample card data it installed, so it is yours.$\r$\n"
+            FileWriteUTF16LE /BOM $9 "${TITLE} was removed. It kept ${CARD_DATA} here: that file differs$\r$\n"
+            FileWriteUTF16LE $9 "from the sample card data it installed, so it is yours.$\r$\n"
             FileClose $9
         ${EndIf}
     ${EndIf}

@@ -21,6 +21,7 @@
 #include <mervick/deck_build.h>
 #include <mervick/deck_rules.h>
 #include <mervick/global.h>
+#include <mervick/native_path.h>
 #include <mervick/refine_vars.h>
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -974,6 +975,43 @@ TEST(CliNames, Latin1NamesBecomeUtf8) {
     EXPECT_NE(plain.out.find("2    Caf\u00E9 \u00FF\\x80"), std::string::npos) << plain.out;
 }
 
+// A player's folder named in any script is named in the messages by its own
+// letters (a Windows console gets them through its UTF-16 path); only what
+// would turn the line around is escaped.
+TEST(CliNames, FoldersOfEveryScriptAreNamedByTheirOwnLetters) {
+    ScratchDir dir;
+    struct Case {
+        const char* folder;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"\xd0\x9f\xd1\x91\xd1\x82\xd1\x80", "\xd0\x9f\xd1\x91\xd1\x82\xd1\x80"},
+        {"\xce\x91\xce\xbb\xce\xad\xce\xbe\xce\xb7\xcf\x82",
+         "\xce\x91\xce\xbb\xce\xad\xce\xbe\xce\xb7\xcf\x82"},
+        {"\xc5\x81\xc3\xb3"
+         "d\xc5\xba",
+         "\xc5\x81\xc3\xb3"
+         "d\xc5\xba"},
+        {"\xe6\x97\xa5\xe6\x9c\xac", "\xe6\x97\xa5\xe6\x9c\xac"},
+        {"a\xe2\x80\xaegpj.exe", "a\\u{202e}gpj.exe"},
+    };
+    const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const fs::path folder = dir.Path() / mervick::PathFromBytes(c.folder);
+        fs::create_directory(folder);
+        const std::string shown = mervick::PathBytes(dir.Path()) + separator + c.shown + separator;
+        const CliRun saved = Cli({"build", kStarter, "--bases", "1", "--seed", "3", "--out",
+                                  mervick::PathBytes(folder / "deck.txt")});
+        EXPECT_EQ(saved.code, 0) << saved.err;
+        EXPECT_NE(saved.err.find("Saved 1 lines to '" + shown + "deck.txt'"), std::string::npos)
+            << saved.err;
+        const CliRun missing = Cli({"load", mervick::PathBytes(folder / "missing.txt")});
+        EXPECT_EQ(missing.code, 3);
+        EXPECT_NE(missing.err.find("'" + shown + "missing.txt'"), std::string::npos) << missing.err;
+    }
+}
+
 TEST(CliSave, OutNamesWhatEverKindOfFile) {
 #ifdef _WIN32
     GTEST_SKIP()
@@ -1145,6 +1183,8 @@ TEST(CliCards, WhatStandsInTheWayIsNamedNotCalledMissing) {
     fs::create_directory(dir / "closed");
     fs::permissions(dir / "closed", fs::perms::owner_all);  // nobody may not enter
     mervick::testing::WriteBytes(dir / "closed" / "cards.dat", CardDataBytes({Asset("Alpha")}));
+    mervick::testing::WriteBytes(dir / "private.dat", CardDataBytes({Asset("Alpha")}));
+    fs::permissions(dir / "private.dat", fs::perms::owner_read | fs::perms::owner_write);
     fs::create_directory(dir / "folder");
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
     struct Case {
@@ -1156,6 +1196,9 @@ TEST(CliCards, WhatStandsInTheWayIsNamedNotCalledMissing) {
     const Case cases[] = {
         {dir / "closed" / "cards.dat", true, 6,
          "Cannot open '" + (dir / "closed" / "cards.dat").string() + "': Permission denied\n"},
+        // A file there that cannot be read is no deck list's fault.
+        {dir / "private.dat", true, 6,
+         "Cannot open '" + (dir / "private.dat").string() + "': Permission denied\n"},
         {dir / "folder", false, 6,
          "Cannot use '" + (dir / "folder").string() + "': it is a folder, not a card data file\n"},
         {dir / "fifo", false, 6,

@@ -38,10 +38,11 @@ TEST(ReservedDeviceName, NamesTheDeviceWindowsWouldOpen) {
         // The superscript digits, as Latin-1 in the message.
         {"COM\xC2\xB9.txt", "COM\xB9"},
         {"lpt\xC2\xB3", "LPT\xB3"},
+        {"com0.txt", "COM0"},
+        {"LPT0", "LPT0"},
         // Names that only look like devices.
         {"null.txt", ""},
         {"console.txt", ""},
-        {"com0.txt", ""},
         {"com10.txt", ""},
         {"lpt", ""},
         {"com\xC2\xB4", ""},
@@ -69,6 +70,30 @@ std::string Repeated(const std::string& text, int times) {
     return repeated;
 }
 
+TEST(NamesAStream, AColonAfterTheDriveNamesAStream) {
+    struct Case {
+        const char* path;
+        bool stream;
+    };
+    const Case cases[] = {
+        {"ads.txt:s", true},
+        {"C:\\Decks\\deck.txt:hidden:$DATA", true},
+        {"C:deck.txt:s", true},
+        {"\\\\?\\C:\\Decks\\deck.txt:s", true},
+        {"decks:old\\deck.txt", true},
+        {"C:\\Decks\\deck.txt", false},
+        {"C:deck.txt", false},
+        {"c:/decks/deck.txt", false},
+        {"\\\\?\\C:\\Decks\\deck.txt", false},
+        {"\\\\.\\C:\\deck.txt", false},
+        {"\\\\server\\share\\deck.txt", false},
+        {"deck.txt", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(mervick::NamesAStream(c.path), c.stream) << c.path;
+    }
+}
+
 TEST(UnusableNameProblem, OnlyWhereTheSystemReservesTheNames) {
     const std::string limit = " characters long, more than the 255 a name may have on Windows";
     const std::string deep = Repeated("/" + std::string(199, 'd'), 20);  // 4000 characters
@@ -78,6 +103,9 @@ TEST(UnusableNameProblem, OnlyWhereTheSystemReservesTheNames) {
     };
     const Case cases[] = {
         {"Nul.TxT", "NUL is a device name Windows reserves"},
+        {"ads.txt:s",
+         "a colon makes it a hidden stream of another file on Windows, not a file of "
+         "its own"},
         {"deck.txt", ""},
         {"decks/" + std::string(255, 'n'), ""},
         {"decks/" + std::string(256, 'n'), "its name is 256" + limit},

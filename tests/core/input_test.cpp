@@ -20,7 +20,9 @@
 #include <mervick/errors.h>
 #include <mervick/global.h>
 #include <mervick/ini_file.h>
+#include <mervick/messages.h>
 #include <mervick/system_error.h>
+#include <mervick/terminal_text.h>
 
 #include "card_writer.h"
 
@@ -39,11 +41,11 @@ TEST(PathForMessage, ShowsEveryNameReadably) {
         {"/home/ann/decks/starter.txt", "/home/ann/decks/starter.txt"},
         {"/home/ann/caf\xc3\xa9/deck.txt", "/home/ann/caf\xe9/deck.txt"},  // UTF-8 é as Latin-1
         {"/home/ann/caf\xe9/deck.txt", "/home/ann/caf\\xE9/deck.txt"},     // not UTF-8
-        {"/tmp/\xe6\x97\xa5\xe6\x9c\xac", "/tmp/\\u{65e5}\\u{672c}"},      // beyond Latin-1
-        {"/tmp/a\nb\rc\x7f", "/tmp/a\\nb\\rc\\x7F"},                       // control bytes
-        {"/tmp/\xc3", "/tmp/\\xC3"},                                       // cut sequence
-        {"/tmp/\xed\xa0\x80", "/tmp/\\xED\\xA0\\x80"},                     // a surrogate
-        {"/tmp/\xc0\xaf", "/tmp/\\xC0\\xAF"},                              // overlong '/'
+        {"/tmp/\xe6\x97\xa5\xe6\x9c\xac", "/tmp/\x0e\xe6\x97\xa5\xe6\x9c\xac\x0f"},  // wide text
+        {"/tmp/a\nb\rc\x7f", "/tmp/a\\nb\\rc\\x7F"},    // control bytes
+        {"/tmp/\xc3", "/tmp/\\xC3"},                    // cut sequence
+        {"/tmp/\xed\xa0\x80", "/tmp/\\xED\\xA0\\x80"},  // a surrogate
+        {"/tmp/\xc0\xaf", "/tmp/\\xC0\\xAF"},           // overlong '/'
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -62,6 +64,67 @@ TEST(PathForMessage, ShowsEveryNameReadably) {
         EXPECT_EQ(std::string(error.what()),
                   "Cannot open '/nonexistent/caf\\xE9/deck.txt': No such file or directory");
     }
+}
+
+// What a terminal or a window shows of a message naming a folder: the
+// folder's own letters in whatever script, and escapes only where the name
+// would otherwise steer or disguise the text around it.
+TEST(PathForMessage, ShowsLettersOfEveryScriptAndEscapesTheUnsafe) {
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string shown;  // UTF-8
+    };
+    const Case cases[] = {
+        {"Cyrillic", "/home/\xd0\x9f\xd1\x91\xd1\x82\xd1\x80/deck.txt",
+         "/home/\xd0\x9f\xd1\x91\xd1\x82\xd1\x80/deck.txt"},
+        {"Greek", "/home/\xce\x91\xce\xbb\xce\xad\xce\xbe\xce\xb7\xcf\x82",
+         "/home/\xce\x91\xce\xbb\xce\xad\xce\xbe\xce\xb7\xcf\x82"},
+        // Latin-1's own "\xf3" between two letters beyond it.
+        {"Polish",
+         "/home/\xc5\x81\xc3\xb3"
+         "d\xc5\xba",
+         "/home/\xc5\x81\xc3\xb3"
+         "d\xc5\xba"},
+        {"Chinese", "/tmp/\xe6\x97\xa5\xe6\x9c\xac", "/tmp/\xe6\x97\xa5\xe6\x9c\xac"},
+        {"astral", "/tmp/\xf0\x9f\x82\xa1", "/tmp/\xf0\x9f\x82\xa1"},
+        {"control", "/tmp/a\x1b[31mb", "/tmp/a\\x1B[31mb"},
+        {"invalid byte", "/tmp/caf\xe9/\xd0", "/tmp/caf\\xE9/\\xD0"},
+        {"right-to-left override", "/tmp/\xe2\x80\xaegpj.exe", "/tmp/\\u{202e}gpj.exe"},
+        {"isolate",
+         "/tmp/a\xe2\x81\xa6"
+         "b",
+         "/tmp/a\\u{2066}b"},
+        {"line separator",
+         "/tmp/a\xe2\x80\xa8"
+         "b",
+         "/tmp/a\\u{2028}b"},
+        {"C1 control",
+         "/tmp/a\xc2\x85"
+         "b",
+         "/tmp/a\\u{85}b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string message = "Cannot open " + QuotedPath(c.path) + ": x";
+        EXPECT_EQ(MessageToUtf8(message), "Cannot open '" + c.shown + "': x");
+        // Escaping a whole message again changes nothing of a name's text.
+        EXPECT_EQ(MessageToUtf8(EscapeMessageControlBytes(message)), MessageToUtf8(message));
+    }
+}
+
+// A card name or a typed value is outside text too: it cannot pass for a
+// folder's letters, nor smuggle a control character through the marks.
+TEST(PathForMessage, NoOutsideTextForgesWideText) {
+    const std::string forged = "\x0e\xd0\x9f\x0f";
+    EXPECT_EQ(MessageToUtf8(Quoted(forged)), "'\\x0E\xc3\x90\\x9F\\x0F'");
+    EXPECT_EQ(MessageToUtf8(EscapeControlBytes(forged)), "\\x0E\xc3\x90\\x9F\\x0F");
+    EXPECT_EQ(ForTerminal(forged), "\\x0E\xc3\x90\\x9F\\x0F");
+    // Marks around what is unsafe to show, or around no UTF-8, show nothing
+    // but escapes.
+    EXPECT_EQ(MessageToUtf8("\x0e\xe2\x80\xae\x0f"), "\\x0E\xc3\xa2\\x80\xc2\xae\\x0F");
+    EXPECT_EQ(MessageToUtf8("\x0e\x1b\x0f"), "\\x0E\\x1B\\x0F");
+    EXPECT_EQ(MessageToUtf8("a\x0e"), "a\\x0E");
 }
 
 /// Runs `body` in a child process and fails when it does not end within

@@ -606,6 +606,9 @@ private slots:
         QTest::addColumn<QString>("deck");
         QTest::addColumn<QString>("detailStart");
         QTest::newRow("missing file") << "<b>missing</b>.txt" << QString();
+        // A name beyond Latin-1 reads as the system spells it.
+        QTest::newRow("Cyrillic name")
+            << QStringLiteral("\u041f\u0451\u0442\u0440.txt") << QString();
         QTest::newRow("bad count") << "bad.txt"
                                    << "line 2: 'xx' is not a valid integer value";
         // Control bytes in the detail are escaped: the CR LF of a blank line
@@ -654,6 +657,10 @@ private slots:
         QVERIFY(!m_desktop.messages[0].detail.isEmpty());
         QVERIFY2(m_desktop.messages[0].detail.startsWith(detailStart),
                  qPrintable(m_desktop.messages[0].detail));
+        if (detailStart.isEmpty()) {  // the file cannot be opened: the detail names it
+            QVERIFY2(m_desktop.messages[0].detail.contains(QDir::toNativeSeparators(path)),
+                     qPrintable(m_desktop.messages[0].detail));
+        }
         QVERIFY(Items(Child<QListView>(*m_form, "CardList")).isEmpty());
         QCOMPARE(Items(Child<QListView>(*m_form, "ResultList")), result);
         QCOMPARE(Child<QLineEdit>(*m_form, "TotalBox").text(), QStringLiteral("3"));

@@ -8,7 +8,10 @@
 # leaves the player's files. Installed again over a CardStat.Dat of the
 # player's own in the program folder, neither the installer nor the
 # uninstaller replaces or removes it, and both say so. The licences lie in
-# the installed folder and the portable zip.
+# the installed folder and the portable zip. The notes the installer and the
+# uninstaller leave are UTF-16 with a byte order mark, so one naming a folder
+# beyond the system's code page names it whole, and no note of an earlier
+# uninstall stays to speak of a file that is gone.
 #
 # Usage: installer_test.sh WINE_RUN SETUP_EXE ZIP SELECTION PREFIX
 set -euo pipefail
@@ -26,6 +29,17 @@ rm -rf "$prefix" "$prefix.lock"
 fail() {
     echo "FAILED: $*" >&2
     exit 1
+}
+log_text() {
+    iconv -f UTF-16 -t UTF-8 "$1"
+}
+# The uninstaller copies itself away and returns at once: this waits until
+# what it removes last is gone.
+wait_gone() {
+    for _ in $(seq 1 60); do
+        [ -e "$1" ] || break
+        sleep 1
+    done
 }
 
 "$wine_run" "$setup" /S
@@ -53,8 +67,8 @@ done
 
 # Installed again over itself: its own sample is no player's file.
 "$wine_run" "$setup" /S
-grep -q "put the sample card data file" "$folder/install.log" ||
-    fail "a reinstall took its own sample for the player's: $(cat "$folder/install.log")"
+log_text "$folder/install.log" | grep -q "put the sample card data file" ||
+    fail "a reinstall took its own sample for the player's: $(log_text "$folder/install.log")"
 
 # Installed mode: the sample first, then the player's own card data file.
 cli='C:\Program Files\Mervick\mervick-cli.exe'
@@ -98,8 +112,8 @@ for round in first second; do
     "$wine_run" "$setup" /S
     [ "$(md5sum <"$folder/CardStat.Dat")" = "$own_sum" ] ||
         fail "the $round install replaced the player's CardStat.Dat"
-    grep -q "kept the CardStat.Dat" "$folder/install.log" ||
-        fail "the $round install did not say it kept CardStat.Dat: $(cat "$folder/install.log")"
+    log_text "$folder/install.log" | grep -q "kept the CardStat.Dat" ||
+        fail "the $round install did not say it kept CardStat.Dat: $(log_text "$folder/install.log")"
 done
 "$wine_run" 'C:\Program Files\Mervick\Uninstall.exe' /S
 # Uninstall.exe goes last, after the note is written.
@@ -109,7 +123,33 @@ for _ in $(seq 1 60); do
 done
 [ "$(md5sum <"$folder/CardStat.Dat")" = "$own_sum" ] ||
     fail "the uninstaller removed the player's CardStat.Dat"
-grep -q "kept CardStat.Dat" "$folder/uninstall.log" || fail "the uninstaller did not say it kept it"
+log_text "$folder/uninstall.log" | grep -q "kept CardStat.Dat" ||
+    fail "the uninstaller did not say it kept it"
 left=$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')
 [ "$left" = "./CardStat.Dat ./uninstall.log " ] || fail "the uninstaller left $left"
+
+# The player takes that file away and installs again: the sample goes in,
+# and the earlier uninstall's note, which speaks of a file now gone, goes.
+rm "$folder/CardStat.Dat"
+"$wine_run" "$setup" /S
+[ ! -e "$folder/uninstall.log" ] ||
+    fail "the install kept an earlier uninstall's note: $(log_text "$folder/uninstall.log")"
+# One left by an older installer, as it wrote them, goes with the uninstall.
+printf 'Zelvane Mervick was removed. It kept CardStat.Dat here\r\n' >"$folder/uninstall.log"
+"$wine_run" 'C:\Program Files\Mervick\Uninstall.exe' /S
+wait_gone "$folder"
+[ ! -e "$folder" ] || fail "the uninstaller left $(cd "$folder" && find . -mindepth 1 | tr '\n' ' ')"
+
+# A folder named beyond the system's code page: the note names it whole.
+# The locale only carries the name into Wine.
+LC_ALL=C.UTF-8 "$wine_run" "$setup" /S '/D=C:\Игры\Mervick'
+other="$prefix/drive_c/Игры/Mervick"
+[ -f "$other/mervick-cli.exe" ] || fail "nothing was installed in C:\\Игры\\Mervick"
+[ "$(head -c 2 "$other/install.log" | od -An -tx1 | tr -d ' ')" = fffe ] ||
+    fail "install.log has no UTF-16 byte order mark"
+log_text "$other/install.log" | grep -qF 'was installed in C:\Игры\Mervick.' ||
+    fail "install.log misnames the folder: $(log_text "$other/install.log" || od -c "$other/install.log")"
+LC_ALL=C.UTF-8 "$wine_run" 'C:\Игры\Mervick\Uninstall.exe' /S
+wait_gone "$other"
+[ ! -e "$other" ] || fail "the uninstaller left $(find "$other" | head -5)"
 echo "installed, used and uninstalled; the player's CardStat.Dat kept"

@@ -301,20 +301,30 @@ TEST(WindowsReservedNames, AreNeitherSavedNorLoaded) {
     Scratch scratch;
     struct Case {
         std::wstring name;
-        std::string device;
+        std::string reason;
     };
-    const std::array<Case, 6> cases = {{
-        {L"nul.txt", "NUL"},
-        {L"Nul.TxT", "NUL"},
-        {L"con.txt", "CON"},
-        {L"com1.txt", "COM1"},
-        {L"aux. ", "AUX"},
-        {L"LPT\u00b9.deck", "LPT\xB9"},
+    const std::string reserved = " is a device name Windows reserves";
+    const std::array<Case, 10> cases = {{
+        {L"nul.txt", "NUL" + reserved},
+        {L"Nul.TxT", "NUL" + reserved},
+        {L"con.txt", "CON" + reserved},
+        {L"com1.txt", "COM1" + reserved},
+        {L"aux. ", "AUX" + reserved},
+        {L"LPT\u00b9.deck", "LPT\xB9" + reserved},
+        {L"com0.txt", "COM0" + reserved},
+        {L"LPT0", "LPT0" + reserved},
+        // An NTFS stream of ads.txt, which no folder shows.
+        {L"ads.txt:s",
+         "a colon makes it a hidden stream of another file on Windows, not a file "
+         "of its own"},
+        {L"ads.txt:s:$DATA",
+         "a colon makes it a hidden stream of another file on Windows, not a "
+         "file of its own"},
     }};
     for (const Case& c : cases) {
         const fs::path path = scratch / c.name;
         SCOPED_TRACE(mervick::PathBytes(path));
-        const std::string reason = ": " + c.device + " is a device name Windows reserves";
+        const std::string reason = ": " + c.reason;
         EXPECT_EQ(Message([&] { mervick::ReplaceFile(path, "1\tDrop Cache\r\n"); }),
                   "Cannot save " + mervick::QuotedPath(path) + reason);
         EXPECT_EQ(Message([&] { mervick::InputFile file(path); }),
@@ -381,6 +391,26 @@ TEST(WindowsCardData, TandrelMayRewriteTheFileWhileACommandRuns) {
     EXPECT_TRUE(next.CardLookup("Alpha"));
 }
 
+// Another program that opened the card data file without sharing it keeps
+// every command from reading it: that is the card data's problem, with the
+// system's reason, never a deck list that is not valid.
+TEST(WindowsCardData, AFileAnotherProgramLockedIsACardDataProblem) {
+    Scratch scratch;
+    const fs::path path = scratch / L"CardStat.Dat";
+    Write(path, mervick::tools::CardDataBytes({{.name = "Alpha"}}));
+    HANDLE holder =
+        ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE) << ::GetLastError();
+    const auto run = mervick::testing::RunProgram(
+        mervick::PathBytes(fs::absolute(MERVICK_CLI)),
+        {"--cards", mervick::PathBytes(path), "load",
+         mervick::PathBytes(fs::absolute(MERVICK_SAMPLE_DATA_DIR "/selections/starter.txt"))});
+    ::CloseHandle(holder);
+    EXPECT_EQ(run.code, 6) << run.err;
+    EXPECT_EQ(run.err, "Cannot open " + mervick::QuotedPath(path) + ": " +
+                           Text(ERROR_SHARING_VIOLATION) + "\n");
+}
+
 // --- The program folder -----------------------------------------------------
 
 TEST(WindowsProgramFolder, IsWhereTheBuildPutTheCardDataBesideTheProgram) {
@@ -445,9 +475,10 @@ TEST(WindowsCommandLine, ArgumentsBeyondTheCodePageReachTheProgramWhole) {
                       "--seed", "5", "--out", mervick::PathBytes(deck)});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(Read(deck).substr(0, 2), "1\t");
-    // The message names the file readably, its characters beyond Latin-1
-    // escaped, whatever the console's code page.
-    EXPECT_NE(run.err.find("Zo\xc3\xab \\u{65e5}\\u{672c}"), std::string::npos) << run.err;
+    // The message names the file by its own letters, whatever the console's
+    // code page.
+    EXPECT_NE(run.err.find("Zo\xc3\xab \xe6\x97\xa5\xe6\x9c\xac x.txt"), std::string::npos)
+        << run.err;
 }
 
 // --- Paths as Windows writes them -------------------------------------------
@@ -545,6 +576,31 @@ TEST(WindowsPaths, ASaveNamesTheFileWindowsWrote) {
             << run.err;
         EXPECT_EQ(Read(c.file).substr(0, 2), "1\t");
     }
+    // --out-dir names the folder Windows wrote into in the same way.
+    fs::create_directory(scratch / L"plain2");
+    const std::array<Case, 2> folders = {{
+        {drive + L"plain2", here + L"plain2"},
+        {L"plain2. ", here + L"plain2"},
+    }};
+    for (const Case& c : folders) {
+        SCOPED_TRACE(mervick::BytesFromWide(c.out));
+        const auto run = mervick::testing::RunProgram(
+            cli, {"build", starter, "--assets", "2", "--seed", "5", "--decks", "2", "--out-dir",
+                  mervick::BytesFromWide(c.out), "--force"});
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_TRUE(run.err.ends_with(" decks to " + mervick::QuotedPath(c.file) + "\n"))
+            << run.err;
+        EXPECT_EQ(Read(c.file + L"\\deck-2.txt").substr(0, 2), "1\t");
+    }
+    const auto noFolder = mervick::testing::RunProgram(
+        cli, {"build", starter, "--assets", "2", "--seed", "5", "--decks", "2", "--out-dir",
+              mervick::BytesFromWide(drive + L"missing")});
+    EXPECT_EQ(noFolder.code, 5) << noFolder.err;
+    EXPECT_NE(
+        noFolder.err.find("Cannot save " + mervick::QuotedPath(here + L"missing\\deck-1.txt")),
+        std::string::npos)
+        << noFolder.err;
+
     // A failure names the same file.
     const auto failed = mervick::testing::RunProgram(
         cli, {"build", starter, "--assets", "2", "--seed", "5", "--out", "missing\\deck.txt."});

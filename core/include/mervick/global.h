@@ -93,13 +93,14 @@ int CompareNames(std::string_view a, std::string_view b) noexcept;
 /// What stands at a card data path, judged without opening it.
 struct CardDataPathState final {
     enum class Kind : std::uint8_t {
-        Present,   ///< a regular file (links followed)
+        Present,   ///< a regular file the user may open (links followed)
         Missing,   ///< nothing, or a folder on the way missing
         Unusable,  ///< something that is not a card data file, or out of reach
     };
     Kind kind = Kind::Missing;
     /// For Unusable, why, naming the file: "Cannot open '…': Permission
-    /// denied" (a folder on the way the user may not enter), "Cannot use
+    /// denied" (a folder on the way the user may not enter, a file the user
+    /// may not read or another program holds locked), "Cannot use
     /// '…': it is a folder, not a card data file", "…: it is a FIFO, …".
     std::string problem;
 };

@@ -21,12 +21,15 @@ int LastSystemError() noexcept;
 /// A path as the program's messages show it. Messages are single-byte
 /// text (shown as Latin-1, like card names), while paths are bytes in
 /// whatever encoding the folder was named in: UTF-8 sequences whose
-/// characters Latin-1 holds become that character, other characters are
-/// shown as "\u{65e5}", and bytes that are not UTF-8 or are control bytes
-/// as "\xE9". So no name turns into replacement characters, and none can
-/// break a message over lines. A backslash in a name is shown as "\\", as
-/// Quoted shows it, so "caf\xE9" is a name with a byte that is no UTF-8 and
-/// "caf\\xE9" one with a backslash; on Windows, whose separator it is,
+/// characters Latin-1 holds become that character, other characters that
+/// are safe to show travel as wide text (terminal_text.h), so a terminal or
+/// a window shows a Cyrillic or Chinese folder name as itself. Bytes that are
+/// not UTF-8 or are control bytes are shown as "\xE9", and format
+/// characters that would reorder or hide the text (U+202E) as "\u{202e}".
+/// So no name turns into replacement characters, none can break a message
+/// over lines or disguise itself. A backslash in a name is shown as "\\",
+/// as Quoted shows it, so "caf\xE9" is a name with a byte that is no UTF-8
+/// and "caf\\xE9" one with a backslash; on Windows, whose separator it is,
 /// it stays one.
 std::string PathForMessage(const std::filesystem::path& path);
 

@@ -1,29 +1,33 @@
 // System error texts on Windows: GetLastError() codes, worded by the system.
 
-#include <cstdio>
 #include <string>
 #include <windows.h>
 
 #include <mervick/system_error.h>
+#include <mervick/terminal_text.h>
 
 namespace mervick {
 namespace {
 
-/// Message text is single-byte (Latin-1); a character beyond it is shown
-/// by its number, as PathForMessage does.
+/// Message text is single-byte; characters beyond Latin-1 travel in it as
+/// wide text, as PathForMessage writes them, so a system worded in Greek
+/// or Chinese reads as itself.
 std::string MessageTextFromWide(std::wstring_view wide) {
     std::string text;
-    for (const wchar_t c : wide) {
-        const auto unit = static_cast<unsigned>(static_cast<char16_t>(c));
+    for (std::size_t at = 0; at < wide.size(); ++at) {
+        char32_t unit = static_cast<char16_t>(wide[at]);
         if (unit < 0x20) {
             text += ' ';
-        } else if (unit < 0x100) {
-            text += static_cast<char>(unit);
-        } else {
-            char escaped[16];
-            std::snprintf(escaped, sizeof escaped, "\\u{%x}", unit);
-            text += escaped;
+            continue;
         }
+        if (unit >= 0xD800 && unit <= 0xDBFF && at + 1 < wide.size()) {
+            const char32_t low = static_cast<char16_t>(wide[at + 1]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                ++at;
+            }
+        }
+        AppendToMessage(text, unit);
     }
     return text;
 }
