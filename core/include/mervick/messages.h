@@ -19,6 +19,9 @@ inline constexpr std::string_view kMissingCardDataMessage =
 inline constexpr std::string_view kBuildProblemMessage =
     "Problem generating deck. Please check that the settings do not conflict.";
 
+/// Said after a build of several decks fails, under what ran out.
+inline constexpr std::string_view kNoDeckSavedMessage = "No deck was saved.";
+
 /// "File '<path>' is not a valid deck file." for a path as PathForMessage
 /// shows it (its escapes kept as they are; control bytes are escaped).
 std::string InvalidDeckFileMessage(std::string_view path);
