@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
 
 #include <mervick/deck_list.h>
 #include <mervick/deck_save.h>
@@ -94,19 +93,6 @@ std::vector<std::filesystem::path> SeveralDeckPaths(const std::filesystem::path&
         paths.push_back(folder / SeveralDeckFileName(deck));
     }
     return paths;
-}
-
-std::vector<std::filesystem::path> ExistingSeveralDeckPaths(const std::filesystem::path& folder,
-                                                            std::int32_t decks) {
-    std::vector<std::filesystem::path> existing;
-    for (const std::filesystem::path& path : SeveralDeckPaths(folder, decks)) {
-        std::error_code error;
-        if (std::filesystem::symlink_status(path, error).type() !=
-            std::filesystem::file_type::not_found) {
-            existing.push_back(path);
-        }
-    }
-    return existing;
 }
 
 std::vector<std::filesystem::path> JudgeSeveralDeckPaths(const std::filesystem::path& folder,

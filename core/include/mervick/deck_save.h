@@ -50,11 +50,6 @@ std::filesystem::path SaveDeckFile(
 std::vector<std::filesystem::path> SeveralDeckPaths(const std::filesystem::path& folder,
                                                     std::int32_t decks);
 
-/// Those of SeveralDeckPaths that name something already (a link, dangling
-/// or not, included).
-std::vector<std::filesystem::path> ExistingSeveralDeckPaths(const std::filesystem::path& folder,
-                                                            std::int32_t decks);
-
 /// Every path of SeveralDeckPaths(folder, decks) judged by JudgeTarget
 /// (file_writer.h) before anything is written: with `replace`, under
 /// ExistingFile::OwnRegularFile, otherwise under Refuse. Returns the paths

@@ -58,6 +58,16 @@ OpenedForWriting OpenForWriting(const fs::path& path) {
     // Neither truncates nor waits.
     opened.file = OpenName(full, GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL);
     if (opened.file.IsValid()) {
+        // Windows refuses a read-only file here; Wine run as root opens it
+        // all the same, so the attribute is asked as well.
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (::GetFileType(opened.file.Get()) == FILE_TYPE_DISK &&
+            ::GetFileInformationByHandle(opened.file.Get(), &info) != 0 &&
+            (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            opened.file.Close();
+            opened.error = ERROR_ACCESS_DENIED;
+            opened.failure = OpenFailure::Other;
+        }
         return opened;
     }
     opened.error = LastSystemError();
