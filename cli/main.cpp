@@ -620,8 +620,8 @@ int Main(int argc, char** argv) {
                               ->needs(decks);
     build
         ->add_flag("--force", options.force,
-                   "With --out-dir, replace deck-N.txt files of your own that are there (never a "
-                   "link, FIFO, device or another user's file)")
+                   "With --out-dir, replace deck-N.txt files of your own that you may write "
+                   "(never a link, FIFO, device, read-only or another user's file)")
         ->needs(outDir);
     decks->excludes("--out");
 

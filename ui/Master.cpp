@@ -900,9 +900,22 @@ void TMasterForm::SeveralDecks1Click() {
     m_severalFolder = m_severalForm->Folder();
     const std::filesystem::path target = ToPath(m_severalFolder);
     const QString shownFolder = QDir::toNativeSeparators(m_severalFolder);
+    BuildRequest request =
+        MakeBuildRequest(FromDisplay(HqChoice()), LimitValues(m_state.limits),
+                         DeckRandom::SeedFromClock(), LocaleNameOrder(QLocale()));
+    request.rules = m_state.rules;
+    std::vector<BuiltDeck> decks;
+    std::vector<std::filesystem::path> existing;
     try {
-        const std::vector<std::filesystem::path> existing =
-            ExistingSeveralDeckPaths(target, m_severalDecks);
+        {
+            const BusyCursor busy(m_desktop);
+            decks =
+                BuildDecks(m_state.selection, m_state.settings, m_global, request, m_severalDecks);
+            // Built, and every file there judged, before the player is asked
+            // anything: a question is only ever about files that a Yes will
+            // replace.
+            existing = JudgeSeveralDeckPaths(target, m_severalDecks, true);
+        }
         if (!existing.empty()) {
             QStringList names;
             for (const std::filesystem::path& path : existing) {
@@ -921,21 +934,30 @@ void TMasterForm::SeveralDecks1Click() {
         std::size_t saved = 0;
         {
             const BusyCursor busy(m_desktop);
-            BuildRequest request =
-                MakeBuildRequest(FromDisplay(HqChoice()), LimitValues(m_state.limits),
-                                 DeckRandom::SeedFromClock(), LocaleNameOrder(QLocale()));
-            request.rules = m_state.rules;
-            const std::vector<BuiltDeck> decks =
-                BuildDecks(m_state.selection, m_state.settings, m_global, request, m_severalDecks);
-            // Without a Yes nothing that is there is touched, not even a
-            // file that appeared since the look; with one, the core still
-            // replaces only the player's own plain files.
-            saved = SaveSeveralDecks(target, decks, !existing.empty()).size();
+            // Only the files the player agreed to are replaced; one that
+            // appeared since is left alone.
+            saved = SaveSeveralDecks(target, decks, existing).size();
         }
-        m_desktop.showMessage(
-            this, QStringLiteral("Saved %1 decks to '%2'.").arg(saved).arg(shownFolder));
+        RememberBuild(BuildCommand{.cards = m_global.CardDataPath(),
+                                   .selection = m_loadedFile,
+                                   .limits = request.limits,
+                                   .hqText = request.hqText,
+                                   .settings = m_state.settings,
+                                   .rules = request.rules,
+                                   .seed = request.seed,
+                                   .decks = m_severalDecks,
+                                   .outDir = FullPath(target)});
+        m_desktop.showMessage(this, QStringLiteral("Saved %1 decks to '%2' (seed %3).")
+                                        .arg(saved)
+                                        .arg(shownFolder)
+                                        .arg(request.seed));
     } catch (const BuildError& e) {
-        m_desktop.showMessage(this, ToDisplay(kBuildProblemMessage), Detail(e.what()));
+        // Which deck ran out of which type is said in the message itself.
+        m_desktop.showMessage(this,
+                              e.summary().empty()
+                                  ? ToDisplay(kBuildProblemMessage)
+                                  : ToDisplay(e.summary() + " " + std::string(kNoDeckSavedMessage)),
+                              Detail(e.what()));
     } catch (const std::exception& e) {
         m_desktop.showMessage(this, Detail(e.what()));
     }

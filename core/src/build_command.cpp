@@ -145,6 +145,12 @@ std::vector<std::string> BuildCommandArguments(const BuildCommand& command) {
         arguments.push_back("--start-from=" + PathBytes(command.rules.startFrom->file));
     }
     arguments.push_back("--seed=" + std::to_string(command.seed));
+    if (command.decks) {
+        arguments.push_back("--decks=" + std::to_string(*command.decks));
+        if (!command.outDir.empty()) {
+            arguments.push_back("--out-dir=" + PathBytes(command.outDir));
+        }
+    }
     const std::string selection = PathBytes(command.selection);
     if (!selection.empty() && selection.front() == '-') {
         arguments.emplace_back("--");

@@ -213,6 +213,60 @@ std::string DeckPrefix(std::int32_t deck, std::int32_t decks) {
                      : std::string();
 }
 
+/// How one type's Pool stood when it ran out in a deck.
+struct Shortage final {
+    std::string_view type;
+    std::int32_t deck = 1;
+    std::int32_t decks = 1;
+    std::int32_t limit = 0;
+    std::int64_t started = 0;    ///< this deck's copies from the deck to start from
+    std::uint64_t passed = 0;    ///< copies that pass the filters, in all
+    std::uint64_t reserved = 0;  ///< start copies taken out for every deck
+    std::uint64_t left = 0;      ///< copies left for this deck, before a cap
+    std::optional<std::int32_t> cap;
+    std::uint64_t allowed = 0;  ///< of `left`, what the cap allows
+};
+
+/// The cause of a Pool that ran out, naming what took the copies: the
+/// filters, the earlier decks, the deck to start from and the cap (only
+/// when it held copies back).
+BuildError ShortageError(const Shortage& s) {
+    const auto number = [](auto value) { return std::to_string(value); };
+    const std::string typeName(s.type);
+    const std::string capText =
+        s.cap && s.allowed < s.left
+            ? ", a cap of " + number(*s.cap) + " per card allows " + number(s.allowed)
+            : std::string();
+    if (s.decks == 1) {
+        return BuildError("no " + typeName + " left to draw: the limit asks for " +
+                          number(s.limit) + ", " + number(s.left) + " pass the filters" +
+                          (s.started > 0
+                               ? ", " + number(s.started) + " come from the deck to start from"
+                               : std::string()) +
+                          capText);
+    }
+    std::string cause = DeckPrefix(s.deck, s.decks) + "no " + typeName +
+                        " left to draw: the limit asks for " + number(s.limit);
+    if (s.started > 0) {
+        cause += " (" + number(s.started) + " of them from the deck to start from)";
+    }
+    cause += ", " + number(s.passed) + " pass the filters";
+    if (s.reserved > 0) {
+        cause += ", the deck to start from holds " + number(s.reserved) + " of them for the " +
+                 number(s.decks) + " decks";
+    }
+    const std::uint64_t taken = s.passed - s.reserved - s.left;
+    if (s.deck == 2) {
+        cause += ", deck 1 took " + number(taken);
+    } else if (s.deck > 2) {
+        cause += ", decks 1 to " + number(s.deck - 1) + " took " + number(taken);
+    }
+    cause += ", " + number(s.left) + (s.left == 1 ? " is" : " are") + " left for this deck";
+    cause += capText;
+    return BuildError(cause, "Deck " + number(s.deck) + " of " + number(s.decks) + " ran out of " +
+                                 typeName + " cards.");
+}
+
 }  // namespace
 
 BuiltDeck DrawDeck(PoolRuns pools, const std::vector<CardEntry>& hqList,
@@ -232,6 +286,10 @@ std::vector<BuiltDeck> DrawDecks(PoolRuns pools, const std::vector<CardEntry>& h
     // A start card's copies per deck, by card of the type's Pool; a card
     // that does not pass the filters has no copies there to take.
     std::array<std::vector<std::pair<std::uint32_t, std::uint64_t>>, 5> startCopies;
+    // By type, for the message of a Pool that runs out: the copies that pass
+    // the filters, and those the deck to start from holds for every deck.
+    std::array<std::uint64_t, 5> passedAll{};
+    std::array<std::uint64_t, 5> reservedAll{};
     for (const DrawType type : kDrawTypes) {
         std::vector<CardEntry>& pool = pools[Index(type)];
         // A run of no copies offers nothing to draw.
@@ -254,9 +312,11 @@ std::vector<BuiltDeck> DrawDecks(PoolRuns pools, const std::vector<CardEntry>& h
                 static_cast<std::uint64_t>(line.count);
         }
         // Every deck's start copies leave the Pool before the first draw.
+        passedAll[Index(type)] = typePool.left;
         for (const auto& [card, copies] : startCopies[Index(type)]) {
             TakeOut(typePool, card, copies * static_cast<std::uint64_t>(decks));
         }
+        reservedAll[Index(type)] = passedAll[Index(type)] - typePool.left;
         if (cap) {
             typePool.runsOf.resize(typePool.names.size());
             for (std::size_t run = 0; run < typePool.runs.size(); ++run) {
@@ -337,20 +397,16 @@ std::vector<BuiltDeck> DrawDecks(PoolRuns pools, const std::vector<CardEntry>& h
             }
             for (std::int64_t draw = 0; draw < toDraw; ++draw) {
                 if (pool.left == 0) {
-                    std::string cause = prefix + "no " + typeName +
-                                        " left to draw: the limit asks for " +
-                                        std::to_string(limit) + ", " + std::to_string(passed) +
-                                        (deck > 1 ? " of those that pass the filters are left"
-                                                  : " pass the filters");
-                    if (started > 0) {
-                        cause +=
-                            ", " + std::to_string(started) + " come from the deck to start from";
-                    }
-                    if (cap) {
-                        cause += ", a cap of " + std::to_string(*cap) + " per card allows " +
-                                 std::to_string(allowed);
-                    }
-                    throw BuildError(cause);
+                    throw ShortageError(Shortage{.type = TypeName(type),
+                                                 .deck = deck,
+                                                 .decks = decks,
+                                                 .limit = limit,
+                                                 .started = started,
+                                                 .passed = passedAll[Index(type)],
+                                                 .reserved = reservedAll[Index(type)],
+                                                 .left = passed,
+                                                 .cap = cap,
+                                                 .allowed = allowed});
                 }
                 std::uint32_t index =
                     DrawIndex(random.NextUniform(), static_cast<std::uint32_t>(pool.left));

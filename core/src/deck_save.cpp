@@ -1,5 +1,5 @@
+#include <algorithm>
 #include <filesystem>
-#include <system_error>
 
 #include <mervick/deck_list.h>
 #include <mervick/deck_save.h>
@@ -95,48 +95,97 @@ std::vector<std::filesystem::path> SeveralDeckPaths(const std::filesystem::path&
     return paths;
 }
 
-std::vector<std::filesystem::path> ExistingSeveralDeckPaths(const std::filesystem::path& folder,
-                                                            std::int32_t decks) {
-    std::vector<std::filesystem::path> existing;
+std::vector<std::filesystem::path> JudgeSeveralDeckPaths(const std::filesystem::path& folder,
+                                                         std::int32_t decks, bool replace) {
+    std::vector<std::filesystem::path> replaceable;
     for (const std::filesystem::path& path : SeveralDeckPaths(folder, decks)) {
-        std::error_code error;
-        if (std::filesystem::symlink_status(path, error).type() !=
-            std::filesystem::file_type::not_found) {
-            existing.push_back(path);
+        if (JudgeTarget(path, replace ? ExistingFile::OwnRegularFile : ExistingFile::Refuse)) {
+            replaceable.push_back(path);
         }
     }
-    return existing;
+    return replaceable;
 }
 
-std::vector<std::filesystem::path> SaveSeveralDecks(const std::filesystem::path& folder,
-                                                    const std::vector<BuiltDeck>& decks,
-                                                    bool replace) {
+namespace {
+
+/// "deck-1.txt", "deck-1.txt and deck-2.txt", "deck-1.txt, deck-3.txt and
+/// deck-4.txt".
+std::string NameList(const std::vector<std::string>& names) {
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        list += i == 0 ? "" : i + 1 == names.size() ? " and " : ", ";
+        list += names[i];
+    }
+    return list;
+}
+
+/// What a save that stopped at deck `stopped` (1-based) left: the decks
+/// before it are saved, some of them over files that were there.
+std::string SavedBefore(const std::vector<std::filesystem::path>& paths, std::size_t stopped,
+                        const std::vector<bool>& replaced) {
+    const auto name = [&](std::size_t i) { return PathForMessage(paths[i].filename()); };
+    std::string text = stopped == 2   ? name(0) + " is"
+                       : stopped == 3 ? name(0) + " and " + name(1) + " are"
+                                      : name(0) + " to " + name(stopped - 2) + " are";
+    text += " saved, this deck and those after it are not";
+    std::vector<std::string> over;
+    for (std::size_t i = 0; i + 1 < stopped; ++i) {
+        if (replaced[i]) {
+            over.push_back(name(i));
+        }
+    }
+    if (!over.empty()) {
+        text += "; " + NameList(over) +
+                (over.size() == 1 ? " replaced the file" : " replaced the files") + " that " +
+                (over.size() == 1 ? "was" : "were") + " there";
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> SaveSeveralDecks(
+    const std::filesystem::path& folder, const std::vector<BuiltDeck>& decks,
+    const std::vector<std::filesystem::path>& replaceable, const std::optional<WriteFault>& fault,
+    std::int32_t faultAt) {
     const auto paths = SeveralDeckPaths(folder, static_cast<std::int32_t>(decks.size()));
     std::vector<std::string> bytes;
     for (std::size_t i = 0; i < decks.size(); ++i) {
         bytes.push_back(BytesToSave(decks[i], QuotedPath(paths[i])));
     }
-    // Judged all before the first is written, so that what the player can
-    // see is refused before any deck is saved.
-    for (const std::filesystem::path& path :
-         ExistingSeveralDeckPaths(folder, static_cast<std::int32_t>(decks.size()))) {
-        std::error_code error;
-        if (!replace) {
-            throw FileError("Cannot save", path, "it already exists");
-        }
-        if (std::filesystem::symlink_status(path, error).type() !=
-            std::filesystem::file_type::regular) {
-            throw FileError("Cannot save", path,
-                            "it is there and is not a plain file (a link, a FIFO, a device or "
-                            "a folder), so it is left alone");
-        }
+    // Judged all before the first is written, so that what can be refused
+    // is refused before any deck is saved.
+    std::vector<bool> replaced;
+    for (const std::filesystem::path& path : paths) {
+        const bool mayReplace = std::ranges::find(replaceable, path) != replaceable.end();
+        replaced.push_back(
+            JudgeTarget(path, mayReplace ? ExistingFile::OwnRegularFile : ExistingFile::Refuse));
     }
-    const WriteOptions options{.existing =
-                                   replace ? ExistingFile::OwnRegularFile : ExistingFile::Refuse};
     for (std::size_t i = 0; i < decks.size(); ++i) {
-        ReplaceFile(paths[i], bytes[i], options);
+        WriteOptions options{.existing =
+                                 replaced[i] ? ExistingFile::OwnRegularFile : ExistingFile::Refuse};
+        if (static_cast<std::int32_t>(i + 1) == faultAt) {
+            options.fault = fault;
+        }
+        try {
+            ReplaceFile(paths[i], bytes[i], options);
+        } catch (const IoError& error) {
+            if (i == 0) {
+                throw;
+            }
+            throw IoError(std::string(error.what()) + " (" + SavedBefore(paths, i + 1, replaced) +
+                          ")");
+        }
     }
     return paths;
+}
+
+std::vector<std::filesystem::path> SaveSeveralDecks(const std::filesystem::path& folder,
+                                                    const std::vector<BuiltDeck>& decks,
+                                                    bool replace) {
+    return SaveSeveralDecks(
+        folder, decks,
+        JudgeSeveralDeckPaths(folder, static_cast<std::int32_t>(decks.size()), replace));
 }
 
 void SaveDeckToStandardOutput(const BuiltDeck& deck) {

@@ -130,8 +130,8 @@ NativeFile CreateTemporary(const fs::path& folder, fs::path& name, const fs::pat
 /// Writes the bytes to a temporary beside `target` and puts it in
 /// `target`'s place. `old` is the file being replaced, when there is one.
 void WriteAndRename(const fs::path& shown, const fs::path& target, std::string_view bytes,
-                    const FileStatus* old, const std::optional<WriteFault>& fault,
-                    bool ownFileOnly = false) {
+                    const FileStatus* old, const WriteOptions& options) {
+    const std::optional<WriteFault>& fault = options.fault;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     Check(shown, Injected(fault, WriteStep::Create));
     fs::path temporary;
@@ -143,18 +143,6 @@ void WriteAndRename(const fs::path& shown, const fs::path& target, std::string_v
             throw SystemError(kWhat, shown, code);
         }
     };
-    if (old != nullptr && ownFileOnly) {
-        // The temporary is the user's own, before anything is given away.
-        FileStatus mine;
-        check(platform::StatHandle(file, mine));
-        if (mine.owner != old->owner) {
-            file.Close();
-            platform::Remove(temporary);
-            throw FileError(kWhat, shown,
-                            "it belongs to " + platform::UserName(old->owner) +
-                                ", and only a file of your own is replaced here");
-        }
-    }
     if (old != nullptr) {
         check(platform::CopyAttributes(file, *old));
         // The replacement is the user's unless the program may give files
@@ -185,8 +173,65 @@ void WriteAndRename(const fs::path& shown, const fs::path& target, std::string_v
         platform::Remove(temporary);
         throw ReplacedMeanwhile(shown);
     }
+    if (options.beforePlacing) {
+        options.beforePlacing();
+    }
     check(Injected(fault, WriteStep::Replace));
-    check(platform::Rename(temporary, target, old != nullptr));
+    const int placed = platform::Rename(temporary, target, old != nullptr,
+                                        {.noReplace = Injected(fault, WriteStep::PlaceNew),
+                                         .hardLink = Injected(fault, WriteStep::HardLink)});
+    if (old == nullptr && placed == platform::kNameTaken) {
+        platform::Remove(temporary);
+        throw FileError(kWhat, shown, "a file appeared there while it was saved; it is left alone");
+    }
+    check(placed);
+}
+
+/// The owner rule of ExistingFile::OwnRegularFile.
+IoError NotYours(const fs::path& shown, std::uint32_t owner) {
+    return FileError(kWhat, shown,
+                     "it belongs to " + platform::UserName(owner) +
+                         ", and only a file of your own is replaced here");
+}
+
+/// ExistingFile::Refuse's and OwnRegularFile's rules over what `path`
+/// names: nothing (false), or the status of a file that may be replaced.
+bool Judge(const fs::path& path, ExistingFile existing, FileStatus& status) {
+    if (platform::StatName(path, status) != 0) {
+        // Nothing there (or a folder that cannot be looked into, which
+        // the create then names).
+        return false;
+    }
+    if (existing == ExistingFile::Refuse) {
+        throw FileError(kWhat, path, "it already exists");
+    }
+    if (status.kind != FileKind::Regular) {
+        throw FileError(kWhat, path,
+                        "it is there and is not a plain file (a link, a FIFO, a device or "
+                        "a folder), so it is left alone");
+    }
+    if (status.links > 1) {
+        throw FileError(kWhat, path,
+                        "it has " + std::to_string(status.links) +
+                            " hard links; replacing it would split them");
+    }
+    if (status.owner != platform::OwnerOfNewFiles()) {
+        throw NotYours(path, status.owner);
+    }
+    // Whether the user may write it, asked of the system as a save by the
+    // full rules asks it; a rename would replace a read-only file all the
+    // same. Opening a plain file for writing changes nothing in it.
+    platform::OpenedForWriting opened = platform::OpenForWriting(path);
+    if (opened.failure == platform::OpenFailure::Other) {
+        throw SystemError(kWhat, path, opened.error);
+    }
+    FileStatus now;
+    if (opened.failure != platform::OpenFailure::None ||
+        platform::StatHandle(opened.file, now) != 0 || now.device != status.device ||
+        now.file != status.file) {
+        throw ReplacedMeanwhile(path);
+    }
+    return true;
 }
 
 }  // namespace
@@ -198,6 +243,14 @@ void ReplaceFile(const fs::path& path, std::string_view bytes) {
 void ReplaceFile(const fs::path& path, std::string_view bytes,
                  const std::optional<WriteFault>& fault) {
     ReplaceFile(path, bytes, WriteOptions{.fault = fault});
+}
+
+bool JudgeTarget(const fs::path& path, ExistingFile existing) {
+    if (const std::string problem = UnusableNameProblem(path); !problem.empty()) {
+        throw FileError(kWhat, path, problem);
+    }
+    FileStatus status;
+    return Judge(path, existing, status);
 }
 
 void WriteStandardOutput(std::string_view bytes, const WriteOptions& options) {
@@ -218,29 +271,11 @@ void ReplaceFile(const fs::path& path, std::string_view bytes, const WriteOption
     if (const std::string problem = UnusableNameProblem(path); !problem.empty()) {
         throw FileError(kWhat, path, problem);
     }
-    const std::optional<WriteFault>& fault = options.fault;
     if (options.existing != ExistingFile::ByTheRules) {
+        // Put in place only where nothing is, or over the file judged.
         FileStatus status;
-        if (platform::StatName(path, status) != 0) {
-            // Nothing there (or a folder that cannot be looked into, which
-            // the create then names); put in place only where nothing is.
-            WriteAndRename(path, path, bytes, nullptr, fault);
-            return;
-        }
-        if (options.existing == ExistingFile::Refuse) {
-            throw FileError(kWhat, path, "it already exists");
-        }
-        if (status.kind != FileKind::Regular) {
-            throw FileError(kWhat, path,
-                            "it is there and is not a plain file (a link, a FIFO, a device or "
-                            "a folder), so it is left alone");
-        }
-        if (status.links > 1) {
-            throw FileError(kWhat, path,
-                            "it has " + std::to_string(status.links) +
-                                " hard links; replacing it would split them");
-        }
-        WriteAndRename(path, path, bytes, &status, fault, true);
+        const bool there = Judge(path, options.existing, status);
+        WriteAndRename(path, path, bytes, there ? &status : nullptr, options);
         return;
     }
     if (const int number = platform::NamedDescriptor(path); number >= 0) {
@@ -265,7 +300,7 @@ void ReplaceFile(const fs::path& path, std::string_view bytes, const WriteOption
         case platform::OpenFailure::Missing:
             // Nothing there, or a link to nothing: the file is made new
             // where the link points.
-            WriteAndRename(path, FinalTarget(path), bytes, nullptr, fault);
+            WriteAndRename(path, FinalTarget(path), bytes, nullptr, options);
             return;
         case platform::OpenFailure::Directory:
             throw FileError(kWhat, path, "Is a directory");
@@ -303,7 +338,7 @@ void ReplaceFile(const fs::path& path, std::string_view bytes, const WriteOption
         throw ReplacedMeanwhile(path);
     }
     opened.file.Close();  // a replacement needs the target free of our own writer
-    WriteAndRename(path, final, bytes, &status, fault);
+    WriteAndRename(path, final, bytes, &status, options);
 }
 
 }  // namespace mervick

@@ -1,3 +1,4 @@
+#include <as_nobody.h>
 #include <card_fixtures.h>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include <mervick/native_path.h>
 #include <mervick/refine_vars.h>
 #ifndef _WIN32
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -551,8 +553,8 @@ TEST(CliRules, SeveralDecksShareNoCopyAndPrintAsOneList) {
 
     const CliRun dry = Cli({"build", kStarter, "--bases", "5", "--decks", "4", "--seed", "1"});
     EXPECT_EQ(dry.code, 1);
-    EXPECT_NE(dry.err.find("deck 4 of 4: no base left to draw: the limit asks for 5, 1 of those "
-                           "that pass the filters are left"),
+    EXPECT_NE(dry.err.find("deck 4 of 4: no base left to draw: the limit asks for 5, 16 pass the "
+                           "filters, decks 1 to 3 took 15, 1 is left for this deck\n"),
               std::string::npos)
         << dry.err;
     for (const Lines& bad :
@@ -615,6 +617,40 @@ TEST(CliRules, OutDirSavesNewFilesAndReplacesOnlyOwnFilesWithForce) {
     EXPECT_EQ(theirs.code, 5);
     EXPECT_NE(theirs.err.find("deck-1.txt': it belongs to "), std::string::npos) << theirs.err;
     EXPECT_EQ(mervick::testing::ReadFileBytes(folder / "deck-1.txt"), "nobody's\r\n");
+#endif
+}
+
+// --force judges every deck file before it writes one: a file the user may
+// not write stops the save as --out stops it, with deck-1.txt untouched.
+TEST(CliRules, ForceWritesNoDeckWhenOneMayNotBeWritten) {
+#ifdef _WIN32
+    GTEST_SKIP() << "runs as the user nobody; Windows read-only files are WindowsWriter cases";
+#else
+    ScratchDir dir;
+    fs::permissions(dir / "", fs::perms::owner_all | fs::perms::group_exec |
+                                  fs::perms::others_exec);  // nobody may pass
+    const fs::path folder = dir / "decks";
+    fs::create_directory(folder);
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    ASSERT_EQ(::chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    // Files nobody could replace but for the permission bits of deck-2.txt.
+    for (const char* name : {"deck-1.txt", "deck-2.txt"}) {
+        mervick::testing::WriteBytes(folder / name, "mine\r\n");
+        ASSERT_EQ(::chown((folder / name).c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    fs::permissions(folder / "deck-2.txt",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const CliRun run = Cli({"build", kStarter, "--bases", "3", "--seed", "21", "--decks", "2",
+                            "--out-dir", folder.string(), "--force"},
+                           {.asNobody = true});
+    EXPECT_EQ(run.code, 5) << run.err;
+    EXPECT_NE(run.err.find("deck-2.txt': Permission denied\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("--force replaces"), std::string::npos) << run.err;
+    for (const char* name : {"deck-1.txt", "deck-2.txt"}) {
+        EXPECT_EQ(mervick::testing::ReadFileBytes(folder / name), "mine\r\n") << name;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
 #endif
 }
 

@@ -98,6 +98,14 @@ TEST(BuildCommandArguments, EveryPartOfTheBuildInOrder) {
                                                "-odd.txt"};
     EXPECT_EQ(BuildCommandArguments(command), expected);
 
+    // Several decks saved into a folder: the same build, then how many and
+    // where, before the selection.
+    command.decks = 4;
+    command.outDir = "-my decks";
+    std::vector<std::string> several = expected;
+    several.insert(several.end() - 2, {"--decks=4", "--out-dir=-my decks"});
+    EXPECT_EQ(BuildCommandArguments(command), several);
+
     command.hqText.clear();
     EXPECT_THROW(BuildCommandArguments(command), FormatError);
 }

@@ -83,10 +83,14 @@ TEST(CopyCap, DrawsNoCardPastTheCapAndFillsTheCappedPool) {
             DrawDeck(kAssets, {CardEntry{}}, Request(7, {c.allowed + 1, 0, 0, 0, 0}, Cap(c.cap)));
             ADD_FAILURE() << "one past the capped Pool drew";
         } catch (const BuildError& error) {
+            // The cap is named only where it held copies back.
             EXPECT_EQ(std::string(error.what()),
                       "no asset left to draw: the limit asks for " + std::to_string(c.allowed + 1) +
-                          ", 6 pass the filters, a cap of " + std::to_string(c.cap) +
-                          " per card allows " + std::to_string(c.allowed));
+                          ", 6 pass the filters" +
+                          (c.allowed < 6 ? ", a cap of " + std::to_string(c.cap) +
+                                               " per card allows " + std::to_string(c.allowed)
+                                         : ""));
+            EXPECT_EQ(error.summary(), "");
         }
     }
 }
@@ -345,15 +349,70 @@ TEST(DrawDecks, NoCopyIsInTwoDecks) {
     }
 }
 
-TEST(DrawDecks, AnExhaustedPoolNamesTheDeckAndTheType) {
-    const PoolRuns pools = {{{{3, "Alpha"}}, {{5, "Depot"}}}};
-    try {
-        DrawDecks(pools, {CardEntry{}}, Request(3, {1, 2, 0, 0, 0}), 3);
-        ADD_FAILURE() << "dealt";
-    } catch (const BuildError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "deck 3 of 3: no base left to draw: the limit asks for 2, 1 of those that pass "
-                  "the filters are left");
+// A Pool that runs dry in a later deck names what took its copies: the
+// filters, the earlier decks, the deck to start from, and the cap only
+// where it held copies back; the player's sentence says which deck ran out
+// of which type.
+TEST(DrawDecks, AnExhaustedPoolNamesTheDeckTheTypeAndTheCause) {
+    StartCards oneDepot;
+    oneDepot.lines[Index(DrawType::Base)] = {StartLine{1, 1, "Depot"}};
+    oneDepot.counts[Index(DrawType::Base)] = 1;
+    struct Case {
+        const char* label;
+        PoolRuns pools;
+        DeckRules rules;
+        StartCards start;
+        std::int32_t decks;
+        std::string cause;
+        std::string summary;
+    };
+    const std::vector<Case> cases = {
+        {"the earlier decks took them",
+         {{{{3, "Alpha"}}, {{5, "Depot"}}}},
+         {},
+         {},
+         3,
+         "deck 3 of 3: no base left to draw: the limit asks for 2, 5 pass the filters, decks 1 to "
+         "2 took 4, 1 is left for this deck",
+         "Deck 3 of 3 ran out of base cards."},
+        {"a cap that holds nothing back is not named",
+         {{{{3, "Alpha"}}, {{5, "Depot"}}}},
+         Cap(99),
+         {},
+         3,
+         "deck 3 of 3: no base left to draw: the limit asks for 2, 5 pass the filters, decks 1 to "
+         "2 took 4, 1 is left for this deck",
+         "Deck 3 of 3 ran out of base cards."},
+        {"a cap that holds copies back",
+         {{{{3, "Alpha"}}, {{3, "Depot"}, {1, "Citadel"}}}},
+         Cap(1),
+         {},
+         2,
+         "deck 2 of 2: no base left to draw: the limit asks for 2, 4 pass the filters, deck 1 "
+         "took 2, 2 are left for this deck, a cap of 1 per card allows 1",
+         "Deck 2 of 2 ran out of base cards."},
+        {"the deck to start from holds copies for every deck",
+         {{{{3, "Alpha"}}, {{5, "Depot"}}}},
+         {},
+         oneDepot,
+         3,
+         "deck 3 of 3: no base left to draw: the limit asks for 2 (1 of them from the deck to "
+         "start from), 5 pass the filters, the deck to start from holds 3 of them for the 3 "
+         "decks, decks 1 to 2 took 2, 0 are left for this deck",
+         "Deck 3 of 3 ran out of base cards."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (std::uint32_t seed = 0; seed < 20; ++seed) {
+            try {
+                DrawDecks(c.pools, {CardEntry{}}, Request(seed, {1, 2, 0, 0, 0}, c.rules), c.decks,
+                          c.start);
+                ADD_FAILURE() << "dealt";
+            } catch (const BuildError& error) {
+                ASSERT_EQ(std::string(error.what()), c.cause) << seed;
+                ASSERT_EQ(error.summary(), c.summary);
+            }
+        }
     }
 }
 

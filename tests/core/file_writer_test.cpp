@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <poll.h>
+#include <pwd.h>
 #include <scratch_dir.h>
 #include <string>
 #include <sys/socket.h>
@@ -773,6 +774,12 @@ TEST(SaveSeveralDecks, WritesOnlyWhatItMayAndNothingWhenOneIsRefused) {
              ASSERT_EQ(::chown(p.c_str(), testing::NobodyId(), static_cast<gid_t>(-1)), 0);
          },
          true, "it belongs to nobody, and only a file of your own is replaced here"},
+        {"a file of two names, leave",
+         [](const fs::path& p) {
+             testing::WriteBytes(p, kOld);
+             fs::create_hard_link(p, p.parent_path() / "other-name");
+         },
+         true, "it has 2 hard links"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -789,13 +796,133 @@ TEST(SaveSeveralDecks, WritesOnlyWhatItMayAndNothingWhenOneIsRefused) {
         } catch (const IoError& error) {
             ASSERT_NE(c.error, "") << error.what();
             EXPECT_THAT(error.what(), ::testing::HasSubstr("deck-2.txt': " + c.error));
-            // Refused before the first deck was written, except for the
-            // owner, which only the replacement's own file can tell.
-            if (std::string(c.label).rfind("nobody", 0) != 0) {
-                EXPECT_EQ(Snapshot(dir.Path()), before);
+            // Refused before the first deck was written.
+            EXPECT_EQ(Snapshot(dir.Path()), before);
+        }
+    }
+}
+
+// With leave to replace, a file the user may not write is refused as a save
+// by the full rules refuses it, and before deck-1.txt is touched: a save
+// that stopped at deck-2.txt would leave a set of decks mixed from two
+// builds.
+TEST(SaveSeveralDecks, AFileTheUserMayNotWriteStopsTheSaveBeforeAnyDeck) {
+    testing::ScratchDir dir;
+    const fs::path folder = dir / "decks";
+    testing::Folder(dir.Path(), 0755);
+    testing::Folder(folder, 0755, testing::NobodyId());
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    // Files nobody could replace but for the permission bits of deck-2.txt.
+    for (const char* name : {"deck-1.txt", "deck-2.txt"}) {
+        testing::WriteBytes(folder / name, kOld);
+        ASSERT_EQ(::chown((folder / name).c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    ASSERT_EQ(::chmod((folder / "deck-2.txt").c_str(), 0444), 0);
+    const std::vector<std::string> before = Snapshot(folder);
+    const std::vector<BuiltDeck> decks = {{{2, "Alpha"}}, {{1, "Beta"}}};
+    EXPECT_EQ(testing::AsNobody([&]() -> std::string {
+                  try {
+                      SaveSeveralDecks(folder, decks, true);
+                      return "saved";
+                  } catch (const IoError& error) {
+                      const std::string message = error.what();
+                      return message.ends_with("deck-2.txt': Permission denied") ? "" : message;
+                  }
+              }),
+              "");
+    EXPECT_EQ(Snapshot(folder), before);
+}
+
+// A save that still fails midway (a full disk) says which decks are saved
+// and which of them replaced a file, so a mixed set is never silent.
+TEST(SaveSeveralDecks, AFailureMidwayNamesTheDecksAlreadySaved) {
+    const std::vector<BuiltDeck> decks = {
+        {{1, "Alpha"}}, {{1, "Beta"}}, {{1, "Gamma"}}, {{1, "Delta"}}};
+    struct Case {
+        std::int32_t failingDeck;
+        std::string saved;  // what the message adds; empty: nothing saved
+    };
+    const std::vector<Case> cases = {
+        {1, ""},
+        {2,
+         " (deck-1.txt is saved, this deck and those after it are not; deck-1.txt replaced "
+         "the file that was there)"},
+        {3,
+         " (deck-1.txt and deck-2.txt are saved, this deck and those after it are not; "
+         "deck-1.txt replaced the file that was there)"},
+        {4,
+         " (deck-1.txt to deck-3.txt are saved, this deck and those after it are not; "
+         "deck-1.txt and deck-3.txt replaced the files that were there)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failingDeck);
+        testing::ScratchDir dir;
+        testing::WriteBytes(dir / "deck-1.txt", kOld);
+        testing::WriteBytes(dir / "deck-3.txt", kOld);
+        const auto replaceable = JudgeSeveralDeckPaths(dir.Path(), 4, true);
+        ASSERT_EQ(replaceable, (std::vector<fs::path>{dir / "deck-1.txt", dir / "deck-3.txt"}));
+        const fs::path failing = dir / ("deck-" + std::to_string(c.failingDeck) + ".txt");
+        try {
+            SaveSeveralDecks(dir.Path(), decks, replaceable, WriteFault{WriteStep::Write, ENOSPC},
+                             c.failingDeck);
+            ADD_FAILURE() << "saved";
+        } catch (const IoError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot save '" + failing.string() + "': No space left on device" + c.saved);
+        }
+        for (std::int32_t deck = 1; deck <= 4; ++deck) {
+            const fs::path path = dir / ("deck-" + std::to_string(deck) + ".txt");
+            if (deck < c.failingDeck) {
+                EXPECT_EQ(ReadFileBytes(path), "1\t" + decks[deck - 1].front().name + "\r\n");
+            } else if (deck == 1 || deck == 3) {
+                EXPECT_EQ(ReadFileBytes(path), kOld);
             } else {
-                EXPECT_EQ(ReadFileBytes(second), kOld);
+                EXPECT_FALSE(fs::exists(path));
             }
+        }
+    }
+}
+
+// Where the file system cannot rename without replacing, a new file still
+// goes only where nothing is: a file that appears there meanwhile is left
+// alone, with hard links or without them.
+TEST(ReplaceFile, ANewFileNeverReplacesOneThatAppearedMeanwhile) {
+    struct Case {
+        const char* label;
+        WriteFault fault;
+    };
+    const std::vector<Case> cases = {
+        {"no rename without replacing", {WriteStep::PlaceNew, EINVAL}},
+        {"no such call", {WriteStep::PlaceNew, ENOSYS}},
+        {"no hard links either", {WriteStep::HardLink, EPERM}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const ExistingFile existing : {ExistingFile::ByTheRules, ExistingFile::Refuse}) {
+            testing::ScratchDir dir;
+            const fs::path deck = dir / "deck.txt";
+            // Nothing appears: saved as usual, nothing else left behind.
+            ReplaceFile(deck, kNew, WriteOptions{.fault = c.fault, .existing = existing});
+            EXPECT_EQ(ReadFileBytes(deck), kNew);
+            EXPECT_EQ(Snapshot(dir.Path(), {"deck.txt"}), std::vector<std::string>{});
+
+            fs::remove(deck);
+            const WriteOptions options{
+                .fault = c.fault,
+                .existing = existing,
+                .beforePlacing = [&] { testing::WriteBytes(deck, "theirs"); },
+            };
+            try {
+                ReplaceFile(deck, kNew, options);
+                ADD_FAILURE() << "replaced the file that appeared";
+            } catch (const IoError& error) {
+                EXPECT_EQ(std::string(error.what()),
+                          "Cannot save '" + deck.string() +
+                              "': a file appeared there while it was saved; it is left alone");
+            }
+            EXPECT_EQ(ReadFileBytes(deck), "theirs");
+            EXPECT_EQ(Snapshot(dir.Path(), {"deck.txt"}), std::vector<std::string>{});
         }
     }
 }

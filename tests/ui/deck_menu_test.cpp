@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include <QAction>
@@ -624,8 +625,10 @@ private slots:
         fs::create_directory(m_dir->Path() / "dealt");
         SeveralDecks(3, folder);
         QCOMPARE(m_desktop.messages.size(), std::size_t{1});
-        QCOMPARE(m_desktop.messages[0].text,
-                 QStringLiteral("Saved 3 decks to '%1'.").arg(QDir::toNativeSeparators(folder)));
+        QVERIFY2(
+            m_desktop.messages[0].text.startsWith(QStringLiteral("Saved 3 decks to '%1' (seed ")
+                                                      .arg(QDir::toNativeSeparators(folder))),
+            qPrintable(m_desktop.messages[0].text));
         QVERIFY(m_desktop.questions.empty());
         Copies dealt;
         for (const char* name : {"deck-1.txt", "deck-2.txt", "deck-3.txt"}) {
@@ -699,24 +702,119 @@ private slots:
         QVERIFY(fs::exists(dealt / "deck-1.txt"));
     }
 
-    void severalDecksThatRunOutSaveNothing() {
+    // The decks are built, and every file there judged, before anything is
+    // asked: a selection that cannot fill them all is said at once, naming
+    // the deck and the type in the message itself, and no question is put
+    // about files that then would not be written.
+    void severalDecksThatRunOutAskNothingAndSaveNothing_data() {
+        QTest::addColumn<int>("decks");
+        QTest::addColumn<int>("filesThere");
+        QTest::newRow("one deck too many, empty folder") << 4 << 0;
+        QTest::newRow("99 decks, deck-1.txt to deck-5.txt there") << 99 << 5;
+    }
+    void severalDecksThatRunOutAskNothingAndSaveNothing() {
+        QFETCH(int, decks);
+        QFETCH(int, filesThere);
         Load("collection.txt");
         Limit("AssetLimit").setValue(3);
         const fs::path dealt = m_dir->Path() / "dealt";
         fs::create_directory(dealt);
+        for (int deck = 1; deck <= filesThere; ++deck) {
+            WriteBytes(dealt / ("deck-" + std::to_string(deck) + ".txt"), "keep me");
+        }
         // 9 assets deal three decks of 3, not four.
-        SeveralDecks(4, QString::fromStdString(dealt.string()));
+        SeveralDecks(decks, QString::fromStdString(dealt.string()));
+        QVERIFY(m_desktop.questions.empty());
         QCOMPARE(m_desktop.messages.size(), std::size_t{1});
-        QCOMPARE(m_desktop.messages[0].text, mervick::ui::ToDisplay(mervick::kBuildProblemMessage));
-        QVERIFY2(m_desktop.messages[0].detail.contains(QStringLiteral("deck 4 of 4")),
+        QCOMPARE(
+            m_desktop.messages[0].text,
+            QStringLiteral("Deck 4 of %1 ran out of asset cards. No deck was saved.").arg(decks));
+        QVERIFY2(m_desktop.messages[0].detail.contains(
+                     QStringLiteral("deck 4 of %1: no asset left to draw").arg(decks)),
                  qPrintable(m_desktop.messages[0].detail));
-        QVERIFY(fs::is_empty(dealt));
+        QCOMPARE(static_cast<int>(
+                     std::distance(fs::directory_iterator(dealt), fs::directory_iterator())),
+                 filesThere);
+        for (const auto& entry : fs::directory_iterator(dealt)) {
+            QCOMPARE(mervick::testing::ReadFileBytes(entry.path()), std::string("keep me"));
+        }
 
         // A dialog without a folder is not accepted.
         m_desktop.messages.clear();
         SeveralDecks(2, QString());
         QCOMPARE(m_desktop.messages.size(), std::size_t{1});
-        QVERIFY(fs::is_empty(dealt));
+        QVERIFY(m_desktop.questions.empty());
+    }
+
+    // A file there that even a Yes would not let the save replace is said
+    // before the question, and nothing is written.
+    void severalDecksRefuseBeforeAsking() {
+#ifdef _WIN32
+        QSKIP("a FIFO");
+#else
+        Load("collection.txt");
+        Limit("AssetLimit").setValue(2);
+        const fs::path dealt = m_dir->Path() / "dealt";
+        fs::create_directory(dealt);
+        WriteBytes(dealt / "deck-1.txt", "keep me");
+        QCOMPARE(::mkfifo((dealt / "deck-2.txt").c_str(), 0666), 0);
+        m_desktop.questionAnswers.push_back(true);
+        SeveralDecks(2, QString::fromStdString(dealt.string()));
+        QVERIFY(m_desktop.questions.empty());
+        QCOMPARE(m_desktop.messages.size(), std::size_t{1});
+        QVERIFY2(m_desktop.messages[0].text.contains(
+                     QStringLiteral("deck-2.txt': it is there and is not a plain file")),
+                 qPrintable(m_desktop.messages[0].text));
+        QCOMPARE(mervick::testing::ReadFileBytes(dealt / "deck-1.txt"), std::string("keep me"));
+        QVERIFY(fs::is_fifo(dealt / "deck-2.txt"));
+#endif
+    }
+
+    // After several decks, Copy Build Command repeats them, not the single
+    // build before: its seed, shown in the report and on the item, and how
+    // many decks went where. Run through mervick-cli, the line deals the
+    // same decks into the same files.
+    void copiedCommandRepeatsSeveralDecks() {
+        Load("collection.txt");
+        Limit("AssetLimit").setValue(2);
+        Limit("BaseLimit").setValue(1);
+        m_form->BuildButtonClick();
+        QVERIFY(m_desktop.messages.empty());
+        const QString single = Action("CopyBuildCommand1").text();
+
+        const fs::path dealt = m_dir->Path() / "dealt";
+        fs::create_directory(dealt);
+        const QString folder = QString::fromStdString(dealt.string());
+        SeveralDecks(3, folder);
+        QCOMPARE(m_desktop.messages.size(), std::size_t{1});
+        const QRegularExpressionMatch reported =
+            QRegularExpression(QStringLiteral("^Saved 3 decks to '(.*)' \\(seed (\\d+)\\)\\.$"))
+                .match(m_desktop.messages[0].text);
+        QVERIFY2(reported.hasMatch(), qPrintable(m_desktop.messages[0].text));
+        QCOMPARE(reported.captured(1), QDir::toNativeSeparators(folder));
+        OpenDeckMenu();
+        QCOMPARE(Action("CopyBuildCommand1").text(),
+                 QStringLiteral("&Copy Build Command (seed %1)").arg(reported.captured(2)));
+        m_form->CopyBuildCommand1Click();
+        const QString line = m_desktop.clipboard;
+        QVERIFY2(line.contains(QStringLiteral(" --seed=%1 --decks=3 ").arg(reported.captured(2))),
+                 qPrintable(line + QStringLiteral(" / ") + single));
+        QVERIFY2(line.contains(QStringLiteral("--out-dir=")), qPrintable(line));
+#ifndef _WIN32
+        std::vector<Copies> saved;
+        for (const char* name : {"deck-1.txt", "deck-2.txt", "deck-3.txt"}) {
+            saved.push_back(CopiesOfFile(dealt / name));
+            fs::remove(dealt / name);
+        }
+        const std::string cli = MERVICK_CLI;
+        const mervick::testing::ProgramRun run = mervick::testing::RunProgram(
+            "/bin/sh", {"-c", "PATH=\"$1:$PATH\"; export PATH; " + line.toStdString(), "sh",
+                        fs::path(cli).parent_path().string()});
+        QVERIFY2(run.code == 0, run.err.c_str());
+        for (std::size_t i = 0; i < saved.size(); ++i) {
+            QCOMPARE(CopiesOfFile(dealt / ("deck-" + std::to_string(i + 1) + ".txt")), saved[i]);
+        }
+#endif
     }
 
     // Every control of the two dialogs can be reached from the keyboard and

@@ -14,6 +14,7 @@
 #include <string>
 
 #include <mervick/commands.h>
+#include <mervick/deck_save.h>
 #include <mervick/errors.h>
 #include <mervick/file_io.h>
 #include <mervick/file_writer.h>
@@ -292,6 +293,22 @@ TEST(WindowsWriter, RefusesWhatItMustNotReplace) {
     EXPECT_EQ(Read(linked), "keep\r\n");
     EXPECT_EQ(scratch.Names(), (std::vector<std::wstring>{L"folder", L"linked.txt",
                                                           L"other-name.txt", L"read-only.txt"}));
+}
+
+// Several decks with leave to replace: a read-only deck-2.txt stops the save
+// before deck-1.txt is replaced, as the one writer refuses a read-only file.
+TEST(WindowsWriter, SeveralDecksJudgeEveryFileBeforeWritingOne) {
+    Scratch scratch;
+    Write(scratch / L"deck-1.txt", "mine\r\n");
+    Write(scratch / L"deck-2.txt", "mine\r\n");
+    ASSERT_NE(::SetFileAttributesW((scratch / L"deck-2.txt").c_str(), FILE_ATTRIBUTE_READONLY), 0);
+    const std::vector<mervick::BuiltDeck> decks = {{{2, "Alpha"}}, {{1, "Beta"}}};
+    const std::string message =
+        Message([&] { mervick::SaveSeveralDecks(scratch.Path(), decks, true); });
+    EXPECT_TRUE(message.ends_with("deck-2.txt': " + Text(ERROR_ACCESS_DENIED))) << message;
+    EXPECT_EQ(Read(scratch / L"deck-1.txt"), "mine\r\n");
+    EXPECT_EQ(Read(scratch / L"deck-2.txt"), "mine\r\n");
+    EXPECT_EQ(scratch.Names(), (std::vector<std::wstring>{L"deck-1.txt", L"deck-2.txt"}));
 }
 
 // A device name in any folder opens the device: a save would say "Saved" and

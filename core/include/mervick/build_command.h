@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +36,10 @@ struct BuildCommand final {
     RefineSettings settings{};  ///< every field unlike the load's reset becomes a --set
     DeckRules rules{};          ///< --max-copies, and --start-from the start deck's file
     std::uint32_t seed = 0;
+    /// A build of several decks: --decks, and the folder they were saved in
+    /// as --out-dir (empty: none).
+    std::optional<std::int32_t> decks{};
+    std::filesystem::path outDir{};
 };
 
 /// The --set FIELD=VALUE pairs that bring the load's reset to `settings`, in
@@ -46,7 +51,8 @@ std::vector<std::pair<std::string, std::string>> RefineSetArguments(const Refine
 
 /// The arguments after the program's name, unquoted: build, --cards=…,
 /// the five limits, --hq=…, the --sets, --max-copies=…, --start-from=…,
-/// --seed=…, then the selection last (after "--" when it starts with "-").
+/// --seed=…, for several decks --decks=… and --out-dir=…, then the
+/// selection last (after "--" when it starts with "-").
 /// Values are joined as --name=value so one that starts with "-" stays a
 /// value. Throws FormatError for an empty HQ text, which `--hq` cannot take.
 std::vector<std::string> BuildCommandArguments(const BuildCommand& command);

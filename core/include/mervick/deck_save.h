@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <mervick/deck_build.h>
+#include <mervick/file_writer.h>
 #include <mervick/selection.h>
 
 namespace mervick {
@@ -49,21 +50,35 @@ std::filesystem::path SaveDeckFile(
 std::vector<std::filesystem::path> SeveralDeckPaths(const std::filesystem::path& folder,
                                                     std::int32_t decks);
 
-/// Those of SeveralDeckPaths that name something already (a link, dangling
-/// or not, included), for a window that asks before replacing them.
-std::vector<std::filesystem::path> ExistingSeveralDeckPaths(const std::filesystem::path& folder,
-                                                            std::int32_t decks);
+/// Every path of SeveralDeckPaths(folder, decks) judged by JudgeTarget
+/// (file_writer.h) before anything is written: with `replace`, under
+/// ExistingFile::OwnRegularFile, otherwise under Refuse. Returns the paths
+/// where a file stands that a save with leave to replace them would
+/// replace, for a window that asks first; throws the IoError of the first
+/// path refused ("Cannot save '…/deck-2.txt': it already exists").
+std::vector<std::filesystem::path> JudgeSeveralDeckPaths(const std::filesystem::path& folder,
+                                                         std::int32_t decks, bool replace);
 
 /// Saves each deck as SeveralDeckPaths(folder, decks.size()) through
-/// ReplaceFile. Without `replace`, nothing may be at any of the paths
-/// (ExistingFile::Refuse); with it, only a regular file of the user's own
-/// is replaced (ExistingFile::OwnRegularFile): a FIFO, a device, a link or
-/// another user's file is never written. Every path is judged by what it
-/// is before the first is written, so an existing file (without `replace`)
-/// or one that is no plain file writes nothing; another user's file is
-/// refused when its turn comes. The folder must exist.
-/// Throws IoError "Cannot save '…/deck-2.txt': it already exists" (and
-/// FormatError as SaveDeckFile does). Returns the paths written.
+/// ReplaceFile, replacing only the files `replaceable` names (as
+/// JudgeSeveralDeckPaths gave them and the player agreed): every other path
+/// is written only where nothing is, so a file that appeared since is left
+/// alone. Every path is judged again before the first deck is written;
+/// what is refused then writes nothing. A failure that still comes midway
+/// (a full disk) names the decks saved before it, and which of them
+/// replaced a file. `fault` stands in for the system's failure at the save
+/// of deck `faultAt` (1-based), for tests. The folder must exist. Throws
+/// IoError, and FormatError as SaveDeckFile does (before anything is
+/// written). Returns the paths written.
+std::vector<std::filesystem::path> SaveSeveralDecks(
+    const std::filesystem::path& folder, const std::vector<BuiltDeck>& decks,
+    const std::vector<std::filesystem::path>& replaceable,
+    const std::optional<WriteFault>& fault = std::nullopt, std::int32_t faultAt = 0);
+
+/// JudgeSeveralDeckPaths, then SaveSeveralDecks replacing what it found:
+/// without `replace` nothing may be at any of the paths, with it only
+/// regular files of the user's own that the user may write are replaced (a
+/// FIFO, a device, a link or another user's file never is).
 std::vector<std::filesystem::path> SaveSeveralDecks(const std::filesystem::path& folder,
                                                     const std::vector<BuiltDeck>& decks,
                                                     bool replace);

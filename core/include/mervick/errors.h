@@ -39,9 +39,18 @@ private:
 
 /// A deck could not be built from the current selection, settings and limits.
 /// Example: "no asset left to draw: the limit asks for 3, 2 pass the filters".
+/// A build of several decks that runs dry also says, in a sentence for the
+/// player, which deck ran out of which type: summary() "Deck 4 of 6 ran out
+/// of base cards." (empty for any other failure).
 class BuildError final : public Error {
 public:
     using Error::Error;
+    BuildError(const std::string& cause, std::string summary)
+        : Error(cause), m_summary(std::move(summary)) {}
+    const std::string& summary() const noexcept { return m_summary; }
+
+private:
+    std::string m_summary;
 };
 
 /// A deck list file could not be loaded. message() is the player's message,

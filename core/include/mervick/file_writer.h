@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -16,6 +17,13 @@ enum class WriteStep {
     Write,    ///< writing the bytes (fails after half of them are written)
     Flush,    ///< flushing them to the disk
     Replace,  ///< putting the temporary in the target's place
+    /// Putting a new file where nothing is, by the system's rename that never
+    /// replaces (POSIX: EINVAL stands for a file system that cannot, which
+    /// takes the fallback of a hard link).
+    PlaceNew,
+    /// POSIX: that rename taken as unsupported and the fallback's hard link
+    /// failing (EPERM: a file system without hard links). Not on Windows.
+    HardLink,
 };
 
 /// A failure to stand in for the system's: at `step`, the system error
@@ -33,9 +41,10 @@ enum class ExistingFile {
     /// Nothing: a file is only ever made new, put in place only where nothing
     /// is at that moment ("it already exists" otherwise).
     Refuse,
-    /// Nothing, or a regular file that is no link, has one name and belongs
-    /// to the user (root too keeps its hands off another user's file); a
-    /// FIFO, a device, a link or an open descriptor's name is refused.
+    /// Nothing, or a regular file that is no link, has one name, belongs
+    /// to the user (root too keeps its hands off another user's file) and
+    /// that the user may write; a FIFO, a device, a link or an open
+    /// descriptor's name is refused.
     OwnRegularFile,
 };
 
@@ -51,6 +60,9 @@ struct WriteOptions final {
     /// What may be there already (a build of several decks into a folder
     /// writes only its own new files).
     ExistingFile existing = ExistingFile::ByTheRules;
+    /// For tests: called when the bytes are written and flushed, just before
+    /// they are put in place, to change what is there meanwhile.
+    std::function<void()> beforePlacing = nullptr;
 };
 
 /// Writes `bytes` as the file `path` names. What is written depends on
@@ -113,6 +125,16 @@ void ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
 
 void ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
                  const WriteOptions& options);
+
+/// What ReplaceFile under `existing` (Refuse or OwnRegularFile) makes of
+/// what `path` names now, judged without writing anything: false when
+/// nothing is there, true for a file it replaces. Whatever it refuses
+/// throws the IoError it throws: something there at all (Refuse); a link, a
+/// FIFO, a device or a folder, a file of several hard links, another
+/// user's file, or one the user may not write (the system's "Permission
+/// denied"; on Windows a read-only file too) under OwnRegularFile. A save
+/// of several files judges them all before it writes the first.
+bool JudgeTarget(const std::filesystem::path& path, ExistingFile existing);
 
 /// Writes `bytes` to the program's standard output in place, as the rules
 /// above write an open descriptor (`--out -`). Throws IoError "Cannot save

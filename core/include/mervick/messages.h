@@ -24,6 +24,9 @@ inline constexpr std::string_view kBuildProblemMessage =
 inline constexpr std::string_view kListBeyondMemoryMessage =
     "there is not enough memory to hold the list";
 
+/// Said after a build of several decks fails, under what ran out.
+inline constexpr std::string_view kNoDeckSavedMessage = "No deck was saved.";
+
 /// "File '<path>' is not a valid deck file." for a path as PathForMessage
 /// shows it (its escapes kept as they are; control bytes are escaped).
 std::string InvalidDeckFileMessage(std::string_view path);

@@ -113,9 +113,27 @@ int CopyAttributes(const NativeFile& file, const FileStatus& old);
 std::string UserName(std::uint32_t owner);
 std::string GroupName(std::uint32_t group);
 
+/// The owner a file this program makes gets (POSIX: the effective user;
+/// Windows, which keeps no such number: 0, as StatHandle gives every file).
+std::uint32_t OwnerOfNewFiles();
+
+/// Failures a test stands in for the system's when a new file is put in
+/// place (0: none); see WriteStep.
+struct PlaceFaults final {
+    /// The rename that never replaces (POSIX: renameat2 RENAME_NOREPLACE;
+    /// EINVAL as a file system that cannot do it, which takes the fallback).
+    int noReplace = 0;
+    /// POSIX: that rename taken as unsupported, the fallback's hard link
+    /// (EPERM as a file system without hard links). Windows has no fallback.
+    int hardLink = 0;
+};
+
 /// Puts `temporary` in `target`'s place: over the file judged before when
-/// `replacing`, otherwise only where nothing is; the change reaches the disk.
-int Rename(const fs::path& temporary, const fs::path& target, bool replacing);
+/// `replacing`, otherwise only where nothing is, on every file system (a
+/// file that appeared meanwhile fails it with kNameTaken); the change
+/// reaches the disk.
+int Rename(const fs::path& temporary, const fs::path& target, bool replacing,
+           const PlaceFaults& faults = {});
 /// Removes a temporary file of ours.
 void Remove(const fs::path& path) noexcept;
 

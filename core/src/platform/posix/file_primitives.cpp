@@ -368,24 +368,77 @@ std::string GroupName(std::uint32_t group) {
     return "group " + std::to_string(group);
 }
 
-int Rename(const fs::path& temporary, const fs::path& target, bool replacing) {
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    if (!replacing) {
-        // A new file must not replace whatever appeared there meanwhile.
-        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) ==
-            0) {
-            SyncFolder(folder);
-            return 0;
-        }
-        if (errno != EINVAL && errno != ENOSYS) {  // EINVAL: the file system cannot say
-            return errno;
-        }
+std::uint32_t OwnerOfNewFiles() {
+    return static_cast<std::uint32_t>(::geteuid());
+}
+
+namespace {
+
+/// Whether link() failed because the file system makes no hard links.
+bool WithoutHardLinks(int code) {
+    return code == EPERM || code == EOPNOTSUPP || code == ENOTSUP || code == ENOSYS;
+}
+
+/// Puts `temporary` where nothing is on a file system that cannot rename
+/// without replacing: rename() would replace a file that appeared
+/// meanwhile, a hard link never does.
+int PlaceByLink(const fs::path& temporary, const fs::path& target, const PlaceFaults& faults) {
+    const int linked = faults.hardLink != 0                             ? faults.hardLink
+                       : ::link(temporary.c_str(), target.c_str()) == 0 ? 0
+                                                                        : errno;
+    if (linked == 0) {
+        // The file is in place under its name; should this fail, the
+        // temporary stays a second name of the same bytes, nothing worse.
+        ::unlink(temporary.c_str());
+        return 0;
     }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (!WithoutHardLinks(linked)) {
+        return linked;
+    }
+    // No hard links either: the name is taken by an empty file made
+    // exclusively, so what the rename then replaces is that file of ours.
+    const posix::Descriptor placeholder(posix::RetryOnInterrupt([&] {
+        return ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }));
+    struct stat ours {};
+    if (!placeholder.IsValid() || ::fstat(placeholder.Get(), &ours) != 0) {
         return errno;
     }
-    SyncFolder(folder);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int code = errno;
+        struct stat now {};
+        if (::lstat(target.c_str(), &now) == 0 && now.st_dev == ours.st_dev &&
+            now.st_ino == ours.st_ino) {
+            ::unlink(target.c_str());
+        }
+        return code;
+    }
     return 0;
+}
+
+}  // namespace
+
+int Rename(const fs::path& temporary, const fs::path& target, bool replacing,
+           const PlaceFaults& faults) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    int code = 0;
+    if (!replacing) {
+        // A new file must not replace whatever appeared there meanwhile.
+        code = faults.hardLink != 0 ? EINVAL : faults.noReplace;
+        if (code == 0 && ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(),
+                                     RENAME_NOREPLACE) != 0) {
+            code = errno;
+        }
+        if (code == EINVAL || code == ENOSYS) {  // EINVAL: the file system cannot say
+            code = PlaceByLink(temporary, target, faults);
+        }
+    } else if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        code = errno;
+    }
+    if (code == 0) {
+        SyncFolder(folder);
+    }
+    return code;
 }
 
 void Remove(const fs::path& path) noexcept {

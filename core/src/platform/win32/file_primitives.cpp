@@ -58,6 +58,16 @@ OpenedForWriting OpenForWriting(const fs::path& path) {
     // Neither truncates nor waits.
     opened.file = OpenName(full, GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL);
     if (opened.file.IsValid()) {
+        // Windows refuses a read-only file here; Wine run as root opens it
+        // all the same, so the attribute is asked as well.
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (::GetFileType(opened.file.Get()) == FILE_TYPE_DISK &&
+            ::GetFileInformationByHandle(opened.file.Get(), &info) != 0 &&
+            (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            opened.file.Close();
+            opened.error = ERROR_ACCESS_DENIED;
+            opened.failure = OpenFailure::Other;
+        }
         return opened;
     }
     opened.error = LastSystemError();
@@ -221,12 +231,26 @@ std::string GroupName(std::uint32_t group) {
     return "group " + std::to_string(group);
 }
 
-int Rename(const fs::path& temporary, const fs::path& target, bool replacing) {
+std::uint32_t OwnerOfNewFiles() {
+    return 0;
+}
+
+int Rename(const fs::path& temporary, const fs::path& target, bool replacing,
+           const PlaceFaults& faults) {
+    // MoveFileExW without MOVEFILE_REPLACE_EXISTING never replaces, on
+    // every file system; there is no fallback to fail.
+    if (!replacing && faults.noReplace != 0) {
+        return faults.noReplace;
+    }
     const bool renamed =
         replacing ? ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
                                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
                   : ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
-    return renamed ? 0 : LastSystemError();
+    if (renamed) {
+        return 0;
+    }
+    const int error = LastSystemError();
+    return error == ERROR_ALREADY_EXISTS ? kNameTaken : error;
 }
 
 void Remove(const fs::path& path) noexcept {
