@@ -4,6 +4,7 @@
 #include <mervick/messages.h>
 #include <mervick/native_path.h>
 #include <mervick/system_error.h>
+#include <mervick/utf8.h>
 
 namespace mervick {
 namespace {
@@ -12,38 +13,6 @@ void AppendEscaped(std::string& out, const char* format, unsigned value) {
     char buffer[16];
     const int length = std::snprintf(buffer, sizeof buffer, format, value);
     out.append(buffer, static_cast<std::size_t>(length));
-}
-
-/// The length of the UTF-8 sequence at `at` and its code point, or 0 when
-/// the bytes there are no well-formed sequence.
-std::size_t DecodeUtf8(std::string_view bytes, std::size_t at, std::uint32_t& codePoint) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    std::uint32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, codePoint = lead & 0x1Fu, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, codePoint = lead & 0x0Fu, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, codePoint = lead & 0x07u, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (at + length > bytes.size()) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) {
-            return 0;
-        }
-        codePoint = (codePoint << 6) | (byte(i) & 0x3Fu);
-    }
-    const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
-    if (codePoint < minimum || codePoint > 0x10FFFF || surrogate) {
-        return 0;
-    }
-    return length;
 }
 
 }  // namespace
@@ -71,7 +40,7 @@ std::string PathForMessage(const std::filesystem::path& path) {
             continue;
         }
         std::uint32_t codePoint = 0;
-        const std::size_t length = DecodeUtf8(bytes, at, codePoint);
+        const std::size_t length = Utf8SequenceAt(bytes, at, codePoint);
         if (length == 0) {
             AppendEscaped(shown, "\\x%02X", byte);
             ++at;
