@@ -149,6 +149,7 @@ const std::vector<std::string> kBeyondAscii = {
     "\xEB",
 };
 
+#ifndef _WIN32
 /// Whether `text` is ASCII and well-formed UTF-8 only: what a clipboard and a
 /// terminal hand back unchanged.
 bool IsUtf8(std::string_view text) {
@@ -164,7 +165,6 @@ bool IsUtf8(std::string_view text) {
     return true;
 }
 
-#ifndef _WIN32
 TEST(QuoteArgument, PosixShellReadsEveryArgumentBackByteForByte) {
     std::string script = "printf '%s\\0'";
     std::string expected;
