@@ -269,9 +269,10 @@ TEST(QuoteArgument, PowerShellTakesSingleQuotesWithTheirQuotesDoubled) {
 // runs a program whose name holds a space, a quote or cmd's characters.
 TEST(BuildCommandLine, EachWindowsShellRunsTheProgramByItsFullName) {
     BuildCommand command;
-    command.program = "C:\\Program Files (x86)\\Zo\xC3\xAB's 100% Mervick!\\mervick-cli.exe";
-    command.cards = "C:\\Zo\xC3\xAB \xE6\x97\xA5\\CardStat.Dat";
-    command.selection = "C:\\Zo\xC3\xAB \xE6\x97\xA5\\collection.txt";
+    command.program =
+        PathFromBytes("C:\\Program Files (x86)\\Zo\xC3\xAB's 100% Mervick!\\mervick-cli.exe");
+    command.cards = PathFromBytes("C:\\Zo\xC3\xAB \xE6\x97\xA5\\CardStat.Dat");
+    command.selection = PathFromBytes("C:\\Zo\xC3\xAB \xE6\x97\xA5\\collection.txt");
     command.limits = {3, 1, 0, 0, 2};
     command.hqText = "Zo\xEB Tower";
     command.settings = Defaults();

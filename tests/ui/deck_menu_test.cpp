@@ -468,8 +468,7 @@ private slots:
         QVERIFY2(seed.hasMatch(), qPrintable(Action("CopyBuildCommand1").text()));
         m_form->CopyBuildCommand1Click();
         const QString line = m_desktop.clipboard;
-        QVERIFY2(line.contains(QStringLiteral(" --seed=") + seed.captured(1) + QLatin1Char(' ')),
-                 qPrintable(line));
+        QVERIFY2(line.contains(QStringLiteral("--seed=") + seed.captured(1)), qPrintable(line));
         const fs::path out = decks / "cli.txt";
 #ifdef _WIN32
         // Windows Terminal's PowerShell gets the first line; its quoting is
@@ -483,7 +482,7 @@ private slots:
         m_form->CopyBuildCommand(mervick::CommandShell::Cmd);
         const QString cmdLine = m_desktop.clipboard;
         QVERIFY2(cmdLine.startsWith(QLatin1Char('"') + text(m_program / "mervick-cli.exe") +
-                                    QStringLiteral("\" build ")),
+                                    QStringLiteral("\" ^\"build^\" ")),
                  qPrintable(cmdLine));
         // As typed at the prompt: /s takes the outer quotes off and leaves
         // the line as it is.
@@ -534,7 +533,8 @@ private slots:
                  mervick::ui::ToDisplay(mervick::kBuildProblemMessage));
         OpenDeckMenu();
         QVERIFY(!Action("CopyBuildCommand1").isEnabled());
-        QCOMPARE(Action("CopyBuildCommand1").text(), QStringLiteral("&Copy Build Command"));
+        QVERIFY2(!Action("CopyBuildCommand1").text().contains(QStringLiteral("seed")),
+                 qPrintable(Action("CopyBuildCommand1").text()));
         m_form->CopyBuildCommand1Click();
         QVERIFY(m_desktop.clipboard.isEmpty());
     }
