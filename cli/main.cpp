@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include <mervick/build_command.h>
 #include <mervick/command_line.h>
 #include <mervick/commands.h>
 #include <mervick/deck_build.h>
@@ -468,6 +469,19 @@ const CLI::Validator kNoLineBreak(
     },
     "", "NO LINE BREAK");
 
+/// A card's text as the card data holds it: on Windows the letters typed go
+/// back to their Latin-1 bytes (CardTextArgument).
+const CLI::Validator kCardText(
+    [](std::string& value) {
+        try {
+            value = CardTextArgument(value);
+            return std::string();
+        } catch (const FormatError& error) {
+            return "the value " + std::string(error.what());
+        }
+    },
+    "", "CARD TEXT");
+
 /// A decimal whole number (an optional sign, then digits) from `lowest` to
 /// `highest`, judged before the conversion, so that a word and a number out
 /// of range each get a message of their own ("-1 is outside 0..4294967295").
@@ -521,7 +535,8 @@ void AddSelectionOptions(CLI::App& command, Options& options) {
                 std::to_string(kRangeLowest) + " to " + std::to_string(kRangeHighest) +
                 ", and once every --set is applied each minimum must be at or below "
                 "its maximum")
-        ->check(kNotEmpty);
+        ->check(kNotEmpty)
+        ->transform(kCardText);
     command.add_flag("--json", options.json, "Write JSON instead of plain text");
     command
         .add_option("--max-copies", options.maxCopies,
@@ -565,7 +580,8 @@ int Main(int argc, char** argv) {
                    "Card data file (default: see CARD DATA below); before or after the "
                    "subcommand")
         ->check(kNotEmpty);
-    app.footer(FileLocationsHelp(HelpFor::CommandLine) + "\n" + kExitStatusHelp);
+    app.footer(FileLocationsHelp(HelpFor::CommandLine) + "\n" +
+               std::string(CardTextArgumentHelp()) + "\n" + kExitStatusHelp);
 
     CLI::App* load = app.add_subcommand("load", "Load a selection and show what it offers");
     AddSelectionOptions(*load, options);
@@ -586,7 +602,8 @@ int Main(int argc, char** argv) {
         ->add_option("--hq", options.hq,
                      "Headquarters: Normal HQ, Random, or a card name (default Normal HQ)")
         ->check(kNotEmpty)
-        ->check(kNoLineBreak);
+        ->check(kNoLineBreak)
+        ->transform(kCardText);
     build->add_option("--seed", options.seed, "Random seed (default: the UTC millisecond of day)")
         ->transform(WholeNumberIn(0, std::numeric_limits<std::uint32_t>::max()));
     build

@@ -211,9 +211,16 @@ void TMasterForm::CreateMenu() {
     SeveralDecks1 = deck1->addAction(QStringLiteral("Build &Several Decks\u2026"), this,
                                      &TMasterForm::SeveralDecks1Click);
     SeveralDecks1->setObjectName(QStringLiteral("SeveralDecks1"));
-    CopyBuildCommand1 = deck1->addAction(QStringLiteral("&Copy Build Command"), this,
-                                         &TMasterForm::CopyBuildCommand1Click);
-    CopyBuildCommand1->setObjectName(QStringLiteral("CopyBuildCommand1"));
+    // Windows Terminal opens PowerShell, where cmd's escapes mean nothing, and
+    // the Command Prompt reads no PowerShell: a line for each.
+    for (const CommandShell shell : OfferedCommandShells()) {
+        QAction* item =
+            deck1->addAction(QString(), this, [this, shell] { CopyBuildCommand(shell); });
+        item->setObjectName(shell == CommandShell::Cmd ? QStringLiteral("CopyCmdBuildCommand1")
+                                                       : QStringLiteral("CopyBuildCommand1"));
+        m_copyCommandItems.emplace_back(shell, item);
+    }
+    CopyBuildCommand1 = m_copyCommandItems.front().second;
     // Nothing loaded or built yet. A load, a limit and a build update them,
     // the menu looks again when it opens, and each handler checks anyway.
     Rules1->setEnabled(false);
@@ -416,6 +423,7 @@ void TMasterForm::FormCreate(const std::filesystem::path& programDirectory) {
                    stderr);
     }
     m_installed = locations.installed;
+    m_programDirectory = locations.programDirectory;
     if (!m_global.StartupCheck(locations.programDirectory, locations.cardDataFile)) {
         // The window is not placed yet: a box over it would stand in the
         // screen's corner, so this one is centred on the screen instead.
@@ -649,7 +657,8 @@ void TMasterForm::BuildButtonClick() {
         request.rules = m_state.rules;
         ShowBuiltDeck(BuildDeck(m_state.selection, m_state.settings, m_global, request));
         SaveButton->setEnabled(true);
-        RememberBuild(BuildCommand{.cards = m_global.CardDataPath(),
+        RememberBuild(BuildCommand{.program = CommandLineProgramIn(m_programDirectory),
+                                   .cards = m_global.CardDataPath(),
                                    .selection = m_loadedFile,
                                    .limits = request.limits,
                                    .hqText = request.hqText,
@@ -777,7 +786,9 @@ void TMasterForm::UpdateDeckMenu() {
     // A selection is loaded while the general Refine button is enabled.
     Rules1->setEnabled(GlobalRefine->isEnabled());
     SeveralDecks1->setEnabled(BuildButton->isEnabled());
-    CopyBuildCommand1->setEnabled(m_lastBuild.has_value());
+    for (const auto& [shell, item] : m_copyCommandItems) {
+        item->setEnabled(m_lastBuild.has_value());
+    }
 }
 
 std::optional<std::string> TMasterForm::PlaceRules(const DeckRules& rules) const {
@@ -938,7 +949,8 @@ void TMasterForm::SeveralDecks1Click() {
             // appeared since is left alone.
             saved = SaveSeveralDecks(target, decks, existing).size();
         }
-        RememberBuild(BuildCommand{.cards = m_global.CardDataPath(),
+        RememberBuild(BuildCommand{.program = CommandLineProgramIn(m_programDirectory),
+                                   .cards = m_global.CardDataPath(),
                                    .selection = m_loadedFile,
                                    .limits = request.limits,
                                    .hqText = request.hqText,
@@ -965,32 +977,32 @@ void TMasterForm::SeveralDecks1Click() {
 
 void TMasterForm::RememberBuild(std::optional<BuildCommand> command) {
     m_lastBuild = std::move(command);
-    CopyBuildCommand1->setEnabled(m_lastBuild.has_value());
-    CopyBuildCommand1->setText(
-        m_lastBuild ? QStringLiteral("&Copy Build Command (seed %1)").arg(m_lastBuild->seed)
-                    : QStringLiteral("&Copy Build Command"));
+    for (const auto& [shell, item] : m_copyCommandItems) {
+        QString caption = shell == CommandShell::Posix ? QStringLiteral("&Copy Build Command")
+                          : shell == CommandShell::PowerShell
+                              ? QStringLiteral("&Copy Build Command for PowerShell")
+                              : QStringLiteral("Copy Build Command for Command &Prompt");
+        if (m_lastBuild) {
+            caption += QStringLiteral(" (seed %1)").arg(m_lastBuild->seed);
+        }
+        item->setText(caption);
+        item->setEnabled(m_lastBuild.has_value());
+    }
 }
-
-namespace {
-
-/// The command line's bytes as clipboard text. Paths are UTF-8 on Linux and
-/// WTF-8 from Windows names; a card name's single bytes that are not UTF-8
-/// go over as the characters of the same codes, as the window shows them.
-QString CommandText(const std::string& bytes) {
-    const QByteArray raw = QByteArray::fromStdString(bytes);
-    const QString text = QString::fromUtf8(raw);
-    return text.toUtf8() == raw ? text : ToDisplay(bytes);
-}
-
-}  // namespace
 
 void TMasterForm::CopyBuildCommand1Click() {
+    CopyBuildCommand(m_copyCommandItems.front().first);
+}
+
+void TMasterForm::CopyBuildCommand(CommandShell shell) {
     if (!m_lastBuild) {
         return;
     }
     try {
-        m_desktop.setClipboardText(
-            CommandText(BuildCommandLine(*m_lastBuild, NativeCommandShell())));
+        // The line is text already, as UTF-8 (WTF-8 for a Windows name with an
+        // unpaired surrogate): a card's bytes beyond ASCII are written as the
+        // shell recreates them, so it reads as a name's bytes do.
+        m_desktop.setClipboardText(FromPath(BuildCommandLine(*m_lastBuild, shell)));
     } catch (const std::exception& e) {
         m_desktop.showMessage(this,
                               QStringLiteral("This build cannot be written as a command line."),

@@ -138,9 +138,13 @@ public slots:
     /// Deck, Build Several Decks: deals several decks from the selection
     /// into one folder.
     void SeveralDecks1Click();
-    /// Deck, Copy Build Command: the mervick-cli line that repeats the last
-    /// build, on the clipboard.
+    /// Deck, Copy Build Command: the line that runs the mervick-cli beside
+    /// the window to repeat the last build, on the clipboard, for the first
+    /// shell the system offers (sh; on Windows PowerShell).
     void CopyBuildCommand1Click();
+    /// The same for `shell`: on Windows, Copy Build Command for Command
+    /// Prompt is CopyBuildCommand(CommandShell::Cmd).
+    void CopyBuildCommand(CommandShell shell);
     void AssetRefineClick();
     void BaseRefineClick();
     void EnhanceRefineClick();
@@ -220,6 +224,8 @@ private:
     std::filesystem::path m_loadedFile;
     /// The last successful Build Deck, as the command that repeats it.
     std::optional<BuildCommand> m_lastBuild;
+    /// The real executable's folder, where mervick-cli lies beside the window.
+    std::filesystem::path m_programDirectory;
     TDeckRulesForm* m_rulesForm = nullptr;
     TSeveralDecksForm* m_severalForm = nullptr;
     /// Build Several Decks' last choices, offered again.
@@ -228,6 +234,9 @@ private:
     QAction* Rules1 = nullptr;
     QAction* SeveralDecks1 = nullptr;
     QAction* CopyBuildCommand1 = nullptr;
+    /// One Copy Build Command item per shell the system offers, the first
+    /// of them CopyBuildCommand1.
+    std::vector<std::pair<CommandShell, QAction*>> m_copyCommandItems;
 
     detail::TopLine* MenuSeperator = nullptr;
     QListView* CardList = nullptr;

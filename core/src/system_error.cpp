@@ -5,6 +5,7 @@
 #include <mervick/native_path.h>
 #include <mervick/system_error.h>
 #include <mervick/terminal_text.h>
+#include <mervick/utf8.h>
 
 namespace mervick {
 namespace {
@@ -34,7 +35,7 @@ std::string PathForMessage(const std::filesystem::path& path) {
             continue;
         }
         std::uint32_t codePoint = 0;
-        const std::size_t length = detail::DecodeUtf8(bytes, at, codePoint);
+        const std::size_t length = Utf8SequenceAt(bytes, at, codePoint);
         if (length == 0) {
             AppendEscaped(shown, "\\x%02X", byte);
             ++at;

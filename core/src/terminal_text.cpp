@@ -2,6 +2,7 @@
 
 #include <mervick/messages.h>
 #include <mervick/terminal_text.h>
+#include <mervick/utf8.h>
 
 namespace mervick {
 namespace {
@@ -68,7 +69,7 @@ std::size_t WideTextRun(std::string_view message, std::size_t at) {
     const std::string_view run = message.substr(at + 1, end - at - 1);
     for (std::size_t i = 0; i < run.size();) {
         std::uint32_t codePoint = 0;
-        const std::size_t length = detail::DecodeUtf8(run, i, codePoint);
+        const std::size_t length = Utf8SequenceAt(run, i, codePoint);
         if (length == 0 || codePoint <= 0xFF || !IsSafeToShow(codePoint)) {
             return 0;
         }
@@ -78,40 +79,6 @@ std::size_t WideTextRun(std::string_view message, std::size_t at) {
 }
 
 }  // namespace
-
-namespace detail {
-
-std::size_t DecodeUtf8(std::string_view bytes, std::size_t at, std::uint32_t& codePoint) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    std::uint32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, codePoint = lead & 0x1Fu, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, codePoint = lead & 0x0Fu, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, codePoint = lead & 0x07u, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (at + length > bytes.size()) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) {
-            return 0;
-        }
-        codePoint = (codePoint << 6) | (byte(i) & 0x3Fu);
-    }
-    const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
-    if (codePoint < minimum || codePoint > 0x10FFFF || surrogate) {
-        return 0;
-    }
-    return length;
-}
-
-}  // namespace detail
 
 bool IsSafeToShow(char32_t character) {
     const auto c = static_cast<std::uint32_t>(character);

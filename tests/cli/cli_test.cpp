@@ -654,23 +654,27 @@ TEST(CliRules, ForceWritesNoDeckWhenOneMayNotBeWritten) {
 #endif
 }
 
-// The command line the window copies, run through a shell, builds the deck
-// the core builds in process from the same values.
+// The command line the window copies, run through the system's shell as
+// the player pastes it, builds the deck the core builds in process from the
+// same values, from a folder whose name is full of the shell's characters.
 TEST(CliRules, TheBuildCommandLineRepeatsTheBuild) {
-#ifdef _WIN32
-    GTEST_SKIP() << "runs the line through /bin/sh; the cmd quoting is a core test";
-#else
     ScratchDir dir;
+#ifdef _WIN32
+    // No Windows name holds a double quote; cmd's own characters and letters
+    // beyond ASCII instead.
+    const fs::path folder =
+        dir.Path() / mervick::PathFromBytes("it's (a) 100% & Zo\xC3\xAB \xE6\x97\xA5 folder!");
+#else
     const fs::path folder = dir / "it's a \"folder\"";
+#endif
     fs::create_directory(folder);
     fs::copy_file(kStarter, folder / "-my selection.txt");
     mervick::testing::WriteBytes(folder / "start $HOME.txt", "1\tKiln Forge Works\r\n");
     const fs::path cards = fs::path(MERVICK_CLI).parent_path() / "CardStat.Dat";
 
     mervick::BuildCommand command;
-    command.program = MERVICK_CLI;
+    command.program = mervick::FullPath(MERVICK_CLI);
     command.cards = cards;
-    command.selection = "-my selection.txt";  // relative: the shell starts in the folder
     command.limits = {2, 2, 2, 1, 1};
     command.hqText = "Random";
     command.rules.maxCopies = 2;
@@ -690,17 +694,27 @@ TEST(CliRules, TheBuildCommandLineRepeatsTheBuild) {
     const Lines expected =
         mervick::DeckLines(mervick::BuildDeck(loaded.selection, command.settings, global, request));
 
+#ifdef _WIN32
+    // As typed at the Command Prompt: /s takes off the outer quotes and runs
+    // the rest as it is.
+    command.selection = folder / "-my selection.txt";
+    const std::string line = mervick::BuildCommandLine(command, mervick::CommandShell::Cmd);
+    const wchar_t* comspec = _wgetenv(L"ComSpec");
+    const CliRun run = mervick::testing::RunProgram(
+        mervick::BytesFromWide(comspec != nullptr ? comspec : L"C:\\windows\\system32\\cmd.exe"),
+        {"/d", "/s", "/c", "\"" + line + "\""}, {.verbatim = true});
+#else
+    command.selection = "-my selection.txt";  // relative: the shell starts in the folder
     const std::string line = mervick::BuildCommandLine(command, mervick::CommandShell::Posix);
     const CliRun run = mervick::testing::RunProgram(
         "/bin/sh", {"-c", line}, {},
         {.environment = {"PATH=/usr/bin:/bin", "HOME=" + dir.Path().string()},
          .workingDirectory = folder});
+#endif
     ASSERT_EQ(run.code, 0) << line << "\n" << run.err;
     EXPECT_EQ(SplitLines(run.out), expected) << line;
-    EXPECT_NE(line.find("--set=GlobalCov=false --set=AssetCov=true --set=BaseMinHp=2"),
-              std::string::npos)
-        << line;
-#endif
+    EXPECT_NE(line.find("--set=GlobalCov=false"), std::string::npos) << line;
+    EXPECT_NE(line.find("--set=AssetCov=true"), std::string::npos) << line;
 }
 
 TEST(CliFailures, MessagesAndExitCodes) {
@@ -823,6 +837,14 @@ TEST(CliHelp, HelpAndVersion) {
     EXPECT_EQ(help.out.find("XDG"), std::string::npos);
 #else
     EXPECT_NE(help.out.find("$XDG_DATA_HOME/mervick/CardStat.Dat"), std::string::npos);
+#endif
+    // How a card's name is given on this system's command line.
+#ifdef _WIN32
+    EXPECT_NE(help.out.find("--hq \"Zo\xC3\xAB\" finds the card Zo\xC3\xAB"), std::string::npos)
+        << help.out;
+#else
+    EXPECT_NE(help.out.find("\"Zo$(printf '\\353')\" for Zo\xC3\xAB"), std::string::npos)
+        << help.out;
 #endif
     const CliRun buildHelp = Cli({"build", "--help"});
     EXPECT_EQ(buildHelp.code, 0);
@@ -1046,6 +1068,40 @@ TEST(CliNames, FoldersOfEveryScriptAreNamedByTheirOwnLetters) {
         EXPECT_EQ(missing.code, 3);
         EXPECT_NE(missing.err.find("'" + shown + "missing.txt'"), std::string::npos) << missing.err;
     }
+}
+
+// A card's text reaches the build as the card data's bytes however the
+// system's command line carries it: on POSIX as the bytes themselves (which
+// the copied line has the shell make), on Windows as letters, each turned
+// back into its Latin-1 byte.
+TEST(CliNames, ACardsTextArrivesAsTheCardDataHoldsIt) {
+#ifdef _WIN32
+    const std::string hq = "Zo\xC3\xAB Tower";  // ë, in UTF-16 on the command line
+    const std::string rarity = "R\xC3\xA4re";
+#else
+    const std::string hq = "Zo\xEB Tower";
+    const std::string rarity = "R\xE4re";
+#endif
+    const CliRun built = Cli({"build", kStarter, "--bases", "1", "--hq", hq, "--out", "-"});
+    ASSERT_EQ(built.code, 0) << built.err;
+    // The deck file's line, wherever the sorted deck puts it.
+    const auto holdsLine = [](const CliRun& run, const std::string& line) {
+        return ("\n" + run.out).find("\n" + line + "\r\n") != std::string::npos;
+    };
+    EXPECT_TRUE(holdsLine(built, "1\tZo\xEB Tower")) << built.out;
+    // A --set value too: the warning shows the ceiling's one letter as one.
+    const CliRun set = Cli({"load", kStarter, "--set", "MaxRarity=" + rarity});
+    EXPECT_NE(set.err.find("MaxRarity 'R\xC3\xA4re' is none of"), std::string::npos) << set.err;
+#ifdef _WIN32
+    const CliRun beyond = Cli({"build", kStarter, "--bases", "1", "--hq", "Zo\xE6\x97\xA5"});
+    EXPECT_EQ(beyond.code, 2);
+    EXPECT_NE(beyond.err.find("--hq: the value holds U+65E5"), std::string::npos) << beyond.err;
+#else
+    // Bytes that happen to spell UTF-8 are still taken as they are.
+    const CliRun utf8 =
+        Cli({"build", kStarter, "--bases", "1", "--hq", "Zo\xC3\xAB", "--out", "-"});
+    EXPECT_TRUE(holdsLine(utf8, "1\tZo\xC3\xAB")) << utf8.out;
+#endif
 }
 
 TEST(CliSave, OutNamesWhatEverKindOfFile) {

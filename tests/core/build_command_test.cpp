@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <run_program.h>
 #include <utility>
@@ -5,12 +6,25 @@
 
 #include <mervick/build_command.h>
 #include <mervick/errors.h>
+#include <mervick/locations.h>
+#include <mervick/native_path.h>
 #include <mervick/refine_vars.h>
+#include <mervick/terminal_text.h>
+#include <mervick/utf8.h>
 
 namespace mervick {
 namespace {
 
 using Sets = std::vector<std::pair<std::string, std::string>>;
+
+}  // namespace
+
+void PrintTo(const CommandArgument& argument, std::ostream* out) {
+    *out << ::testing::PrintToString(argument.bytes)
+         << (argument.text == ArgumentText::Card ? " (card)" : "");
+}
+
+namespace {
 
 RefineSettings Defaults() {
     RefineSettings settings;
@@ -79,35 +93,52 @@ TEST(BuildCommandArguments, EveryPartOfTheBuildInOrder) {
     command.hqText = "-Keep";
     command.settings = Defaults();
     command.settings.ProgramMaxCa = 7;
+    command.settings.MaxRarity = "R\xE4re";
     command.rules.maxCopies = 2;
     command.rules.startFrom = StartDeck{"mine.txt", {}};
     command.seed = 4'294'967'295u;
-    const std::vector<std::string> expected = {"build",
-                                               "--cards=/data/Card Stat.dat",
-                                               "--assets=3",
-                                               "--bases=2",
-                                               "--enhancements=0",
-                                               "--interventions=-1",
-                                               "--programs=9999",
-                                               "--hq=-Keep",
-                                               "--set=ProgramMaxCa=7",
-                                               "--max-copies=2",
-                                               "--start-from=mine.txt",
-                                               "--seed=4294967295",
-                                               "--",
-                                               "-odd.txt"};
+    // A card's text is told from a path's: the shells write their bytes
+    // beyond ASCII differently.
+    constexpr ArgumentText kCard = ArgumentText::Card;
+    const std::vector<CommandArgument> expected = {{"build"},
+                                                   {"--cards=/data/Card Stat.dat"},
+                                                   {"--assets=3"},
+                                                   {"--bases=2"},
+                                                   {"--enhancements=0"},
+                                                   {"--interventions=-1"},
+                                                   {"--programs=9999"},
+                                                   {"--hq=-Keep", kCard},
+                                                   {"--set=ProgramMaxCa=7", kCard},
+                                                   {"--set=MaxRarity=R\xE4re", kCard},
+                                                   {"--max-copies=2"},
+                                                   {"--start-from=mine.txt"},
+                                                   {"--seed=4294967295"},
+                                                   {"--"},
+                                                   {"-odd.txt"}};
     EXPECT_EQ(BuildCommandArguments(command), expected);
 
     // Several decks saved into a folder: the same build, then how many and
     // where, before the selection.
     command.decks = 4;
     command.outDir = "-my decks";
-    std::vector<std::string> several = expected;
-    several.insert(several.end() - 2, {"--decks=4", "--out-dir=-my decks"});
+    std::vector<CommandArgument> several = expected;
+    several.insert(several.end() - 2, {{"--decks=4"}, {"--out-dir=-my decks"}});
     EXPECT_EQ(BuildCommandArguments(command), several);
 
     command.hqText.clear();
     EXPECT_THROW(BuildCommandArguments(command), FormatError);
+}
+
+// The program is the mervick-cli beside the window, by its full name, so the
+// line runs from a folder no PATH names.
+TEST(CommandLineProgramIn, NamesTheProgramBesideTheWindowInFull) {
+    const std::string name =
+        kFolderRules == FolderRules::Windows ? "mervick-cli.exe" : "mervick-cli";
+    const std::filesystem::path folder = FullPath("portable folder") / "";
+    EXPECT_EQ(CommandLineProgramIn("portable folder/"), folder / name);
+    EXPECT_TRUE(CommandLineProgramIn("portable folder/").is_absolute());
+    EXPECT_EQ(CommandLineProgramIn(folder), folder / name);
+    EXPECT_EQ(CommandLineProgramIn({}), name);
 }
 
 const std::vector<std::string> kHostileArguments = {
@@ -115,25 +146,86 @@ const std::vector<std::string> kHostileArguments = {
     "a\\b\\", "tab\there",   "line\nbreak", "caf\xE9", "100%",       "^&|<>()!;*?~#",
 };
 
+/// Bytes beyond ASCII: a UTF-8 folder ("Zoë 日本"), Latin-1 names, a name
+/// whose Latin-1 bytes happen to spell UTF-8 ("Ã«"), and bytes in no
+/// encoding.
+const std::vector<std::string> kBeyondAscii = {
+    "/tmp/Zo\xC3\xAB \xE6\x97\xA5\xE6\x9C\xAC/deck.txt",
+    "--hq=Zo\xEB Tower",
+    "Zo\xC3\xAB",
+    "\xFF\xFE'\x80",
+    "\xEB",
+};
+
 #ifndef _WIN32
+/// Whether `text` is ASCII and well-formed UTF-8 only: what a clipboard and a
+/// terminal hand back unchanged.
+bool IsUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        std::uint32_t codePoint = 0;
+        const std::size_t length =
+            static_cast<unsigned char>(text[at]) < 0x80 ? 1 : Utf8SequenceAt(text, at, codePoint);
+        if (length == 0) {
+            return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
 TEST(QuoteArgument, PosixShellReadsEveryArgumentBackByteForByte) {
     std::string script = "printf '%s\\0'";
     std::string expected;
-    for (const std::string& argument : kHostileArguments) {
-        script += ' ' + QuoteArgument(argument, CommandShell::Posix);
-        expected += argument + '\0';
+    std::vector<std::string> arguments = kHostileArguments;
+    arguments.insert(arguments.end(), kBeyondAscii.begin(), kBeyondAscii.end());
+    for (const ArgumentText text : {ArgumentText::Path, ArgumentText::Card}) {
+        for (const std::string& argument : arguments) {
+            const std::string quoted = QuoteArgument(argument, CommandShell::Posix, text);
+            // Clipboard text: the bytes that are no character in UTF-8, and
+            // every one of a card's beyond ASCII, are written for the shell
+            // to make.
+            EXPECT_TRUE(IsUtf8(quoted)) << quoted;
+            if (text == ArgumentText::Card) {
+                EXPECT_TRUE(std::ranges::all_of(quoted, [](char c) {
+                    return static_cast<unsigned char>(c) < 0x80;
+                })) << quoted;
+            }
+            script += ' ' + quoted;
+            expected += argument + '\0';
+        }
     }
     const testing::ProgramRun run = testing::RunProgram("/bin/sh", {"-c", script});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, expected);
-    EXPECT_EQ(QuoteArgument("--assets=3", CommandShell::Posix), "--assets=3");
 }
 #endif
+
+// What the player reads and pastes: a path's characters stay themselves, a
+// card's byte is made by printf.
+TEST(QuoteArgument, PosixWritesAPathAsItsTextAndACardsByteForPrintf) {
+    struct Case {
+        const char* argument;
+        ArgumentText text;
+        const char* quoted;
+    };
+    for (const Case& c : {
+             Case{"--assets=3", ArgumentText::Path, "--assets=3"},
+             Case{"/tmp/Zo\xC3\xAB \xE6\x97\xA5\xE6\x9C\xAC", ArgumentText::Path,
+                  "'/tmp/Zo\xC3\xAB \xE6\x97\xA5\xE6\x9C\xAC'"},
+             Case{"--hq=Zo\xEB Tower", ArgumentText::Card,
+                  "'--hq=Zo'\"$(printf '\\353')\"' Tower'"},
+             Case{"Zo\xC3\xAB", ArgumentText::Card, "'Zo'\"$(printf '\\303\\253')\""},
+             Case{"caf\xE9's", ArgumentText::Path, "'caf'\"$(printf '\\351')\"''\\''s'"},
+         }) {
+        EXPECT_EQ(QuoteArgument(c.argument, CommandShell::Posix, c.text), c.quoted) << c.argument;
+    }
+}
 
 TEST(QuoteArgument, CmdEscapesItsOwnCharactersOutsideTheRuntimeQuotes) {
     struct Case {
         const char* argument;
         const char* quoted;
+        ArgumentText text = ArgumentText::Path;
     };
     for (const Case& c : {
              Case{"plain", "^\"plain^\""},
@@ -143,10 +235,90 @@ TEST(QuoteArgument, CmdEscapesItsOwnCharactersOutsideTheRuntimeQuotes) {
              Case{"a\\\"b", "^\"a\\\\\\^\"b^\""},
              Case{"100% & more", "^\"100^% ^& more^\""},
              Case{"<(|!^)>", "^\"^<^(^|^!^^^)^>^\""},
+             // A card's Latin-1 byte goes as its character; a path's UTF-8 as it is.
+             Case{"--hq=Zo\xEB", "^\"--hq=Zo\xC3\xAB^\"", ArgumentText::Card},
+             Case{"C:\\Zo\xC3\xAB \xE6\x97\xA5", "^\"C:\\Zo\xC3\xAB \xE6\x97\xA5^\""},
          }) {
-        EXPECT_EQ(QuoteArgument(c.argument, CommandShell::Cmd), c.quoted) << c.argument;
+        EXPECT_EQ(QuoteArgument(c.argument, CommandShell::Cmd, c.text), c.quoted) << c.argument;
     }
     EXPECT_THROW(QuoteArgument("line\nbreak", CommandShell::Cmd), FormatError);
+}
+
+TEST(QuoteArgument, PowerShellTakesSingleQuotesWithTheirQuotesDoubled) {
+    struct Case {
+        const char* argument;
+        const char* quoted;
+        ArgumentText text = ArgumentText::Path;
+    };
+    for (const Case& c : {
+             Case{"build", "build"},
+             Case{"--", "'--'"},
+             Case{"--assets=3", "'--assets=3'"},
+             Case{"it's", "'it''s'"},
+             Case{"$HOME `id` $(id) @a; & | # {x}", "'$HOME `id` $(id) @a; & | # {x}'"},
+             // PowerShell ends a single-quoted string at any of its single
+             // quotes, so each is doubled.
+             Case{"C:\\\xE2\x80\x98x\xE2\x80\x99\\",
+                  "'C:\\\xE2\x80\x98\xE2\x80\x98x\xE2\x80\x99\xE2\x80\x99\\'"},
+             Case{"--hq=Zo\xEB's", "'--hq=Zo\xC3\xAB''s'", ArgumentText::Card},
+             Case{"C:\\Zo\xC3\xAB \xE6\x97\xA5\\d.txt", "'C:\\Zo\xC3\xAB \xE6\x97\xA5\\d.txt'"},
+             Case{"C:\\dir\\", "'C:\\dir\\'"},
+         }) {
+        EXPECT_EQ(QuoteArgument(c.argument, CommandShell::PowerShell, c.text), c.quoted)
+            << c.argument;
+    }
+    // What Windows PowerShell 5.1 and PowerShell 7.3 hand a program unlike.
+    for (const char* refused : {"say \"hi\"", "", "C:\\two words\\", "line\nbreak"}) {
+        EXPECT_THROW(QuoteArgument(refused, CommandShell::PowerShell), FormatError) << refused;
+    }
+}
+
+// Each Windows shell's whole line: the program named in full, as the shell
+// runs a program whose name holds a space, a quote or cmd's characters.
+TEST(BuildCommandLine, EachWindowsShellRunsTheProgramByItsFullName) {
+    BuildCommand command;
+    command.program =
+        PathFromBytes("C:\\Program Files (x86)\\Zo\xC3\xAB's 100% Mervick!\\mervick-cli.exe");
+    command.cards = PathFromBytes("C:\\Zo\xC3\xAB \xE6\x97\xA5\\CardStat.Dat");
+    command.selection = PathFromBytes("C:\\Zo\xC3\xAB \xE6\x97\xA5\\collection.txt");
+    command.limits = {3, 1, 0, 0, 2};
+    command.hqText = "Zo\xEB Tower";
+    command.settings = Defaults();
+    command.seed = 7;
+    EXPECT_EQ(BuildCommandLine(command, CommandShell::PowerShell),
+              "& 'C:\\Program Files (x86)\\Zo\xC3\xAB''s 100% Mervick!\\mervick-cli.exe' build "
+              "'--cards=C:\\Zo\xC3\xAB \xE6\x97\xA5\\CardStat.Dat' '--assets=3' '--bases=1' "
+              "'--enhancements=0' '--interventions=0' '--programs=2' '--hq=Zo\xC3\xAB Tower' "
+              "'--seed=7' 'C:\\Zo\xC3\xAB \xE6\x97\xA5\\collection.txt'");
+    const std::string cmd = BuildCommandLine(command, CommandShell::Cmd);
+    EXPECT_EQ(cmd.substr(0, cmd.find(" ^\"build^\" ")),
+              "\"C:\\Program Files (x86)\\Zo\xC3\xAB's 100\"^%\" Mervick\"^!\"\\mervick-cli.exe\"");
+    EXPECT_NE(cmd.find(" ^\"--hq=Zo\xC3\xAB Tower^\" "), std::string::npos) << cmd;
+}
+
+// mervick-cli on Windows reads a card's text back from the characters the
+// line wrote; every Latin-1 byte survives, nothing beyond is taken.
+TEST(Latin1FromUtf8, TakesBackEveryByteTheWindowsLineWrites) {
+    std::string every;
+    for (int byte = 1; byte < 256; ++byte) {
+        every += static_cast<char>(byte);
+    }
+    EXPECT_EQ(Latin1FromUtf8(Latin1ToUtf8(every)), every);
+    struct Case {
+        const char* text;
+        const char* named;
+    };
+    for (const Case& c : {
+             Case{"Zo\xC3\xAB \xE6\x97\xA5", "U+65E5"}, Case{"\xF0\x9F\x82\xA1", "U+1F0A1"},
+             Case{"caf\xE9", "0xE9"}, Case{"\xED\xA0\x80", "0xED"},  // WTF-8's unpaired surrogate
+         }) {
+        try {
+            Latin1FromUtf8(c.text);
+            ADD_FAILURE() << c.text;
+        } catch (const FormatError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
+        }
+    }
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ int Run(const std::string& program, const std::vector<std::string>& arguments,
     std::wstring commandLine = Quoted(WideFromBytes(program));
     for (const std::string& argument : arguments) {
         commandLine += L' ';
-        commandLine += Quoted(WideFromBytes(argument));
+        commandLine += options.verbatim ? WideFromBytes(argument) : Quoted(WideFromBytes(argument));
     }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

@@ -12,6 +12,10 @@ struct ProgramOptions final {
     /// POSIX: run as the user `nobody` (see as_nobody.h). Windows has no
     /// such user; asking for it there throws.
     bool asNobody = false;
+    /// Windows: the arguments joined by spaces as they are, not quoted for
+    /// the C runtime, as cmd.exe reads what follows /c. Ignored on POSIX,
+    /// where the arguments reach the program as they are anyway.
+    bool verbatim = false;
 };
 
 /// POSIX: where a program starts and with what environment, when not as

@@ -4,6 +4,7 @@
 // the built mervick-cli must give the window's deck again.
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -28,11 +29,13 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <mervick/build_command.h>
 #include <mervick/deck_list.h>
 #include <mervick/deck_state.h>
 #include <mervick/file_writer.h>
 #include <mervick/global.h>
 #include <mervick/messages.h>
+#include <mervick/native_path.h>
 #include <mervick/selection.h>
 
 #include "DeckRules.h"
@@ -41,6 +44,7 @@
 #include "card_fixtures.h"
 #include "display_text.h"
 #include "fake_desktop.h"
+#include "path_text.h"
 #include "run_program.h"
 #include "spin_edit.h"
 #include "widget_lookup.h"
@@ -162,6 +166,23 @@ private:
         m_form->SeveralDecks1Click();
         m_desktop.onExec = nullptr;
     }
+    /// The built mervick-cli in the window's program folder, where the
+    /// installed and the portable program find it beside themselves.
+    void PlaceCliBesideTheWindow() const {
+        const fs::path cli = MERVICK_CLI;
+#ifdef _WIN32
+        // With the runtime DLLs it loads from its own folder.
+        for (const fs::directory_entry& entry : fs::directory_iterator(cli.parent_path())) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path() == cli || (name.starts_with("lib") && name.ends_with(".dll"))) {
+                fs::copy_file(entry.path(), m_program / entry.path().filename(),
+                              fs::copy_options::overwrite_existing);
+            }
+        }
+#else
+        fs::create_symlink(cli, m_program / "mervick-cli");
+#endif
+    }
     std::vector<int> Maxima() const {
         std::vector<int> maxima;
         for (const char* name :
@@ -179,7 +200,7 @@ private slots:
 
     void init() {
         m_dir = std::make_unique<ScratchDir>();
-        m_program = m_dir->Path() / "program";
+        m_program = m_dir->Path() / "the program";
         m_decks = m_dir->Path() / "decks";
         fs::create_directories(m_program);
         fs::create_directories(m_decks);
@@ -520,22 +541,39 @@ private slots:
         QVERIFY(m_state.rules.IsDefault());
     }
 
-    // The build follows the rules, and the copied line repeats it: run
-    // through mervick-cli it gives the same cards. The window sorts by the
-    // locale and the CLI by bytes, so the decks are compared as card counts.
+    // The build follows the rules, and the copied line repeats it where the
+    // player pastes it: it runs the mervick-cli beside the window from a
+    // shell whose PATH does not name it, and with --out saves the very file
+    // Save Deck saves, byte for byte, from a folder and with a headquarters
+    // beyond ASCII too. (The fixture's names sort alike by the locale and by
+    // bytes, so the two orders of the lines agree.)
     void copiedCommandRepeatsTheBuild_data() {
         QTest::addColumn<bool>("rules");
         QTest::addColumn<QString>("hq");
-        QTest::newRow("settings changed, random HQ") << false << QStringLiteral("Random");
-        QTest::newRow("cap and start deck") << true << QStringLiteral("South Tower");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("settings changed, random HQ")
+            << false << QStringLiteral("Random") << QStringLiteral("decks");
+        QTest::newRow("cap and start deck")
+            << true << QStringLiteral("South Tower") << QStringLiteral("decks");
+        QTest::newRow("folder and headquarters beyond ASCII")
+            << false << QStringLiteral("Zo\u00EB Tower") << QStringLiteral("Zo\u00EB \u65E5\u672C");
     }
     void copiedCommandRepeatsTheBuild() {
-#ifdef _WIN32
-        QSKIP("the line is quoted for cmd.exe, which this test does not run");
-#else
         QFETCH(bool, rules);
         QFETCH(QString, hq);
-        Load("collection.txt");
+        QFETCH(QString, folder);
+        const fs::path decks = m_dir->Path() / mervick::ui::ToPath(folder);
+        if (decks != m_decks) {
+            fs::create_directories(decks);
+            fs::copy_file(m_decks / "collection.txt", decks / "collection.txt");
+        }
+        const auto text = [](const fs::path& path) {
+            return mervick::ui::FromPath(mervick::PathBytes(path));
+        };
+        PlaceCliBesideTheWindow();
+
+        m_desktop.openAnswers.push_back(text(decks / "collection.txt"));
+        m_form->OpenButtonClick();
         // A refinement the command line must bring back with --set.
         m_state.settings.AssetMinHp = 2;
         if (rules) {
@@ -563,30 +601,58 @@ private slots:
         } else {
             QVERIFY(!window.contains("Alpha Agent"));  // filtered out by its HP
         }
+        m_desktop.saveAnswers.push_back(text(decks / "window.txt"));
+        m_form->SaveButtonClick();
+        QVERIFY(m_desktop.messages.empty());
 
         OpenDeckMenu();
         QVERIFY(Action("CopyBuildCommand1").isEnabled());
         const QRegularExpressionMatch seed =
-            QRegularExpression(QStringLiteral("^&Copy Build Command \\(seed (\\d+)\\)$"))
+            QRegularExpression(QStringLiteral("^&Copy Build Command.* \\(seed (\\d+)\\)$"))
                 .match(Action("CopyBuildCommand1").text());
         QVERIFY2(seed.hasMatch(), qPrintable(Action("CopyBuildCommand1").text()));
         m_form->CopyBuildCommand1Click();
         const QString line = m_desktop.clipboard;
-        QVERIFY2(line.startsWith(QStringLiteral("mervick-cli build ")), qPrintable(line));
-        QVERIFY2(line.contains(QStringLiteral(" --seed=") + seed.captured(1) + QLatin1Char(' ')),
+        QVERIFY2(line.contains(QStringLiteral("--seed=") + seed.captured(1)), qPrintable(line));
+        const fs::path out = decks / "cli.txt";
+#ifdef _WIN32
+        // Windows Terminal's PowerShell gets the first line; its quoting is
+        // checked against expected lines in the core's tests.
+        QVERIFY2(line.startsWith(QStringLiteral("& '") + text(m_program / "mervick-cli.exe") +
+                                 QStringLiteral("' build ")),
                  qPrintable(line));
-
-        // The line as a player pastes it into a shell.
-        const std::string cli = MERVICK_CLI;
-        const std::string folder = fs::path(cli).parent_path().string();
+        QCOMPARE(Action("CopyCmdBuildCommand1").text(),
+                 QStringLiteral("Copy Build Command for Command &Prompt (seed ") +
+                     seed.captured(1) + QLatin1Char(')'));
+        m_form->CopyBuildCommand(mervick::CommandShell::Cmd);
+        const QString cmdLine = m_desktop.clipboard;
+        QVERIFY2(cmdLine.startsWith(QLatin1Char('"') + text(m_program / "mervick-cli.exe") +
+                                    QStringLiteral("\" ^\"build^\" ")),
+                 qPrintable(cmdLine));
+        // As typed at the prompt: /s takes the outer quotes off and leaves
+        // the line as it is.
+        const wchar_t* comspec = _wgetenv(L"ComSpec");
         const mervick::testing::ProgramRun run = mervick::testing::RunProgram(
-            "/bin/sh",
-            {"-c", "PATH=\"$1:$PATH\"; export PATH; " + line.toStdString(), "sh", folder});
-        QVERIFY2(run.code == 0, run.err.c_str());
-        QStringList printed =
-            QString::fromLatin1(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(CopiesOfLines(printed), window);
+            mervick::BytesFromWide(comspec != nullptr ? comspec
+                                                      : L"C:\\windows\\system32\\cmd.exe"),
+            {"/d", "/s", "/c",
+             "\"" + mervick::BytesFromWide(cmdLine.toStdWString()) + " --out " +
+                 mervick::QuoteArgument(mervick::PathBytes(out), mervick::CommandShell::Cmd) +
+                 "\""},
+            {.verbatim = true});
+#else
+        QVERIFY2(line.startsWith(QLatin1Char('\'') + text(m_program / "mervick-cli") +
+                                 QStringLiteral("' build ")),
+                 qPrintable(line));
+        // The line as a player pastes it into a shell that has never heard
+        // of mervick-cli.
+        const mervick::testing::ProgramRun run = mervick::testing::RunProgram(
+            "/bin/sh", {"-c", line.toStdString() + " --out '" + out.string() + "'"}, {},
+            {.environment = {"PATH=/usr/bin:/bin"}, .workingDirectory = m_dir->Path()});
 #endif
+        QVERIFY2(run.code == 0, (run.err + run.out).c_str());
+        QCOMPARE(mervick::testing::ReadFileBytes(out),
+                 mervick::testing::ReadFileBytes(decks / "window.txt"));
     }
 
     void copyBuildCommandWantsABuild() {
@@ -612,7 +678,8 @@ private slots:
                  mervick::ui::ToDisplay(mervick::kBuildProblemMessage));
         OpenDeckMenu();
         QVERIFY(!Action("CopyBuildCommand1").isEnabled());
-        QCOMPARE(Action("CopyBuildCommand1").text(), QStringLiteral("&Copy Build Command"));
+        QVERIFY2(!Action("CopyBuildCommand1").text().contains(QStringLiteral("seed")),
+                 qPrintable(Action("CopyBuildCommand1").text()));
         m_form->CopyBuildCommand1Click();
         QVERIFY(m_desktop.clipboard.isEmpty());
     }

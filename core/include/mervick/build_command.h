@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <mervick/deck_rules.h>
+#include <mervick/locations.h>
 #include <mervick/refine_vars.h>
 #include <mervick/selection.h>
 
@@ -19,16 +20,27 @@ namespace mervick {
 
 /// Whose rules the command line is quoted by.
 enum class CommandShell {
-    Posix,  ///< sh, bash, zsh: every argument read back byte for byte
-    Cmd,    ///< Windows cmd.exe typed at its prompt, then the program's own argument split
+    Posix,       ///< sh, bash, zsh: every argument read back byte for byte
+    Cmd,         ///< Windows Command Prompt typed at its prompt, then the C runtime's split
+    PowerShell,  ///< Windows PowerShell 5.1 and PowerShell 7, which Windows Terminal opens
 };
 
-/// The shell of the system the program runs on (Cmd on Windows).
-CommandShell NativeCommandShell();
+/// The shells whose lines the window offers, its menu's first item first:
+/// sh on POSIX; PowerShell, then Command Prompt, on Windows.
+std::vector<CommandShell> OfferedCommandShells();
+
+/// The mervick-cli that lies in `programDirectory` (the window's own folder,
+/// installed or portable), by its full name, ".exe" and all on Windows.
+std::filesystem::path CommandLineProgramIn(const std::filesystem::path& programDirectory);
+
+/// mervick-cli --help's section on giving a card's text (--hq, a --set
+/// value) on the command line of `rules`' system, the way the copied line
+/// gives it.
+std::string_view CardTextArgumentHelp(FolderRules rules = kFolderRules);
 
 /// Everything a build depends on, as the window holds it.
 struct BuildCommand final {
-    std::string program = "mervick-cli";
+    std::filesystem::path program = "mervick-cli";  ///< named as it is, in full from the window
     std::filesystem::path cards;      ///< the card data file; empty: the CLI finds its own
     std::filesystem::path selection;  ///< the loaded deck list (LoadedPath)
     std::array<std::int32_t, 5> limits{};
@@ -40,6 +52,18 @@ struct BuildCommand final {
     /// as --out-dir (empty: none).
     std::optional<std::int32_t> decks{};
     std::filesystem::path outDir{};
+};
+
+/// What an argument's bytes are: a path's are the system's (UTF-8 as a rule on
+/// POSIX, WTF-8 on Windows); a card's text (--hq, --set) is the card data's
+/// single bytes, Latin-1. The line writes each so that mervick-cli gets the
+/// bytes back: see QuoteArgument.
+enum class ArgumentText { Path, Card };
+
+struct CommandArgument final {
+    std::string bytes;
+    ArgumentText text = ArgumentText::Path;
+    bool operator==(const CommandArgument&) const = default;
 };
 
 /// The --set FIELD=VALUE pairs that bring the load's reset to `settings`, in
@@ -54,20 +78,39 @@ std::vector<std::pair<std::string, std::string>> RefineSetArguments(const Refine
 /// --seed=…, for several decks --decks=… and --out-dir=…, then the
 /// selection last (after "--" when it starts with "-").
 /// Values are joined as --name=value so one that starts with "-" stays a
-/// value. Throws FormatError for an empty HQ text, which `--hq` cannot take.
-std::vector<std::string> BuildCommandArguments(const BuildCommand& command);
+/// value. --hq and --set are a card's text, the rest paths or ASCII.
+/// Throws FormatError for an empty HQ text, which `--hq` cannot take.
+std::vector<CommandArgument> BuildCommandArguments(const BuildCommand& command);
 
-/// One argument quoted so that `shell` hands it to the program unchanged:
-/// POSIX: as it is when it holds only [A-Za-z0-9_@%+=:,./-], otherwise in
-/// single quotes ('\'' for a quote). Cmd: in double quotes by the C
-/// runtime's rules (backslashes before a quote doubled, \" for a quote),
-/// then cmd's own characters (^ & | < > ( ) % ! ") escaped with ^. Throws
-/// FormatError for a CR or LF under Cmd, which its prompt cannot pass.
-std::string QuoteArgument(std::string_view argument, CommandShell shell);
+/// One argument as `shell` reads it back, as text in UTF-8 (WTF-8 where a
+/// Windows name holds an unpaired surrogate), the way it is pasted:
+/// - Posix: as it is when it holds only [A-Za-z0-9_@%+=:,./-], otherwise in
+///   single quotes ('\'' for a quote). A byte above 0x7F that the terminal
+///   would not type back as itself, which is every one of a card's text and
+///   a path's bytes that are no UTF-8, is written "$(printf '\353')", so the
+///   shell makes that very byte: a Latin-1 "Zo\xEB" and a UTF-8 folder
+///   "Zo\xC3\xAB" each reach mervick-cli as they are.
+/// - Cmd: in double quotes by the C runtime's rules (backslashes before a
+///   quote doubled, \" for a quote), then cmd's own characters (^ & | < > ( )
+///   % ! ") escaped with ^.
+/// - PowerShell: in single quotes, every single quote (' and the ones
+///   PowerShell takes alike, U+2018 to U+201B) doubled; a word of
+///   [A-Za-z0-9_] as it is.
+/// On both Windows shells a card's text is written as its Latin-1
+/// characters, which mervick-cli turns back into bytes (CardTextArgument,
+/// command_line.h). Throws FormatError for what the shell cannot pass: a CR
+/// or LF on Windows; and for PowerShell a double quote, an empty argument
+/// or a trailing backslash after a space or tab, which Windows PowerShell
+/// 5.1 hands a program otherwise than PowerShell 7.3 does.
+std::string QuoteArgument(std::string_view argument, CommandShell shell,
+                          ArgumentText text = ArgumentText::Path);
 
 /// The whole command line: the program and BuildCommandArguments, each
-/// quoted, separated by spaces. Bytes as the program holds them (names in
-/// the card data's single-byte text, paths as PathBytes).
+/// quoted, separated by spaces; in PowerShell after the call operator "& ".
+/// Under Cmd the program stands in plain double quotes, since cmd finds the
+/// program by its first word, which an escaped quote would end at a space;
+/// a % or ! in its name stands outside them, escaped. Text as QuoteArgument
+/// writes it, ready for the clipboard.
 std::string BuildCommandLine(const BuildCommand& command, CommandShell shell);
 
 }  // namespace mervick

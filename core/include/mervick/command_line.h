@@ -3,6 +3,7 @@
 // standard output, both as bytes.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mervick {
@@ -12,6 +13,14 @@ namespace mervick {
 /// each as WTF-8 bytes (see native_path.h), so no console code page can
 /// turn a file name into question marks.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+/// A card's text given as an argument (--hq, a --set value) as the card
+/// data holds it, single bytes (Latin-1). POSIX: the argument's bytes as they
+/// are, so "$(printf '\353')" in sh gives the byte of ë. Windows: arguments
+/// are characters, and each up to U+00FF becomes the byte of its number, so
+/// "Zoë" typed at any prompt finds the card Zoë; throws FormatError for a
+/// character beyond, which no card's text holds.
+std::string CardTextArgument(std::string_view argument);
 
 /// Makes standard output and error carry the program's UTF-8 text as it is.
 /// Nothing to do on POSIX. On Windows, output to a file or pipe is written

@@ -51,13 +51,4 @@ std::string MessageToUtf8(std::string_view message);
 /// stay, every other control byte is escaped.
 std::string EscapeMessageControlBytes(std::string_view message);
 
-namespace detail {
-
-/// The length of the well-formed UTF-8 sequence at `at` and its code point
-/// in `codePoint`, or 0 when the bytes there are none (cut, overlong, a
-/// surrogate, beyond U+10FFFF).
-std::size_t DecodeUtf8(std::string_view bytes, std::size_t at, std::uint32_t& codePoint);
-
-}  // namespace detail
-
 }  // namespace mervick

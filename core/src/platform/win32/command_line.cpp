@@ -12,6 +12,7 @@
 
 #include <mervick/command_line.h>
 #include <mervick/native_path.h>
+#include <mervick/utf8.h>
 
 namespace mervick {
 namespace {
@@ -105,6 +106,10 @@ std::vector<std::string> CommandLineArguments(int /*argc*/, char** /*argv*/) {
     }
     ::LocalFree(wide);
     return arguments;
+}
+
+std::string CardTextArgument(std::string_view argument) {
+    return Latin1FromUtf8(argument);
 }
 
 void UseStandardStreamsAsBytes() {
