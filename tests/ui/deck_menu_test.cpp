@@ -873,10 +873,10 @@ private slots:
             saved.push_back(CopiesOfFile(dealt / name));
             fs::remove(dealt / name);
         }
-        const std::string cli = MERVICK_CLI;
+        // The line names the mervick-cli beside the window; no PATH helps.
+        PlaceCliBesideTheWindow();
         const mervick::testing::ProgramRun run = mervick::testing::RunProgram(
-            "/bin/sh", {"-c", "PATH=\"$1:$PATH\"; export PATH; " + line.toStdString(), "sh",
-                        fs::path(cli).parent_path().string()});
+            "/bin/sh", {"-c", "PATH=/usr/bin:/bin; export PATH; " + line.toStdString()});
         QVERIFY2(run.code == 0, run.err.c_str());
         for (std::size_t i = 0; i < saved.size(); ++i) {
             QCOMPARE(CopiesOfFile(dealt / ("deck-" + std::to_string(i + 1) + ".txt")), saved[i]);
