@@ -657,14 +657,7 @@ void TMasterForm::BuildButtonClick() {
         request.rules = m_state.rules;
         ShowBuiltDeck(BuildDeck(m_state.selection, m_state.settings, m_global, request));
         SaveButton->setEnabled(true);
-        RememberBuild(BuildCommand{.program = CommandLineProgramIn(m_programDirectory),
-                                   .cards = m_global.CardDataPath(),
-                                   .selection = m_loadedFile,
-                                   .limits = request.limits,
-                                   .hqText = request.hqText,
-                                   .settings = m_state.settings,
-                                   .rules = request.rules,
-                                   .seed = request.seed});
+        RememberBuild(CommandFor(request));
     } catch (const std::exception& e) {
         RememberBuild(std::nullopt);
         ShowBuiltDeck({});
@@ -949,16 +942,10 @@ void TMasterForm::SeveralDecks1Click() {
             // appeared since is left alone.
             saved = SaveSeveralDecks(target, decks, existing).size();
         }
-        RememberBuild(BuildCommand{.program = CommandLineProgramIn(m_programDirectory),
-                                   .cards = m_global.CardDataPath(),
-                                   .selection = m_loadedFile,
-                                   .limits = request.limits,
-                                   .hqText = request.hqText,
-                                   .settings = m_state.settings,
-                                   .rules = request.rules,
-                                   .seed = request.seed,
-                                   .decks = m_severalDecks,
-                                   .outDir = FullPath(target)});
+        BuildCommand command = CommandFor(request);
+        command.decks = m_severalDecks;
+        command.outDir = FullPath(target);
+        RememberBuild(std::move(command));
         m_desktop.showMessage(this, QStringLiteral("Saved %1 decks to '%2' (seed %3).")
                                         .arg(saved)
                                         .arg(shownFolder)
@@ -973,6 +960,17 @@ void TMasterForm::SeveralDecks1Click() {
     } catch (const std::exception& e) {
         m_desktop.showMessage(this, Detail(e.what()));
     }
+}
+
+BuildCommand TMasterForm::CommandFor(const BuildRequest& request) const {
+    return BuildCommand{.program = CommandLineProgramIn(m_programDirectory),
+                        .cards = m_global.CardDataPath(),
+                        .selection = m_loadedFile,
+                        .limits = request.limits,
+                        .hqText = request.hqText,
+                        .settings = m_state.settings,
+                        .rules = request.rules,
+                        .seed = request.seed};
 }
 
 void TMasterForm::RememberBuild(std::optional<BuildCommand> command) {

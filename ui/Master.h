@@ -21,6 +21,7 @@
 
 #include <mervick/build_command.h>
 #include <mervick/counts.h>
+#include <mervick/deck_build.h>
 #include <mervick/deck_list.h>
 #include <mervick/deck_state.h>
 #include <mervick/player_settings.h>
@@ -193,6 +194,8 @@ private:
     /// headquarters stands in the box.
     QString HqChoice() const;
     /// What Copy Build Command copies after a build, and its menu caption.
+    /// The command line that repeats the build of `request`.
+    BuildCommand CommandFor(const BuildRequest& request) const;
     void RememberBuild(std::optional<BuildCommand> command);
 
     Global& m_global;

@@ -7,37 +7,9 @@
 namespace mervick {
 namespace {
 
-void AppendUtf8(std::string& out, unsigned char byte) {
-    if (byte < 0x80) {
-        out += static_cast<char>(byte);
-    } else {
-        out += static_cast<char>(0xC0 | (byte >> 6));
-        out += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-}
-
 /// The C1 controls, which are characters of their own in Latin-1.
 bool IsC1Control(unsigned char byte) {
     return byte >= 0x80 && byte < 0xA0;
-}
-
-void AppendCodePoint(std::string& out, char32_t character) {
-    const auto c = static_cast<std::uint32_t>(character);
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 /// One single byte of a message or a name as a terminal may show it.
@@ -52,7 +24,7 @@ void AppendShown(std::string& out, unsigned char byte) {
         out += kHex[byte >> 4];
         out += kHex[byte & 0x0F];
     } else {
-        AppendUtf8(out, byte);
+        AppendUtf8(out, char32_t{byte});
     }
 }
 
@@ -126,7 +98,7 @@ void AppendToMessage(std::string& message, char32_t character) {
         } else {
             message += kWideTextBegin;
         }
-        AppendCodePoint(message, character);
+        AppendUtf8(message, character);
         message += kWideTextEnd;
     }
 }
@@ -165,7 +137,7 @@ std::string Latin1ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     for (const char c : bytes) {
-        AppendUtf8(out, static_cast<unsigned char>(c));
+        AppendUtf8(out, char32_t{static_cast<unsigned char>(c)});
     }
     return out;
 }

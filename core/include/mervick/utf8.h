@@ -16,6 +16,10 @@ namespace mervick {
 /// surrogate, or a sequence cut short).
 std::size_t Utf8SequenceAt(std::string_view bytes, std::size_t at, std::uint32_t& codePoint);
 
+/// Appends the UTF-8 bytes of `character` (a surrogate keeps its own three
+/// bytes, as WTF-8 writes an unpaired one).
+void AppendUtf8(std::string& out, char32_t character);
+
 /// The Latin-1 bytes of UTF-8 text: each character up to U+00FF becomes the
 /// byte of its number, so Latin1FromUtf8(Latin1ToUtf8(b)) == b. Throws
 /// FormatError naming the first character beyond U+00FF, or the first byte
