@@ -860,11 +860,18 @@ private slots:
         QVERIFY2(reported.hasMatch(), qPrintable(m_desktop.messages[0].text));
         QCOMPARE(reported.captured(1), QDir::toNativeSeparators(folder));
         OpenDeckMenu();
-        QCOMPARE(Action("CopyBuildCommand1").text(),
-                 QStringLiteral("&Copy Build Command (seed %1)").arg(reported.captured(2)));
+        // "&Copy Build Command", for one shell or another on Windows.
+        const QString item = Action("CopyBuildCommand1").text();
+        QVERIFY2(item.startsWith(QStringLiteral("&Copy Build Command")) &&
+                     item.endsWith(QStringLiteral(" (seed %1)").arg(reported.captured(2))),
+                 qPrintable(item));
         m_form->CopyBuildCommand1Click();
         const QString line = m_desktop.clipboard;
-        QVERIFY2(line.contains(QStringLiteral(" --seed=%1 --decks=3 ").arg(reported.captured(2))),
+        // Each shell quotes the arguments its own way.
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("--seed=%1\\W+--decks=3\\W").arg(reported.captured(2)))
+                     .match(line)
+                     .hasMatch(),
                  qPrintable(line + QStringLiteral(" / ") + single));
         QVERIFY2(line.contains(QStringLiteral("--out-dir=")), qPrintable(line));
 #ifndef _WIN32
