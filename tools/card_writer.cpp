@@ -127,23 +127,30 @@ void SortForLookup(std::vector<CardFields>& cards) {
     }
 }
 
-std::vector<CardFields> ReadCardTable(std::istream& in, std::string_view source) {
-    const std::string where(source);
-    std::string line;
-    long lineNumber = 0;
-    auto failure = [&](const std::string& what) {
-        return CardTableError(where + ":" + std::to_string(lineNumber) + ": " + what);
-    };
-    // A line is read up to kMaxTableLineBytes and no further, so a file that
-    // is no card table (one line of a gigabyte) is judged by its start.
-    auto nextLine = [&]() -> bool {
-        line.clear();
-        std::streambuf& bytes = *in.rdbuf();
+namespace {
+
+/// The lines of a table, each read up to kMaxTableLineBytes and no further,
+/// so a file that is no card table (one line of a gigabyte) is judged by its
+/// start; failures name the file and the line.
+class TableLines final {
+public:
+    TableLines(std::istream& in, std::string_view source) : m_in(in), m_where(source) {}
+
+    const std::string& Where() const { return m_where; }
+    const std::string& Line() const { return m_line; }
+
+    CardTableError Failure(const std::string& what) const {
+        return CardTableError(m_where + ":" + std::to_string(m_lineNumber) + ": " + what);
+    }
+
+    bool Next() {
+        m_line.clear();
+        std::streambuf& bytes = *m_in.rdbuf();
         for (;;) {
             const auto next = bytes.sbumpc();
             if (next == std::char_traits<char>::eof()) {
-                if (line.empty()) {
-                    in.setstate(std::ios::eofbit);
+                if (m_line.empty()) {
+                    m_in.setstate(std::ios::eofbit);
                     return false;
                 }
                 break;
@@ -151,89 +158,112 @@ std::vector<CardFields> ReadCardTable(std::istream& in, std::string_view source)
             if (next == '\n') {
                 break;
             }
-            if (line.size() == kMaxTableLineBytes) {
-                ++lineNumber;
-                throw failure("the line is longer than " + std::to_string(kMaxTableLineBytes) +
-                              " bytes; no " + (lineNumber == 1 ? "header" : "row") +
+            if (m_line.size() == kMaxTableLineBytes) {
+                ++m_lineNumber;
+                throw Failure("the line is longer than " + std::to_string(kMaxTableLineBytes) +
+                              " bytes; no " + (m_lineNumber == 1 ? "header" : "row") +
                               " of a card table is");
             }
-            line.push_back(static_cast<char>(next));
+            m_line.push_back(static_cast<char>(next));
         }
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
+        ++m_lineNumber;
+        if (!m_line.empty() && m_line.back() == '\r') {
+            m_line.pop_back();
         }
         return true;
-    };
-
-    if (!nextLine()) {
-        throw CardTableError(where + ": the table is empty; its first row names the columns");
     }
-    const std::vector<std::string> header = SplitTabs(line);
-    std::array<std::size_t, kTableColumns.size()> columnAt{};
+
+private:
+    std::istream& m_in;
+    std::string m_where;
+    std::string m_line;
+    long m_lineNumber = 0;
+};
+
+using ColumnPlaces = std::array<std::size_t, kTableColumns.size()>;
+
+/// Where each known column stands in `header`; every column named once.
+ColumnPlaces ReadHeader(const TableLines& lines, const std::vector<std::string>& header) {
+    ColumnPlaces columnAt{};
     for (std::size_t c = 0; c < kTableColumns.size(); ++c) {
         const auto found = std::find(header.begin(), header.end(), kTableColumns[c]);
         if (found == header.end()) {
-            throw failure("the header has no column " + Quoted(kTableColumns[c]));
+            throw lines.Failure("the header has no column " + Quoted(kTableColumns[c]));
         }
         columnAt[c] = static_cast<std::size_t>(found - header.begin());
     }
     for (const std::string& name : header) {
         if (std::find(kTableColumns.begin(), kTableColumns.end(), name) == kTableColumns.end()) {
-            throw failure("unknown column " + QuotedCell(name));
+            throw lines.Failure("unknown column " + QuotedCell(name));
         }
     }
     if (header.size() != kTableColumns.size()) {
-        throw failure("a column is named twice in the header");
+        throw lines.Failure("a column is named twice in the header");
     }
+    return columnAt;
+}
+
+/// One row's card, every length judged now, while the line is known.
+CardFields ReadCard(const std::vector<std::string>& cells, const ColumnPlaces& columnAt) {
+    auto cell = [&](std::size_t column) -> const std::string& { return cells[columnAt[column]]; };
+    CardFields card;
+    card.name = cell(0);
+    if (card.name.empty()) {
+        throw CardTableError("the card has no name");
+    }
+    card.rarity = OneCharacter(cell(1), std::nullopt, "Rarity");
+    card.cardType = OneCharacter(cell(2), std::nullopt, "CardType");
+    card.hp = cell(3);
+    card.firepower = cell(4);
+    card.armor = cell(5);
+    card.stealth = OneCharacter(cell(6), ' ', "Stealth");
+    card.perception = OneCharacter(cell(7), ' ', "Perception");
+    card.cyberAffinity = cell(8);
+    card.militaryCost = cell(9);
+    card.covertCost = cell(10);
+    card.cyberopsCost = cell(11);
+    card.militaryProduced = OneCharacter(cell(12), ' ', "MilitaryProduced");
+    card.covertProduced = OneCharacter(cell(13), ' ', "CovertProduced");
+    card.cyberopsProduced = OneCharacter(cell(14), ' ', "CyberopsProduced");
+    EncodeRecord(card);
+    return card;
+}
+
+}  // namespace
+
+std::vector<CardFields> ReadCardTable(std::istream& in, std::string_view source) {
+    TableLines lines(in, source);
+    if (!lines.Next()) {
+        throw CardTableError(lines.Where() +
+                             ": the table is empty; its first row names the columns");
+    }
+    const std::vector<std::string> header = SplitTabs(lines.Line());
+    const ColumnPlaces columnAt = ReadHeader(lines, header);
 
     std::vector<CardFields> cards;
-    while (nextLine()) {
-        if (line.find_first_not_of(" \t") == std::string::npos) {
+    while (lines.Next()) {
+        if (lines.Line().find_first_not_of(" \t") == std::string::npos) {
             continue;
         }
         if (cards.size() == kMaxCards) {
-            throw failure("more than " + std::to_string(kMaxCards) +
-                          " cards; every reader refuses the file they would make: " +
-                          CardDataTooLarge((kMaxCards + 1) * kRecordSize));
+            throw lines.Failure("more than " + std::to_string(kMaxCards) +
+                                " cards; every reader refuses the file they would make: " +
+                                CardDataTooLarge((kMaxCards + 1) * kRecordSize));
         }
-        std::vector<std::string> cells = SplitTabs(line);
+        std::vector<std::string> cells = SplitTabs(lines.Line());
         if (cells.size() > header.size()) {
-            throw failure("the row has " + std::to_string(cells.size()) + " cells, the header " +
-                          std::to_string(header.size()));
+            throw lines.Failure("the row has " + std::to_string(cells.size()) +
+                                " cells, the header " + std::to_string(header.size()));
         }
         cells.resize(header.size());  // editors drop trailing empty cells
-        auto cell = [&](std::size_t column) -> const std::string& {
-            return cells[columnAt[column]];
-        };
         try {
-            CardFields card;
-            card.name = cell(0);
-            if (card.name.empty()) {
-                throw CardTableError("the card has no name");
-            }
-            card.rarity = OneCharacter(cell(1), std::nullopt, "Rarity");
-            card.cardType = OneCharacter(cell(2), std::nullopt, "CardType");
-            card.hp = cell(3);
-            card.firepower = cell(4);
-            card.armor = cell(5);
-            card.stealth = OneCharacter(cell(6), ' ', "Stealth");
-            card.perception = OneCharacter(cell(7), ' ', "Perception");
-            card.cyberAffinity = cell(8);
-            card.militaryCost = cell(9);
-            card.covertCost = cell(10);
-            card.cyberopsCost = cell(11);
-            card.militaryProduced = OneCharacter(cell(12), ' ', "MilitaryProduced");
-            card.covertProduced = OneCharacter(cell(13), ' ', "CovertProduced");
-            card.cyberopsProduced = OneCharacter(cell(14), ' ', "CyberopsProduced");
-            EncodeRecord(card);  // judges every length now, while the line is known
-            cards.push_back(std::move(card));
+            cards.push_back(ReadCard(cells, columnAt));
         } catch (const CardTableError& error) {
-            throw failure(error.what());
+            throw lines.Failure(error.what());
         }
     }
     if (in.bad()) {
-        throw IoError("Read error in '" + where + "'");
+        throw IoError("Read error in '" + lines.Where() + "'");
     }
     return cards;
 }
