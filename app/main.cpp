@@ -169,6 +169,43 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     return run;
 }
 
+/// The program's own folder as the system's bytes: a folder name that is no
+/// valid text in the locale's encoding would not survive a trip through
+/// QString. Empty when the system will not tell it: the start-up check then
+/// reports the card data file missing.
+std::filesystem::path ProgramDirectoryOrNone() {
+    try {
+        return mervick::ProgramDirectory();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+/// The --screenshot self-check, run once the window shows: load the
+/// selection, set the limits, build when any limit asks for a card, write
+/// the window's picture and quit. `result` becomes 1 when the picture could
+/// not be written.
+void QueueScreenshot(mervick::ui::TMasterForm& master, const CommandLine& run, int& result) {
+    QTimer::singleShot(0, &master, [&master, &run, &result] {
+        if (!run.selectionFile.empty()) {
+            master.LoadSelectionFile(run.selectionFile);
+        }
+        for (const mervick::DrawType type : mervick::kDrawTypes) {
+            master.Limit(type).SetValue(run.limits[mervick::Index(type)]);
+        }
+        if (std::any_of(run.limits.begin(), run.limits.end(),
+                        [](std::int32_t limit) { return limit > 0; })) {
+            master.BuildButtonClick();
+        }
+        if (!master.grab().save(FileNameText(run.outputFile), "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n",
+                         mervick::MessageToUtf8(mervick::PathForMessage(run.outputFile)).c_str());
+            result = 1;
+        }
+        QApplication::quit();
+    });
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -189,14 +226,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
-    // As bytes from the system: a folder name that is no valid text in the
-    // locale's encoding would not survive a trip through QString.
-    std::filesystem::path programDirectory;
-    try {
-        programDirectory = mervick::ProgramDirectory();
-    } catch (const std::exception&) {
-        // No folder: the start-up check reports the card data file missing.
-    }
+    const std::filesystem::path programDirectory = ProgramDirectoryOrNone();
 
     mervick::Global global;
     mervick::DeckState state;
@@ -228,26 +258,7 @@ int main(int argc, char* argv[]) {
 
     int screenshotResult = 0;
     if (commandLine->takeScreenshot) {
-        QTimer::singleShot(0, &master, [&] {
-            if (!commandLine->selectionFile.empty()) {
-                master.LoadSelectionFile(commandLine->selectionFile);
-            }
-            for (const mervick::DrawType type : mervick::kDrawTypes) {
-                master.Limit(type).SetValue(commandLine->limits[mervick::Index(type)]);
-            }
-            if (std::any_of(commandLine->limits.begin(), commandLine->limits.end(),
-                            [](std::int32_t limit) { return limit > 0; })) {
-                master.BuildButtonClick();
-            }
-            if (!master.grab().save(FileNameText(commandLine->outputFile), "PNG")) {
-                std::fprintf(
-                    stderr, "cannot write %s\n",
-                    mervick::MessageToUtf8(mervick::PathForMessage(commandLine->outputFile))
-                        .c_str());
-                screenshotResult = 1;
-            }
-            QApplication::quit();
-        });
+        QueueScreenshot(master, *commandLine, screenshotResult);
     }
 
     const int result = QApplication::exec();
