@@ -1,6 +1,7 @@
 #include "Master.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -8,7 +9,10 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <QAbstractItemView>
@@ -19,7 +23,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +32,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStatusBar>
@@ -62,6 +64,7 @@
 #include "help_viewer.h"
 #include "hq_box.h"
 #include "list_hints.h"
+#include "load_progress.h"
 #include "path_text.h"
 #include "push_button.h"
 #include "refine_dialog.h"
@@ -101,22 +104,110 @@ constexpr bool kInstalledDialogsAvoidStartFolder = true;
 constexpr bool kInstalledDialogsAvoidStartFolder = false;
 #endif
 
-struct LimitRow final {
-    DrawType type;
-    int top;
-    const char* labelName;
-    const char* caption;
-    const char* limitName;
-    const char* refineName;
+/// What a control of the main window is; each kind is made the one way the
+/// window uses it.
+enum class ControlKind : std::uint8_t {
+    Line,    ///< the top edge of a bevel (detail::TopLine)
+    Label,   ///< a plain-text label as large as its text, at the place's top left
+    List,    ///< a list over a DeckLinesModel, reached by its heading's accelerator
+    HqBox,   ///< the headquarters box, editable, over a DeckLinesModel
+    Limit,   ///< a card type's limit edit, a view over its LimitState
+    Refine,  ///< a card type's Refine button
+    Total,   ///< the read-only total
+    Button,  ///< a push button
 };
 
-constexpr std::array<LimitRow, 5> kLimitRows = {{
-    {DrawType::Asset, 56, "Label2", "Assets:", "AssetLimit", "AssetRefine"},
-    {DrawType::Base, 88, "Label4", "Bases:", "BaseLimit", "BaseRefine"},
-    {DrawType::Enhancement, 120, "Label5", "Enhancements:", "EnhanceLimit", "EnhanceRefine"},
-    {DrawType::Intervention, 152, "Label6", "Interventions:", "IntervenLimit", "IntervenRefine"},
-    {DrawType::Program, 184, "Label7", "Programs:", "ProgramLimit", "ProgramRefine"},
-}};
+/// Where a screen reader's name for a control comes from.
+enum class Accessible : std::uint8_t {
+    Caption,  ///< its own caption, or its label's
+    Listed,   ///< the main window's table in accessible_names.cpp (NameControls)
+    Hidden,   ///< none: a hidden label that only measures a list's text
+};
+
+/// Whether a control takes input when the window opens.
+enum class Enabled : std::uint8_t {
+    Now,
+    Later,    ///< once a load or a limit gives it something to do
+    ByLimit,  ///< as its LimitState says: a limit's edit is a view over it
+};
+
+using Handler = void (TMasterForm::*)();
+
+/// One control of the client area, a row of kControls.
+struct ControlRow final {
+    ControlKind kind;
+    const char* name;  ///< object name, the design's
+    QRect place;       ///< in the client area; a label's size is its text's
+    std::string_view caption = {};
+    const char* buddy = nullptr;  ///< a label's: the control its accelerator focuses
+    Accessible accessible = Accessible::Caption;
+    int tab = 0;  ///< place in the tab order from 1; 0: not in it
+    Enabled enabled = Enabled::Now;
+    Handler handler = nullptr;                    ///< a button's click, a limit's change
+    std::optional<DrawType> type = std::nullopt;  ///< a limit's or a Refine button's
+    std::string_view toolTip = {};
+};
+
+using K = ControlKind;
+using A = Accessible;
+using F = TMasterForm;
+using T = DrawType;
+using E = Enabled;
+constexpr const char* kNoBuddy = nullptr;
+
+/// The client area in the design's order, which is the order the controls
+/// are made and stack in. A label's caption is read out as its control's
+/// name when the control takes the focus.
+constexpr ControlRow kControls[] = {
+    // kind, name, place, caption, buddy, accessible, tab, enabled, handler, type, toolTip
+    {K::Line, "MenuSeperator", QRect(0, 0, 527, 17)},
+    {K::Label, "Label1", QRect(8, 8, 0, 0), "Card S&election:", "CardList"},
+    {K::List, "CardList", QRect(8, 24, 153, 239), "", kNoBuddy, A::Listed},
+    {K::Label, "CardListName", QRect(16, 32, 0, 0), "CardListName", kNoBuddy, A::Hidden},
+    {K::Label, "ResultListName", QRect(16, 48, 0, 0), "ResultListName", kNoBuddy, A::Hidden},
+    {K::Label, "Label3", QRect(168, 24, 0, 0), "HQ:", "HQBox"},
+    {K::HqBox, "HQBox", QRect(208, 24, 153, 21), "", kNoBuddy, A::Listed, 5, E::Later},
+    {K::Label, "Label2", QRect(168, 56, 0, 0), "Assets:", "AssetLimit"},
+    {K::Limit, "AssetLimit", QRect(248, 56, 49, 22), "", kNoBuddy, A::Listed, 6, E::ByLimit,
+     &F::AssetLimitChange, T::Asset},
+    {K::Refine, "AssetRefine", QRect(304, 56, 57, 25), "Refine", kNoBuddy, A::Listed, 11, E::Later,
+     &F::AssetRefineClick, T::Asset},
+    {K::Label, "Label4", QRect(168, 88, 0, 0), "Bases:", "BaseLimit"},
+    {K::Limit, "BaseLimit", QRect(248, 88, 49, 22), "", kNoBuddy, A::Listed, 7, E::ByLimit,
+     &F::AssetLimitChange, T::Base},
+    {K::Refine, "BaseRefine", QRect(304, 88, 57, 25), "Refine", kNoBuddy, A::Listed, 12, E::Later,
+     &F::BaseRefineClick, T::Base},
+    {K::Label, "Label5", QRect(168, 120, 0, 0), "Enhancements:", "EnhanceLimit"},
+    {K::Limit, "EnhanceLimit", QRect(248, 120, 49, 22), "", kNoBuddy, A::Listed, 8, E::ByLimit,
+     &F::AssetLimitChange, T::Enhancement},
+    {K::Refine, "EnhanceRefine", QRect(304, 120, 57, 25), "Refine", kNoBuddy, A::Listed, 13,
+     E::Later, &F::EnhanceRefineClick, T::Enhancement},
+    {K::Label, "Label6", QRect(168, 152, 0, 0), "Interventions:", "IntervenLimit"},
+    {K::Limit, "IntervenLimit", QRect(248, 152, 49, 22), "", kNoBuddy, A::Listed, 9, E::ByLimit,
+     &F::AssetLimitChange, T::Intervention},
+    {K::Refine, "IntervenRefine", QRect(304, 152, 57, 25), "Refine", kNoBuddy, A::Listed, 14,
+     E::Later, &F::IntervenRefineClick, T::Intervention},
+    {K::Label, "Label7", QRect(168, 184, 0, 0), "Programs:", "ProgramLimit"},
+    {K::Limit, "ProgramLimit", QRect(248, 184, 49, 22), "", kNoBuddy, A::Listed, 10, E::ByLimit,
+     &F::AssetLimitChange, T::Program},
+    {K::Refine, "ProgramRefine", QRect(304, 184, 57, 25), "Refine", kNoBuddy, A::Listed, 15,
+     E::Later, &F::ProgramRefineClick, T::Program},
+    {K::Line, "Bevel1", QRect(168, 222, 193, 9)},
+    {K::Label, "Label8", QRect(168, 237, 0, 0), "Total:", "TotalBox"},
+    {K::Total, "TotalBox", QRect(248, 237, 49, 21), "0", kNoBuddy, A::Listed},
+    {K::Button, "GlobalRefine", QRect(304, 237, 57, 25), "Refine", kNoBuddy, A::Listed, 16,
+     E::Later, &F::GlobalRefineClick},
+    {K::Label, "Label9", QRect(368, 8, 0, 0), "&Results:", "ResultList"},
+    {K::List, "ResultList", QRect(368, 24, 153, 239), "", kNoBuddy, A::Listed},
+    {K::Button, "OpenButton", QRect(8, 272, 121, 25), "&Load Selection", kNoBuddy, A::Caption, 2,
+     E::Now, &F::OpenButtonClick, std::nullopt, "Analyze a deck"},
+    {K::Button, "BuildButton", QRect(139, 272, 121, 25), "&Build Deck", kNoBuddy, A::Caption, 3,
+     E::Later, &F::BuildButtonClick},
+    {K::Button, "SaveButton", QRect(269, 272, 121, 25), "&Save Deck", kNoBuddy, A::Caption, 4,
+     E::Later, &F::SaveButtonClick},
+    {K::Button, "CloseButton", QRect(400, 272, 121, 25), "&Close", kNoBuddy, A::Caption, 1, E::Now,
+     &F::CloseButtonClick},
+};
 
 /// The rows FitPopupToItems measures: every row of any real headquarters
 /// list, while a list of a million lines costs no more than this many.
@@ -138,18 +229,164 @@ void FitPopupToItems(QComboBox& box) {
     view->setMinimumWidth(std::max(width, box.width()));
 }
 
-/// Makes `heading`'s accelerator give `list` the focus: the lists are no tab
-/// stops, so this is the keyboard's way into them. The heading keeps the size
-/// of its caption without the ampersand.
-void SetListHeading(QLabel& heading, QListView& list) {
-    heading.setBuddy(&list);
-    heading.adjustSize();
+template <class W>
+W* Placed(W* control, const ControlRow& row) {
+    control->setObjectName(QString::fromLatin1(row.name));
+    control->setGeometry(row.place);
+    return control;
+}
+
+QLabel* NewLabel(const ControlRow& row, QWidget& client) {
+    auto* label = new QLabel(ToDisplay(row.caption), &client);
+    label->setObjectName(QString::fromLatin1(row.name));
+    label->setTextFormat(Qt::PlainText);
+    label->move(row.place.topLeft());
+    label->adjustSize();
+    return label;
+}
+
+/// A view over a model that makes a row's text when it is drawn: a list of
+/// a million lines costs a row count, not a widget item per line. The lists
+/// are no tab stops: their headings' accelerators are the keyboard's way in.
+QListView* NewList(const ControlRow& row, QWidget& client) {
+    auto* list = new QListView(&client);
+    list->setModel(new DeckLinesModel(list));
+    Placed(list, row);
+    list->setFocusPolicy(Qt::ClickFocus);
+    list->setUniformItemSizes(true);
+    list->setToolTip(QString());
+    return list;
+}
+
+HqBox* NewHqBox(const ControlRow& row, QWidget& client) {
+    auto* box = Placed(new HqBox(&client), row);
+    box->setEditable(true);
+    // A typed text is read as it stands: never added to the items, and
+    // never completed into an item that differs only in letter case.
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    QObject::connect(box, &QComboBox::activated, box, &HqBox::ShowStart);
+    // What the player types is saved with the deck as single bytes: a
+    // character those cannot hold is refused with a beep, as it is typed or
+    // pasted, rather than saved as "?".
+    box->setValidator(new DisplayTextValidator(box));
+    QObject::connect(box->lineEdit(), &QLineEdit::inputRejected, box, [] { QApplication::beep(); });
+    // Whole names in the drop-down list, never cut in the middle.
+    box->view()->setTextElideMode(Qt::ElideRight);
+    // A model over the loaded choices, as the lists have: a million
+    // headquarters lines make no million widget items. The box's size is
+    // its fixed geometry, so it never measures its items (the default
+    // policy would, once over every row), and the drop-down list lays its
+    // rows out as one height.
+    box->setModel(new DeckLinesModel(box));
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (auto* rows = qobject_cast<QListView*>(box->view())) {
+        rows->setUniformItemSizes(true);
+    }
+    return box;
+}
+
+QWidget* NewControl(const ControlRow& row, QWidget& client, TMasterForm& form,
+                    std::span<LimitState> limits) {
+    switch (row.kind) {
+        case ControlKind::Line:
+            return Placed(new detail::TopLine(&client), row);
+        case ControlKind::Label:
+            return NewLabel(row, client);
+        case ControlKind::List:
+            return NewList(row, client);
+        case ControlKind::HqBox:
+            return NewHqBox(row, client);
+        case ControlKind::Limit: {
+            // The limit is the one truth; the spin edit is a view over it.
+            auto* edit = Placed(new SpinEdit(limits[Index(*row.type)], &client), row);
+            edit->setMaxLength(4);
+            QObject::connect(edit, &SpinEdit::changed, &form, row.handler);
+            return edit;
+        }
+        case ControlKind::Total: {
+            auto* total = Placed(new QLineEdit(ToDisplay(row.caption), &client), row);
+            total->setReadOnly(true);
+            total->setFocusPolicy(Qt::ClickFocus);
+            return total;
+        }
+        case ControlKind::Refine:
+        case ControlKind::Button:
+            break;
+    }
+    // Enter presses the focused button only; there is no default button.
+    auto* button = Placed(new PushButton(ToDisplay(row.caption), &client), row);
+    QObject::connect(button, &QPushButton::clicked, &form, row.handler);
+    return button;
+}
+
+/// Makes the controls of `rows` in `client`, in the table's order: each
+/// label's accelerator gives its control the focus (a label then takes the
+/// size of its caption without the ampersand), Tab follows the tab column,
+/// and a label that only measures text is hidden from sight and from screen
+/// readers.
+void BuildControls(std::span<const ControlRow> rows, QWidget& client, TMasterForm& form,
+                   std::span<LimitState> limits) {
+    std::vector<QWidget*> made;
+    std::vector<std::pair<int, QWidget*>> tabOrder;
+    for (const ControlRow& row : rows) {
+        QWidget* control = NewControl(row, client, form, limits);
+        if (row.enabled == Enabled::Later) {
+            control->setEnabled(false);
+        }
+        if (!row.toolTip.empty()) {
+            control->setToolTip(ToDisplay(row.toolTip));
+        }
+        if (row.tab > 0) {
+            tabOrder.emplace_back(row.tab, control);
+        }
+        made.push_back(control);
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].buddy != nullptr) {
+            auto* label = static_cast<QLabel*>(made[i]);
+            label->setBuddy(client.findChild<QWidget*>(QString::fromLatin1(rows[i].buddy),
+                                                       Qt::FindDirectChildrenOnly));
+            label->adjustSize();
+        }
+    }
+    std::sort(tabOrder.begin(), tabOrder.end());
+    for (std::size_t i = 1; i < tabOrder.size(); ++i) {
+        QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].accessible == Accessible::Hidden) {
+            made[i]->hide();
+            KeepOutOfAccessibleTree(*made[i]);
+        }
+    }
+}
+
+/// The control `name` that BuildControls made in `client`.
+template <class W>
+W* Made(const QWidget& client, const char* name) {
+    return client.findChild<W*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
 }
 
 /// A cause from the core as a message box's detail: its control bytes
 /// escaped, so no quoted text breaks the detail over lines or cuts it short.
 QString Detail(std::string_view cause) {
     return MessageToDisplay(EscapeMessageControlBytes(cause));
+}
+
+/// The exception being handled, as a failed load of `path` reports it.
+DeckFileError CaughtLoadFailure(const std::filesystem::path& path) {
+    try {
+        throw;
+    } catch (const DeckFileError& error) {
+        return error;
+    } catch (const std::bad_alloc&) {
+        return LoadFailure(path, std::string(kListBeyondMemoryMessage));
+    } catch (const std::exception& e) {
+        return LoadFailure(path, e.what());
+    } catch (...) {
+        return LoadFailure(path, "unknown failure");
+    }
 }
 
 }  // namespace
@@ -168,8 +405,6 @@ TMasterForm::TMasterForm(Global& global, DeckState& state, Desktop& desktop,
     CreateControls();
     CreateListHints();
     NameControls(*this);
-    KeepOutOfAccessibleTree(*CardListName);
-    KeepOutOfAccessibleTree(*ResultListName);
     // The design's outer size less a classic frame (a 4-pixel border on each
     // side, a 19-pixel caption and a 19-pixel menu bar): the controls stand in
     // a client area of 528 x 302 under whatever menu bar this platform draws,
@@ -247,132 +482,32 @@ void TMasterForm::CreateControls() {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(client);
+    BuildControls(kControls, *client, *this, m_state.limits);
 
-    const auto label = [client](const char* name, const QString& text, int left, int top) {
-        auto* l = new QLabel(text, client);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setTextFormat(Qt::PlainText);
-        l->move(left, top);
-        l->adjustSize();
-        return l;
-    };
-    const auto button = [client](const char* name, const QString& caption, QRect place) {
-        auto* b = new PushButton(caption, client);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(place);
-        return b;
-    };
-    // Views over models that make a row's text when it is drawn: a list of
-    // a million lines costs a row count, not a widget item per line.
-    const auto list = [client](const char* name, QRect place, DeckLinesModel*& model) {
-        auto* l = new QListView(client);
-        model = new DeckLinesModel(l);
-        l->setModel(model);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setGeometry(place);
-        l->setFocusPolicy(Qt::ClickFocus);
-        l->setUniformItemSizes(true);
-        l->setToolTip(QString());
-        return l;
-    };
-
-    MenuSeperator = new detail::TopLine(client);
-    MenuSeperator->setObjectName(QStringLiteral("MenuSeperator"));
-    MenuSeperator->setGeometry(0, 0, 527, 17);
-
-    QLabel* cardHeading = label("Label1", QStringLiteral("Card S&election:"), 8, 8);
-    CardList = list("CardList", QRect(8, 24, 153, 239), m_cardModel);
-    SetListHeading(*cardHeading, *CardList);
-    CardListName = label("CardListName", QStringLiteral("CardListName"), 16, 32);
-    CardListName->hide();
-    ResultListName = label("ResultListName", QStringLiteral("ResultListName"), 16, 48);
-    ResultListName->hide();
-
-    // Each caption is its control's label, read out when the control
-    // takes the focus.
-    QLabel* hqLabel = label("Label3", QStringLiteral("HQ:"), 168, 24);
-    HQBox = new HqBox(client);
-    HQBox->setObjectName(QStringLiteral("HQBox"));
-    HQBox->setGeometry(208, 24, 153, 21);
-    HQBox->setEditable(true);
-    // A typed text is read as it stands: never added to the items, and
-    // never completed into an item that differs only in letter case.
-    HQBox->setInsertPolicy(QComboBox::NoInsert);
-    HQBox->completer()->setCaseSensitivity(Qt::CaseSensitive);
-    connect(HQBox, &QComboBox::activated, HQBox, &HqBox::ShowStart);
-    // What the player types is saved with the deck as single bytes: a
-    // character those cannot hold is refused with a beep, as it is typed or
-    // pasted, rather than saved as "?".
-    HQBox->setValidator(new DisplayTextValidator(HQBox));
-    connect(HQBox->lineEdit(), &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
-    // Whole names in the drop-down list, never cut in the middle.
-    HQBox->view()->setTextElideMode(Qt::ElideRight);
-    // A model over the loaded choices, as the lists have: a million
-    // headquarters lines make no million widget items. The box's size is
-    // its fixed geometry, so it never measures its items (the default
-    // policy would, once over every row), and the drop-down list lays its
-    // rows out as one height.
-    m_hqModel = new DeckLinesModel(HQBox);
-    HQBox->setModel(m_hqModel);
-    HQBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    if (auto* rows = qobject_cast<QListView*>(HQBox->view())) {
-        rows->setUniformItemSizes(true);
+    MenuSeperator = Made<detail::TopLine>(*client, "MenuSeperator");
+    CardList = Made<QListView>(*client, "CardList");
+    m_cardModel = static_cast<DeckLinesModel*>(CardList->model());
+    CardListName = Made<QLabel>(*client, "CardListName");
+    ResultListName = Made<QLabel>(*client, "ResultListName");
+    HQBox = Made<HqBox>(*client, "HQBox");
+    m_hqModel = static_cast<DeckLinesModel*>(HQBox->model());
+    TotalBox = Made<QLineEdit>(*client, "TotalBox");
+    GlobalRefine = Made<QPushButton>(*client, "GlobalRefine");
+    ResultList = Made<QListView>(*client, "ResultList");
+    m_resultModel = static_cast<DeckLinesModel*>(ResultList->model());
+    OpenButton = Made<QPushButton>(*client, "OpenButton");
+    BuildButton = Made<QPushButton>(*client, "BuildButton");
+    SaveButton = Made<QPushButton>(*client, "SaveButton");
+    CloseButton = Made<QPushButton>(*client, "CloseButton");
+    for (const ControlRow& row : kControls) {
+        if (row.kind == ControlKind::Limit) {
+            m_limitEdits[Index(*row.type)] = Made<SpinEdit>(*client, row.name);
+        } else if (row.kind == ControlKind::Refine) {
+            m_refineButtons[Index(*row.type)] = Made<QPushButton>(*client, row.name);
+        }
     }
     ShowHqItems({std::string(kRandomHq), std::string(kNormalHq)});
     HQBox->SetValue(ToDisplay(kNormalHq));
-    HQBox->setEnabled(false);
-    hqLabel->setBuddy(HQBox);
-
-    for (std::size_t i = 0; i < kLimitRows.size(); ++i) {
-        const LimitRow& row = kLimitRows[i];
-        QLabel* caption = label(row.labelName, QString::fromLatin1(row.caption), 168, row.top);
-        // The limit is the one truth; the spin edit is a view over it.
-        auto* edit = new SpinEdit(m_state.limits[i], client);
-        edit->setObjectName(QString::fromLatin1(row.limitName));
-        edit->setGeometry(248, row.top, 49, 22);
-        edit->setMaxLength(4);
-        caption->setBuddy(edit);
-        connect(edit, &SpinEdit::changed, this, &TMasterForm::AssetLimitChange);
-        m_limitEdits[i] = edit;
-        m_refineButtons[i] =
-            button(row.refineName, QStringLiteral("Refine"), QRect(304, row.top, 57, 25));
-        m_refineButtons[i]->setEnabled(false);
-    }
-    connect(m_refineButtons[0], &QPushButton::clicked, this, &TMasterForm::AssetRefineClick);
-    connect(m_refineButtons[1], &QPushButton::clicked, this, &TMasterForm::BaseRefineClick);
-    connect(m_refineButtons[2], &QPushButton::clicked, this, &TMasterForm::EnhanceRefineClick);
-    connect(m_refineButtons[3], &QPushButton::clicked, this, &TMasterForm::IntervenRefineClick);
-    connect(m_refineButtons[4], &QPushButton::clicked, this, &TMasterForm::ProgramRefineClick);
-
-    auto* bevel1 = new detail::TopLine(client);
-    bevel1->setObjectName(QStringLiteral("Bevel1"));
-    bevel1->setGeometry(168, 222, 193, 9);
-    QLabel* totalLabel = label("Label8", QStringLiteral("Total:"), 168, 237);
-    TotalBox = new QLineEdit(QStringLiteral("0"), client);
-    totalLabel->setBuddy(TotalBox);
-    TotalBox->setObjectName(QStringLiteral("TotalBox"));
-    TotalBox->setGeometry(248, 237, 49, 21);
-    TotalBox->setReadOnly(true);
-    TotalBox->setFocusPolicy(Qt::ClickFocus);
-    GlobalRefine = button("GlobalRefine", QStringLiteral("Refine"), QRect(304, 237, 57, 25));
-    GlobalRefine->setEnabled(false);
-    connect(GlobalRefine, &QPushButton::clicked, this, &TMasterForm::GlobalRefineClick);
-
-    QLabel* resultHeading = label("Label9", QStringLiteral("&Results:"), 368, 8);
-    ResultList = list("ResultList", QRect(368, 24, 153, 239), m_resultModel);
-    SetListHeading(*resultHeading, *ResultList);
-
-    OpenButton = button("OpenButton", QStringLiteral("&Load Selection"), QRect(8, 272, 121, 25));
-    OpenButton->setToolTip(QStringLiteral("Analyze a deck"));
-    BuildButton = button("BuildButton", QStringLiteral("&Build Deck"), QRect(139, 272, 121, 25));
-    BuildButton->setEnabled(false);
-    SaveButton = button("SaveButton", QStringLiteral("&Save Deck"), QRect(269, 272, 121, 25));
-    SaveButton->setEnabled(false);
-    CloseButton = button("CloseButton", QStringLiteral("&Close"), QRect(400, 272, 121, 25));
-    connect(OpenButton, &QPushButton::clicked, this, &TMasterForm::OpenButtonClick);
-    connect(BuildButton, &QPushButton::clicked, this, &TMasterForm::BuildButtonClick);
-    connect(SaveButton, &QPushButton::clicked, this, &TMasterForm::SaveButtonClick);
-    connect(CloseButton, &QPushButton::clicked, this, &TMasterForm::CloseButtonClick);
 
     // Below the client area, so the controls keep their places; hidden, and
     // taking no room, while no rule is set.
@@ -383,26 +518,6 @@ void TMasterForm::CreateControls() {
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addWidget(RulesLine, 1);
     statusBar()->hide();
-
-    const std::vector<QWidget*> tabOrder = {CloseButton,
-                                            OpenButton,
-                                            BuildButton,
-                                            SaveButton,
-                                            HQBox,
-                                            m_limitEdits[0],
-                                            m_limitEdits[1],
-                                            m_limitEdits[2],
-                                            m_limitEdits[3],
-                                            m_limitEdits[4],
-                                            m_refineButtons[0],
-                                            m_refineButtons[1],
-                                            m_refineButtons[2],
-                                            m_refineButtons[3],
-                                            m_refineButtons[4],
-                                            GlobalRefine};
-    for (std::size_t i = 1; i < tabOrder.size(); ++i) {
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
-    }
     OpenButton->setFocus();
 }
 
@@ -528,92 +643,53 @@ void TMasterForm::LoadSelectionFile(const QString& path) {
 }
 
 void TMasterForm::LoadSelectionFile(const std::filesystem::path& path) {
-    std::optional<DeckFileError> failure;
     // The load works on a copy of the settings, so a cancelled load leaves
     // the window as it was; any other ending keeps what the load made of it.
     RefineSettings settings = m_state.settings;
+    std::optional<DeckFileError> failure;
     try {
         {
             const BusyCursor busy(m_desktop);
             LoadedSelection loaded;
             {
-                QElapsedTimer clock;
-                clock.start();
-                std::unique_ptr<QProgressDialog> progress;
-                qint64 shownAt = 0;
-                const auto report = [&](std::int64_t lines) {
-                    const qint64 now = clock.elapsed();
-                    if (progress && now - shownAt < 50) {
-                        return true;  // a few updates a second are enough to see and to cancel
-                    }
-                    shownAt = now;
-                    if (!progress && now >= m_loadProgressDelayMs) {
-                        progress = std::make_unique<QProgressDialog>(this);
-                        progress->setObjectName(QStringLiteral("LoadProgress"));
-                        // Without a window manager nobody else hands the
-                        // keyboard back once the dialog is gone.
-                        connect(progress.get(), &QObject::destroyed, this, [this] {
-                            if (isVisible()) {
-                                activateWindow();
-                            }
-                        });
-                        progress->setWindowTitle(ToDisplay(kProgramTitle));
-                        progress->setWindowModality(Qt::WindowModal);
-                        progress->setRange(0, 0);  // the line count says how far it got
-                        progress->setMinimumDuration(0);
-                        progress->show();
-                    }
-                    if (progress) {
-                        progress->setLabelText(
-                            QStringLiteral("Loading the selection: %L1 lines read").arg(lines));
-                        QCoreApplication::processEvents();
-                        return !progress->wasCanceled();
-                    }
-                    return true;
-                };
-                try {
-                    loaded = mervick::LoadSelectionFile(path, settings, m_global, {}, report);
-                } catch (const LoadCancelled&) {
-                    return;
-                }
+                LoadProgressDialog progress(*this, m_loadProgressDelayMs);
+                loaded =
+                    mervick::LoadSelectionFile(path, settings, m_global, {}, progress.Callback());
             }
             m_state.settings = settings;
-            m_state.rules = {};
-            m_loadedFile = loaded.file;
-            m_state.selection = std::move(loaded.selection);
-            m_cardLines = std::move(loaded.cardList);
-            m_cardModel->Show(m_cardLines.Size(),
-                              [this](std::size_t row) { return m_cardLines.Text(row); });
-            m_heldHqText.reset();  // the load's HQ text replaces the player's
-            ShowHqItems(std::move(loaded.hqChoices.items));
-            HQBox->SetValue(ToDisplay(loaded.hqChoices.text));
-            FitPopupToItems(*HQBox);
-            HQBox->setEnabled(true);
-            GlobalRefine->setEnabled(true);
-            for (const DrawType type : kDrawTypes) {
-                m_refineButtons[Index(type)]->setEnabled(loaded.available[Index(type)].has_value());
-            }
-            ApplyLoadAvailability(loaded.available, m_state.limits);
-            RememberDeckDirectory(loaded.file);
+            ShowLoadedSelection(std::move(loaded));
         }
         BuildButton->setEnabled(LimitTotal(m_state.limits) > 0);
         SaveButton->setEnabled(false);
         ShowRules();
         return;
-    } catch (const DeckFileError& error) {
-        m_state.settings = settings;
-        failure = error;
-    } catch (const std::bad_alloc&) {
-        m_state.settings = settings;
-        failure = LoadFailure(path, std::string(kListBeyondMemoryMessage));
-    } catch (const std::exception& e) {
-        m_state.settings = settings;
-        failure = LoadFailure(path, e.what());
+    } catch (const LoadCancelled&) {
+        return;
     } catch (...) {
         m_state.settings = settings;
-        failure = LoadFailure(path, "unknown failure");
+        failure = CaughtLoadFailure(path);
     }
     LoadFailed(*failure);
+}
+
+void TMasterForm::ShowLoadedSelection(LoadedSelection loaded) {
+    m_state.rules = {};
+    m_loadedFile = loaded.file;
+    m_state.selection = std::move(loaded.selection);
+    m_cardLines = std::move(loaded.cardList);
+    m_cardModel->Show(m_cardLines.Size(),
+                      [this](std::size_t row) { return m_cardLines.Text(row); });
+    m_heldHqText.reset();  // the load's HQ text replaces the player's
+    ShowHqItems(std::move(loaded.hqChoices.items));
+    HQBox->SetValue(ToDisplay(loaded.hqChoices.text));
+    FitPopupToItems(*HQBox);
+    HQBox->setEnabled(true);
+    GlobalRefine->setEnabled(true);
+    for (const DrawType type : kDrawTypes) {
+        m_refineButtons[Index(type)]->setEnabled(loaded.available[Index(type)].has_value());
+    }
+    ApplyLoadAvailability(loaded.available, m_state.limits);
+    RememberDeckDirectory(loaded.file);
 }
 
 void TMasterForm::RememberDeckDirectory(const std::filesystem::path& file) {

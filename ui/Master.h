@@ -36,6 +36,7 @@ class QPushButton;
 namespace mervick {
 class DeckFileError;
 class Global;
+struct LoadedSelection;
 }  // namespace mervick
 
 namespace mervick::ui {
@@ -179,6 +180,8 @@ private:
     /// Where an installed program's file dialog starts when the player has
     /// not steered it yet; empty leaves the platform's choice.
     QString InstalledStartFolder();
+    /// Fills the widgets from a load that went through.
+    void ShowLoadedSelection(LoadedSelection loaded);
     void LoadFailed(const DeckFileError& error);
     void CreateListHints();
     /// The Deck menu's items enabled by what the window holds now.
