@@ -117,7 +117,7 @@ struct Shortage final {
     std::uint64_t passed = 0;    ///< copies that pass the filters, in all
     std::uint64_t reserved = 0;  ///< start copies taken out for every deck
     std::uint64_t left = 0;      ///< copies left for this deck, before a cap
-    std::optional<std::int32_t> cap;
+    std::optional<std::int32_t> cap{};
     std::uint64_t allowed = 0;  ///< of `left`, what the cap allows
 };
 
