@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <mervick/deck_build.h>
+#include <mervick/deck_draw.h>
 #include <mervick/deck_list.h>
 #include <mervick/errors.h>
 #include <mervick/filters.h>
@@ -105,36 +106,41 @@ std::vector<std::string> DeckLines(const BuiltDeck& deck) {
 
 namespace {
 
-/// A run of a type's Pool during a draw: its copies left and the card it
-/// is a copy of.
-struct Run final {
-    std::uint32_t count;
-    std::uint32_t card;
-};
-
 /// Copies the cap holds back from one deck: `count` of run `run`.
 struct HeldBack final {
     std::size_t run;
     std::uint32_t count;
 };
 
-/// One type's Pool as the draw works on it.
-struct TypePool final {
-    std::vector<Run> runs;
-    std::vector<const std::string*> names;  ///< by card
-    std::unordered_map<std::string_view, std::uint32_t> cardOf;
-    /// Under a cap, by card: where its runs are. A capped Pool keeps its
-    /// emptied runs (a run of no copies is never chosen), so these stay put.
-    std::vector<std::vector<std::size_t>> runsOf;
-    std::uint64_t left = 0;
-};
+/// Holds every copy of `card` back from the rest of the deck.
+void HoldBack(detail::TypePool& pool, std::uint32_t card, std::vector<HeldBack>& held) {
+    for (const std::size_t at : pool.runsOf[card]) {
+        detail::Run& run = pool.runs[at];
+        if (run.count > 0) {
+            held.push_back(HeldBack{at, run.count});
+            pool.left -= run.count;
+            run.count = 0;
+        }
+    }
+}
 
-/// The runs of `pool` as Runs. Each run is a card of its own unless the
-/// rules need to know a card across its runs (the cap, the start deck).
-TypePool MakeTypePool(const std::vector<CardEntry>& pool, bool byName) {
+std::string DeckPrefix(std::int32_t deck, std::int32_t decks) {
+    return decks > 1 ? "deck " + std::to_string(deck) + " of " + std::to_string(decks) + ": "
+                     : std::string();
+}
+
+}  // namespace
+
+namespace detail {
+
+TypePool MakeTypePool(const std::vector<CardEntry>& runs, bool byName) {
     TypePool typePool;
-    typePool.runs.reserve(pool.size());
-    for (const CardEntry& run : pool) {
+    typePool.runs.reserve(runs.size());
+    for (const CardEntry& run : runs) {
+        // A run of no copies offers nothing to draw.
+        if (run.count <= 0) {
+            continue;
+        }
         auto card = static_cast<std::uint32_t>(typePool.names.size());
         if (byName) {
             const auto [at, added] = typePool.cardOf.try_emplace(run.name, card);
@@ -151,7 +157,23 @@ TypePool MakeTypePool(const std::vector<CardEntry>& pool, bool byName) {
     return typePool;
 }
 
-/// Takes `copies` of `card` out of the Pool, from its first runs on.
+std::vector<StartCopy> StartCopiesIn(const TypePool& pool, const std::vector<StartLine>& lines) {
+    std::vector<StartCopy> startCopies;
+    std::unordered_map<std::uint32_t, std::size_t> at;
+    for (const StartLine& line : lines) {
+        const auto card = pool.cardOf.find(line.name);
+        if (card == pool.cardOf.end()) {
+            continue;
+        }
+        const auto [place, added] = at.try_emplace(card->second, startCopies.size());
+        if (added) {
+            startCopies.push_back(StartCopy{card->second, 0});
+        }
+        startCopies[place->second].copies += static_cast<std::uint64_t>(line.count);
+    }
+    return startCopies;
+}
+
 void TakeOut(TypePool& pool, std::uint32_t card, std::uint64_t copies) {
     for (Run& run : pool.runs) {
         if (copies == 0) {
@@ -167,69 +189,129 @@ void TakeOut(TypePool& pool, std::uint32_t card, std::uint64_t copies) {
     std::erase_if(pool.runs, [](const Run& run) { return run.count == 0; });
 }
 
-/// Holds every copy of `card` back from the rest of the deck.
-void HoldBack(TypePool& pool, std::uint32_t card, std::vector<HeldBack>& held) {
-    for (const std::size_t at : pool.runsOf[card]) {
-        Run& run = pool.runs[at];
-        if (run.count > 0) {
-            held.push_back(HeldBack{at, run.count});
-            pool.left -= run.count;
-            run.count = 0;
+TypeSource PrepareType(const std::vector<CardEntry>& runs, const std::vector<StartLine>& lines,
+                       std::optional<std::int32_t> cap, std::int32_t decks) {
+    TypeSource source;
+    source.pool = MakeTypePool(runs, cap.has_value() || !lines.empty());
+    source.startCopies = StartCopiesIn(source.pool, lines);
+    source.passed = source.pool.left;
+    for (const auto& [card, copies] : source.startCopies) {
+        TakeOut(source.pool, card, copies * static_cast<std::uint64_t>(decks));
+    }
+    source.reserved = source.passed - source.pool.left;
+    if (cap) {
+        TypePool& pool = source.pool;
+        pool.runsOf.resize(pool.names.size());
+        for (std::size_t run = 0; run < pool.runs.size(); ++run) {
+            pool.runsOf[pool.runs[run].card].push_back(run);
         }
     }
+    return source;
 }
 
-/// The headquarters choices of a Random draw: entry 0 (the normal
-/// headquarters) is one choice, every other entry as many as its lines.
-std::vector<std::uint32_t> HqChoiceCounts(const std::vector<CardEntry>& hqList) {
-    std::vector<std::uint32_t> choices;
+HqChoices::HqChoices(const std::vector<CardEntry>& hqList) : m_hqList(&hqList) {
+    m_open.reserve(hqList.size());
     for (std::size_t i = 0; i < hqList.size(); ++i) {
-        choices.push_back(i == 0 ? 1 : static_cast<std::uint32_t>(std::max(hqList[i].count, 0)));
+        m_open.push_back(i == 0 ? 1 : static_cast<std::uint32_t>(std::max(hqList[i].count, 0)));
     }
-    return choices;
 }
 
-/// Draws one of the remaining headquarters choices and uses it up; the name
-/// to add, or nothing for the normal headquarters.
-const std::string* DrawHeadquarters(const std::vector<CardEntry>& hqList,
-                                    std::vector<std::uint32_t>& choices, DeckRandom& random) {
+const std::string* HqChoices::Take(std::uint32_t m) {
     std::uint32_t total = 0;
-    for (const std::uint32_t count : choices) {
+    for (const std::uint32_t count : m_open) {
         total += count;
     }
-    std::uint32_t index = DrawIndex(random.NextUniform(), total);
-    for (std::size_t i = 0; i < choices.size(); ++i) {
-        if (index < choices[i]) {
-            --choices[i];
-            return i == 0 || hqList[i].name.empty() ? nullptr : &hqList[i].name;
+    std::uint32_t index = DrawIndex(m, total);
+    for (std::size_t i = 0; i < m_open.size(); ++i) {
+        if (index < m_open[i]) {
+            --m_open[i];
+            const std::string& name = (*m_hqList)[i].name;
+            return i == 0 || name.empty() ? nullptr : &name;
         }
-        index -= choices[i];
+        index -= m_open[i];
     }
     return nullptr;  // nothing left to choose: the normal headquarters
 }
 
-std::string DeckPrefix(std::int32_t deck, std::int32_t decks) {
-    return decks > 1 ? "deck " + std::to_string(deck) + " of " + std::to_string(decks) + ": "
-                     : std::string();
+const std::string* DeckHeadquarters(const std::string& hqText,
+                                    const std::optional<StartLine>& startHq, HqChoices& choices,
+                                    DeckRandom& random) {
+    if (startHq) {
+        return &startHq->name;
+    }
+    if (hqText == kRandomHq) {
+        return choices.Take(random.NextUniform());
+    }
+    return hqText == kNormalHq ? nullptr : &hqText;
 }
 
-/// How one type's Pool stood when it ran out in a deck.
-struct Shortage final {
-    std::string_view type;
-    std::int32_t deck = 1;
-    std::int32_t decks = 1;
-    std::int32_t limit = 0;
-    std::int64_t started = 0;    ///< this deck's copies from the deck to start from
-    std::uint64_t passed = 0;    ///< copies that pass the filters, in all
-    std::uint64_t reserved = 0;  ///< start copies taken out for every deck
-    std::uint64_t left = 0;      ///< copies left for this deck, before a cap
-    std::optional<std::int32_t> cap;
-    std::uint64_t allowed = 0;  ///< of `left`, what the cap allows
-};
+std::uint64_t AllowedCopies(const TypePool& pool, const std::vector<StartCopy>& startCopies,
+                            std::optional<std::int32_t> cap) {
+    if (!cap) {
+        return pool.left;
+    }
+    const auto k = static_cast<std::uint32_t>(*cap);
+    std::vector<std::uint32_t> inDeck(pool.names.size(), 0);
+    for (const auto& [card, copies] : startCopies) {
+        inDeck[card] = static_cast<std::uint32_t>(copies);
+    }
+    std::vector<std::uint64_t> copies(pool.names.size(), 0);
+    for (const Run& run : pool.runs) {
+        copies[run.card] += run.count;
+    }
+    std::uint64_t allowed = 0;
+    for (std::size_t card = 0; card < copies.size(); ++card) {
+        if (inDeck[card] < k) {
+            allowed += std::min<std::uint64_t>(copies[card], k - inDeck[card]);
+        }
+    }
+    return allowed;
+}
 
-/// The cause of a Pool that ran out, naming what took the copies: the
-/// filters, the earlier decks, the deck to start from and the cap (only
-/// when it held copies back).
+void DrawCopies(TypePool& pool, const std::vector<StartCopy>& startCopies, std::int64_t count,
+                std::optional<std::int32_t> cap, DeckRandom& random,
+                std::vector<std::string>& names) {
+    std::vector<std::uint32_t> inDeck;
+    std::vector<HeldBack> held;
+    if (cap) {
+        inDeck.assign(pool.names.size(), 0);
+        for (const auto& [card, copies] : startCopies) {
+            inDeck[card] = static_cast<std::uint32_t>(copies);
+            if (inDeck[card] >= static_cast<std::uint32_t>(*cap)) {
+                HoldBack(pool, card, held);
+            }
+        }
+    }
+    for (std::int64_t draw = 0; draw < count && pool.left > 0; ++draw) {
+        std::uint32_t index =
+            DrawIndex(random.NextUniform(), static_cast<std::uint32_t>(pool.left));
+        auto run = pool.runs.begin();
+        while (index >= run->count) {
+            index -= run->count;
+            ++run;
+        }
+        // Copies of one run are alike, so taking one from a run and dropping
+        // the run when it empties leaves the same sequence as erasing the
+        // chosen copy from the list of all copies.
+        const std::uint32_t card = run->card;
+        names.push_back(*pool.names[card]);
+        if (--run->count == 0 && !cap) {
+            pool.runs.erase(run);
+        }
+        --pool.left;
+        // At the cap, the card's other copies leave the Pool for this deck,
+        // so the next draw is uniform among those allowed.
+        if (cap && ++inDeck[card] >= static_cast<std::uint32_t>(*cap)) {
+            HoldBack(pool, card, held);
+        }
+    }
+    // The next deck may draw them again.
+    for (const HeldBack& back : held) {
+        pool.runs[back.run].count = back.count;
+        pool.left += back.count;
+    }
+}
+
 BuildError ShortageError(const Shortage& s) {
     const auto number = [](auto value) { return std::to_string(value); };
     const std::string typeName(s.type);
@@ -267,6 +349,94 @@ BuildError ShortageError(const Shortage& s) {
                                  typeName + " cards.");
 }
 
+}  // namespace detail
+
+namespace {
+
+/// What the decks of one build share as they are drawn one after another:
+/// the Pools, the headquarters still open and one random sequence.
+struct DeckDraw final {
+    const BuildRequest& request;
+    const StartCards& start;
+    std::int32_t decks;
+    std::array<detail::TypeSource, 5> sources;
+    detail::HqChoices hqChoices;
+    DeckRandom random;
+};
+
+/// A deck's start lines of one type, refused past the type's limit: their
+/// names onto `names`, and their copies.
+std::int64_t PutStartLines(const std::vector<StartLine>& lines, std::int32_t limit,
+                           const std::string& typeName, const DeckRules& rules,
+                           const std::string& prefix, std::vector<std::string>& names) {
+    std::int64_t started = 0;
+    for (const StartLine& line : lines) {
+        started += line.count;
+        if (started > limit) {
+            throw BuildError(
+                prefix + "deck to start from " +
+                QuotedPath(rules.startFrom ? rules.startFrom->file : std::filesystem::path()) +
+                ", line " + std::to_string(line.line) + ": " + Quoted(line.name) + " makes " +
+                std::to_string(started) + " " + typeName + " cards, above the " + typeName +
+                " limit of " + std::to_string(limit));
+        }
+        names.insert(names.end(), static_cast<std::size_t>(line.count), line.name);
+    }
+    return started;
+}
+
+/// One type's part of deck `deck`: its start lines, then the rest of its
+/// limit drawn under the cap.
+void DrawTypeInto(DeckDraw& draw, DrawType type, std::int32_t deck,
+                  std::vector<std::string>& names) {
+    detail::TypeSource& source = draw.sources[Index(type)];
+    const std::int32_t limit = draw.request.limits[Index(type)];
+    const std::optional<std::int32_t> cap = draw.request.rules.maxCopies;
+    const std::string typeName(TypeName(type));
+    const std::string prefix = DeckPrefix(deck, draw.decks);
+    const std::int64_t started = PutStartLines(draw.start.lines[Index(type)], limit, typeName,
+                                               draw.request.rules, prefix, names);
+    const std::int64_t toDraw = limit - started;
+    if (toDraw <= 0) {
+        return;
+    }
+    const std::uint64_t left = source.pool.left;
+    if (left > UINT32_MAX) {
+        throw BuildError(prefix + "too many " + typeName +
+                         " copies to draw from: " + std::to_string(left) + " pass the filters");
+    }
+    const std::uint64_t allowed = detail::AllowedCopies(source.pool, source.startCopies, cap);
+    if (static_cast<std::uint64_t>(toDraw) > allowed) {
+        throw detail::ShortageError(detail::Shortage{.type = TypeName(type),
+                                                     .deck = deck,
+                                                     .decks = draw.decks,
+                                                     .limit = limit,
+                                                     .started = started,
+                                                     .passed = source.passed,
+                                                     .reserved = source.reserved,
+                                                     .left = left,
+                                                     .cap = cap,
+                                                     .allowed = allowed});
+    }
+    detail::DrawCopies(source.pool, source.startCopies, toDraw, cap, draw.random, names);
+}
+
+/// Deck `deck` of the build: its headquarters, then each type in turn,
+/// sorted and compacted.
+BuiltDeck DrawNextDeck(DeckDraw& draw, std::int32_t deck, const NameOrder& order) {
+    std::vector<std::string> names;
+    if (const std::string* hq = detail::DeckHeadquarters(draw.request.hqText, draw.start.hq,
+                                                         draw.hqChoices, draw.random)) {
+        names.push_back(*hq);
+    }
+    for (const DrawType type : kDrawTypes) {
+        DrawTypeInto(draw, type, deck, names);
+    }
+    std::stable_sort(names.begin(), names.end(),
+                     [&order](const std::string& a, const std::string& b) { return order(a, b); });
+    return CompactResult(names);
+}
+
 }  // namespace
 
 BuiltDeck DrawDeck(PoolRuns pools, const std::vector<CardEntry>& hqList,
@@ -280,167 +450,17 @@ std::vector<BuiltDeck> DrawDecks(PoolRuns pools, const std::vector<CardEntry>& h
     if (decks < 1) {
         throw BuildError("no deck to build");
     }
-    const std::optional<std::int32_t> cap = request.rules.maxCopies;
-    DeckRandom random(request.seed);
-    std::array<TypePool, 5> typePools;
-    // A start card's copies per deck, by card of the type's Pool; a card
-    // that does not pass the filters has no copies there to take.
-    std::array<std::vector<std::pair<std::uint32_t, std::uint64_t>>, 5> startCopies;
-    // By type, for the message of a Pool that runs out: the copies that pass
-    // the filters, and those the deck to start from holds for every deck.
-    std::array<std::uint64_t, 5> passedAll{};
-    std::array<std::uint64_t, 5> reservedAll{};
+    DeckDraw draw{request, start, decks, {}, detail::HqChoices(hqList), DeckRandom(request.seed)};
     for (const DrawType type : kDrawTypes) {
-        std::vector<CardEntry>& pool = pools[Index(type)];
-        // A run of no copies offers nothing to draw.
-        std::erase_if(pool, [](const CardEntry& run) { return run.count <= 0; });
-        const auto& lines = start.lines[Index(type)];
-        TypePool& typePool = typePools[Index(type)];
-        typePool = MakeTypePool(pool, cap.has_value() || !lines.empty());
-        std::unordered_map<std::uint32_t, std::size_t> at;
-        for (const StartLine& line : lines) {
-            const auto card = typePool.cardOf.find(line.name);
-            if (card == typePool.cardOf.end()) {
-                continue;
-            }
-            const auto [place, added] =
-                at.try_emplace(card->second, startCopies[Index(type)].size());
-            if (added) {
-                startCopies[Index(type)].emplace_back(card->second, 0);
-            }
-            startCopies[Index(type)][place->second].second +=
-                static_cast<std::uint64_t>(line.count);
-        }
-        // Every deck's start copies leave the Pool before the first draw.
-        passedAll[Index(type)] = typePool.left;
-        for (const auto& [card, copies] : startCopies[Index(type)]) {
-            TakeOut(typePool, card, copies * static_cast<std::uint64_t>(decks));
-        }
-        reservedAll[Index(type)] = passedAll[Index(type)] - typePool.left;
-        if (cap) {
-            typePool.runsOf.resize(typePool.names.size());
-            for (std::size_t run = 0; run < typePool.runs.size(); ++run) {
-                typePool.runsOf[typePool.runs[run].card].push_back(run);
-            }
-        }
-    }
-
-    std::vector<std::uint32_t> hqChoices = HqChoiceCounts(hqList);
-    if (hqList.empty()) {
-        hqChoices.clear();
+        // The sources point into `pools`, which outlives them.
+        draw.sources[Index(type)] = detail::PrepareType(
+            pools[Index(type)], start.lines[Index(type)], request.rules.maxCopies, decks);
     }
     const NameOrder& order = request.order ? request.order : NameOrder(DefaultNameOrder);
     std::vector<BuiltDeck> built;
     built.reserve(static_cast<std::size_t>(decks));
     for (std::int32_t deck = 1; deck <= decks; ++deck) {
-        const std::string prefix = DeckPrefix(deck, decks);
-        std::vector<std::string> names;
-        if (start.hq) {
-            names.push_back(start.hq->name);
-        } else if (request.hqText == kRandomHq) {
-            if (const std::string* hq = DrawHeadquarters(hqList, hqChoices, random)) {
-                names.push_back(*hq);
-            }
-        } else if (request.hqText != kNormalHq) {
-            names.push_back(request.hqText);
-        }
-
-        for (const DrawType type : kDrawTypes) {
-            TypePool& pool = typePools[Index(type)];
-            const std::int32_t limit = request.limits[Index(type)];
-            const std::string typeName(TypeName(type));
-            const auto& lines = start.lines[Index(type)];
-            std::int64_t started = 0;
-            for (const StartLine& line : lines) {
-                started += line.count;
-                if (started > limit) {
-                    throw BuildError(
-                        prefix + "deck to start from " +
-                        QuotedPath(request.rules.startFrom ? request.rules.startFrom->file
-                                                           : std::filesystem::path()) +
-                        ", line " + std::to_string(line.line) + ": " + Quoted(line.name) +
-                        " makes " + std::to_string(started) + " " + typeName +
-                        " cards, above the " + typeName + " limit of " + std::to_string(limit));
-                }
-                names.insert(names.end(), static_cast<std::size_t>(line.count), line.name);
-            }
-            const std::uint64_t passed = pool.left;
-            const std::int64_t toDraw = limit - started;
-            if (toDraw > 0 && passed > UINT32_MAX) {
-                throw BuildError(prefix + "too many " + typeName + " copies to draw from: " +
-                                 std::to_string(passed) + " pass the filters");
-            }
-            std::vector<std::uint32_t> inDeck;
-            std::vector<HeldBack> held;
-            if (cap) {
-                inDeck.assign(pool.names.size(), 0);
-                for (const auto& [card, copies] : startCopies[Index(type)]) {
-                    inDeck[card] = static_cast<std::uint32_t>(copies);
-                    if (inDeck[card] >= static_cast<std::uint32_t>(*cap)) {
-                        HoldBack(pool, card, held);
-                    }
-                }
-            }
-            std::uint64_t allowed = pool.left;
-            if (cap) {
-                std::vector<std::uint64_t> copies(pool.names.size(), 0);
-                for (const Run& run : pool.runs) {
-                    copies[run.card] += run.count;
-                }
-                allowed = 0;
-                for (std::size_t card = 0; card < copies.size(); ++card) {
-                    if (inDeck[card] < static_cast<std::uint32_t>(*cap)) {
-                        allowed += std::min<std::uint64_t>(
-                            copies[card], static_cast<std::uint32_t>(*cap) - inDeck[card]);
-                    }
-                }
-            }
-            for (std::int64_t draw = 0; draw < toDraw; ++draw) {
-                if (pool.left == 0) {
-                    throw ShortageError(Shortage{.type = TypeName(type),
-                                                 .deck = deck,
-                                                 .decks = decks,
-                                                 .limit = limit,
-                                                 .started = started,
-                                                 .passed = passedAll[Index(type)],
-                                                 .reserved = reservedAll[Index(type)],
-                                                 .left = passed,
-                                                 .cap = cap,
-                                                 .allowed = allowed});
-                }
-                std::uint32_t index =
-                    DrawIndex(random.NextUniform(), static_cast<std::uint32_t>(pool.left));
-                auto run = pool.runs.begin();
-                while (index >= run->count) {
-                    index -= run->count;
-                    ++run;
-                }
-                // Copies of one run are alike, so taking one from a run and
-                // dropping the run when it empties leaves the same sequence as
-                // erasing the chosen copy from the list of all copies.
-                const std::uint32_t card = run->card;
-                names.push_back(*pool.names[card]);
-                if (--run->count == 0 && !cap) {
-                    pool.runs.erase(run);
-                }
-                --pool.left;
-                // At the cap, the card's other copies leave the Pool for
-                // this deck, so the next draw is uniform among those allowed.
-                if (cap && ++inDeck[card] >= static_cast<std::uint32_t>(*cap)) {
-                    HoldBack(pool, card, held);
-                }
-            }
-            // The next deck may draw them again.
-            for (const HeldBack& back : held) {
-                pool.runs[back.run].count = back.count;
-                pool.left += back.count;
-            }
-        }
-
-        std::stable_sort(
-            names.begin(), names.end(),
-            [&order](const std::string& a, const std::string& b) { return order(a, b); });
-        built.push_back(CompactResult(names));
+        built.push_back(DrawNextDeck(draw, deck, order));
     }
     return built;
 }
