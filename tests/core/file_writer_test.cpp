@@ -260,7 +260,7 @@ TEST(ReplaceFile, AReplacedFileKeepsItsPermissionsOwnerAndGroup) {
         const fs::path target = folder / "deck.txt";
         std::ofstream(target) << kOld;
         ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-        if (::chown(target.c_str(), 65534, 65534) != 0) {
+        if (::chown(target.c_str(), testing::NobodyId(), testing::NobodyGroupId()) != 0) {
             GTEST_SKIP() << "only root can give the file to nobody";
         }
         struct stat before {};
@@ -534,7 +534,7 @@ TEST(ReplaceFile, AFileOfAnotherOwnerOrGroupIsNeverTakenOver) {
     // Saves as nobody, whose replacement would be nobody's; root keeps owner
     // and group (AReplacedFileKeepsItsPermissionsOwnerAndGroup).
     constexpr gid_t kShared = 4242;  // a group nobody is put in where a case says so
-    constexpr uid_t kNobody = 65534;
+    const uid_t kNobody = testing::NobodyId();
     struct OwnerCase {
         const char* label;
         mode_t folderMode;

@@ -40,7 +40,8 @@ fail() {
 player=()
 if [ "$(id -u)" -eq 0 ]; then
     command -v setpriv >/dev/null || fail "setpriv is needed to run as nobody"
-    player=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    nobody=$(id -u nobody):$(id -g nobody) || fail "no user nobody"
+    player=(setpriv --reuid="${nobody%:*}" --regid="${nobody#*:}" --clear-groups)
 fi
 
 # A player's home of its own, owned by whoever runs the programs in it.
@@ -48,7 +49,7 @@ new_home() {
     local home=$scratch/$1
     mkdir -p "$home"
     chmod 700 "$home"
-    if [ "$2" = player ] && ((${#player[@]})); then chown 65534:65534 "$home"; fi
+    if [ "$2" = player ] && ((${#player[@]})); then chown "$nobody" "$home"; fi
     echo "$home"
 }
 
@@ -176,7 +177,7 @@ installed_player() {
 
     mkdir -p "$data"
     cp "$own_cards" "$data/CardStat.Dat"
-    if [ "$who" = player ] && ((${#player[@]})); then chown -R 65534:65534 "$home"; fi
+    if [ "$who" = player ] && ((${#player[@]})); then chown -R "$nobody" "$home"; fi
     [ "$(cards_used "$who" "$home" "$prefix/$bindir/mervick-cli")" = "$data/CardStat.Dat" ] ||
         fail "($who) mervick-cli does not read the player's card data file"
     local loaded

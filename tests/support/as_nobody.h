@@ -48,6 +48,13 @@ inline uid_t NobodyId() {
     return user != nullptr ? user->pw_uid : 65534;
 }
 
+/// The group of `nobody`, the one DropToNobody gives it (65534, `nogroup`,
+/// where the system has no such user).
+inline gid_t NobodyGroupId() {
+    const passwd* user = ::getpwnam("nobody");
+    return user != nullptr ? user->pw_gid : 65534;
+}
+
 /// A folder with exactly `mode` (no umask), owned by `owner`; made with its
 /// parents when missing.
 inline void Folder(const std::filesystem::path& path, mode_t mode, uid_t owner = 0) {

@@ -23,6 +23,16 @@ tools::CardFields CardWithStatistics(std::string name, char type, char statistic
     return card;
 }
 
+std::vector<tools::CardFields> FixtureCards(const std::vector<FixtureCard>& cards) {
+    std::vector<tools::CardFields> fields;
+    for (const FixtureCard& card : cards) {
+        fields.push_back(CardWithStatistics(card.name, card.type, '1'));
+        fields.back().hp = card.hp;
+    }
+    tools::SortForLookup(fields);
+    return fields;
+}
+
 void WriteCardData(const std::filesystem::path& path, std::vector<tools::CardFields> cards) {
     tools::SortForLookup(cards);
     ReplaceFile(path, tools::CardDataBytes(cards));

@@ -25,6 +25,17 @@ tools::CardFields PassingCard(std::string name, char type = 'A');
 /// A card of `type` whose every statistic is the one digit `statistic`.
 tools::CardFields CardWithStatistics(std::string name, char type, char statistic);
 
+/// A card of a window test's card data: every statistic 1 but its Hp.
+struct FixtureCard final {
+    std::string name;
+    char type = 'A';
+    std::string hp = "1";
+};
+
+/// `cards` as card records (CardWithStatistics of '1' with their Hp), sorted
+/// for lookup.
+std::vector<tools::CardFields> FixtureCards(const std::vector<FixtureCard>& cards);
+
 /// Writes `cards` (sorted for lookup) as `path`, a card data file.
 void WriteCardData(const std::filesystem::path& path, std::vector<tools::CardFields> cards);
 

@@ -17,11 +17,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -44,14 +42,13 @@
 #include "card_fixtures.h"
 #include "display_text.h"
 #include "fake_desktop.h"
+#include "main_window_fixture.h"
 #include "path_text.h"
 #include "run_program.h"
 #include "spin_edit.h"
 #include "widget_lookup.h"
 
-using mervick::testing::CardWithStatistics;
 using mervick::testing::DeckListBytes;
-using mervick::testing::ScratchDir;
 using mervick::testing::WriteBytes;
 using mervick::ui::SpinEdit;
 using mervick::ui::TDeckRulesForm;
@@ -59,25 +56,23 @@ using mervick::ui::TMasterForm;
 using mervick::ui::TSeveralDecksForm;
 using mervick::ui::test::Child;
 using mervick::ui::test::FakeDesktop;
+using mervick::ui::test::Items;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<mervick::tools::CardFields> FixtureCards() {
-    const auto card = [](std::string name, char type, std::string hp) {
-        mervick::tools::CardFields fields = CardWithStatistics(std::move(name), type, '1');
-        fields.hp = std::move(hp);
-        return fields;
-    };
-    std::vector<mervick::tools::CardFields> cards = {
-        card("Alpha Agent", 'A', "1"),  card("Beta Bot", 'A', "3"),
-        card("Gamma Gun", 'A', "3"),    card("Home Base", 'B', "1"),
-        card("Edge Kit", 'E', "1"),     card("Sudden Strike", 'I', "1"),
-        card("Worm Program", 'P', "1"), card("North Tower", 'H', "1"),
-        card("South Tower", 'H', "1"),
-    };
-    mervick::tools::SortForLookup(cards);
-    return cards;
+std::vector<mervick::tools::CardFields> DeckMenuCards() {
+    return mervick::testing::FixtureCards({
+        {"Alpha Agent", 'A', "1"},
+        {"Beta Bot", 'A', "3"},
+        {"Gamma Gun", 'A', "3"},
+        {"Home Base", 'B', "1"},
+        {"Edge Kit", 'E', "1"},
+        {"Sudden Strike", 'I', "1"},
+        {"Worm Program", 'P', "1"},
+        {"North Tower", 'H', "1"},
+        {"South Tower", 'H', "1"},
+    });
 }
 
 /// The copies of each card a deck holds, read from its lines.
@@ -101,40 +96,17 @@ Copies CopiesOfFile(const fs::path& file) {
     return CopiesOfLines(lines);
 }
 
-QStringList Items(const QListView& list) {
-    QStringList items;
-    for (int i = 0; i < list.model()->rowCount(); ++i) {
-        items << list.model()->index(i, 0).data().toString();
-    }
-    return items;
-}
-
 }  // namespace
 
-class DeckMenuTest final : public QObject {
+class DeckMenuTest final : public QObject, protected mervick::ui::test::MainWindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScratchDir> m_dir;
-    fs::path m_program;
-    fs::path m_decks;
-    mervick::Global m_global;
-    mervick::DeckState m_state;
-    FakeDesktop m_desktop;
-    std::unique_ptr<TMasterForm> m_form;
-
     SpinEdit& Limit(const char* name) const { return Child<SpinEdit>(*m_form, name); }
     QAction& Action(const char* name) const {
         auto* action = m_form->findChild<QAction*>(QString::fromLatin1(name));
         Q_ASSERT(action != nullptr);
         return *action;
-    }
-    QString DeckPath(const char* name) const {
-        return QString::fromStdString((m_decks / name).string());
-    }
-    void Load(const char* deck) {
-        m_desktop.openAnswers.push_back(DeckPath(deck));
-        m_form->OpenButtonClick();
     }
     /// The Deck menu as it opens.
     void OpenDeckMenu() const {
@@ -194,18 +166,11 @@ private:
 
 private slots:
     void initTestCase() {
-        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        mervick::ui::test::UseDesignFontAndLocale();
     }
 
     void init() {
-        m_dir = std::make_unique<ScratchDir>();
-        m_program = m_dir->Path() / "the program";
-        m_decks = m_dir->Path() / "decks";
-        fs::create_directories(m_program);
-        fs::create_directories(m_decks);
-        mervick::ReplaceFile(m_program / "CardStat.Dat",
-                             mervick::tools::CardDataBytes(FixtureCards()));
+        MakeFolders(DeckMenuCards(), "the program");
         WriteBytes(m_decks / "collection.txt", DeckListBytes({{4, "Alpha Agent"},
                                                               {3, "Beta Bot"},
                                                               {2, "Gamma Gun"},
@@ -217,10 +182,7 @@ private slots:
                                                               {1, "South Tower"}}));
         WriteBytes(m_decks / "start.txt", DeckListBytes({{1, "Alpha Agent"}, {1, "North Tower"}}));
         WriteBytes(m_decks / "stranger.txt", DeckListBytes({{1, "Alpha Agent"}, {2, "Zeta Zap"}}));
-        m_desktop = FakeDesktop{};
-        m_state = mervick::DeckState{};
-        m_form =
-            std::make_unique<TMasterForm>(m_global, m_state, m_desktop, m_program.string() + "/");
+        OpenWindow();
     }
 
     void cleanup() {

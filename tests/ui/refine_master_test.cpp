@@ -26,6 +26,7 @@
 #include "Master.h"
 #include "card_fixtures.h"
 #include "fake_desktop.h"
+#include "main_window_fixture.h"
 #include "refine_dialog.h"
 #include "refine_forms.h"
 #include "spin_edit.h"
@@ -34,15 +35,13 @@
 using mervick::DrawType;
 using mervick::testing::DeckListBytes;
 using mervick::ui::SpinEdit;
-using mervick::ui::TMasterForm;
-using mervick::ui::test::FakeDesktop;
 namespace fs = std::filesystem;
 
 namespace {
 
 /// One card of each drawable type, two copies each in the full selection;
 /// every statistic 5 so the default ranges admit them all.
-std::string CardData(const std::string& assetHp = "5") {
+std::vector<mervick::tools::CardFields> Cards(const std::string& assetHp = "5") {
     const auto card = [](std::string name, char type) {
         return mervick::testing::CardWithStatistics(std::move(name), type, '5');
     };
@@ -51,7 +50,7 @@ std::string CardData(const std::string& assetHp = "5") {
                                                      card("Worm", 'P')};
     cards[0].hp = assetHp;
     mervick::tools::SortForLookup(cards);
-    return mervick::tools::CardDataBytes(cards);
+    return cards;
 }
 
 const DrawType kAllTypes[] = {DrawType::Asset, DrawType::Base, DrawType::Enhancement,
@@ -65,17 +64,10 @@ void Click(QWidget& dialog, const char* button) {
 
 }  // namespace
 
-class RefineMasterTest final : public QObject {
+class RefineMasterTest final : public QObject, protected mervick::ui::test::MainWindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<mervick::testing::ScratchDir> m_dir;
-    fs::path m_program;
-    mervick::Global m_global;
-    mervick::DeckState m_state;
-    mervick::RefineSettings& m_settings = m_state.settings;  // the settings the dialogs edit
-    FakeDesktop m_desktop;
-    std::unique_ptr<TMasterForm> m_form;
     std::unique_ptr<mervick::ui::RefineForms> m_forms;
     /// What the player does inside the modal; it ends with Ok or Cancel.
     std::function<void(QDialog&)> m_player;
@@ -93,20 +85,13 @@ private:
         Child<QPushButton>(*m_form, button).click();
     }
     int Available(DrawType type) const { return m_form->Limit(type).Maximum(); }
-    bool Enabled(const char* name) { return Child<QWidget>(*m_form, name).isEnabled(); }
 
 private slots:
     void initTestCase() { QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8)); }
 
     void init() {
-        m_dir = std::make_unique<mervick::testing::ScratchDir>();
-        m_program = m_dir->Path() / "program";
-        fs::create_directories(m_program);
-        mervick::ReplaceFile(m_program / "CardStat.Dat", CardData());
-        m_desktop = FakeDesktop{};
-        m_state = mervick::DeckState{};
-        m_form =
-            std::make_unique<TMasterForm>(m_global, m_state, m_desktop, m_program.string() + "/");
+        MakeFolders(Cards());
+        OpenWindow();
         m_forms = std::make_unique<mervick::ui::RefineForms>(m_settings, m_desktop, m_form.get());
         m_form->SetRefineDialogs({.base = m_forms->base.data(),
                                   .general = m_forms->general.data(),
@@ -232,7 +217,7 @@ private slots:
     // the failure's own text; the cursor is restored and what Ok wrote stays.
     void failingRecountIsReportedAndSettingsStay() {
         Load(DeckListBytes({{2, "Alpha"}, {2, "Home"}}));
-        mervick::ReplaceFile(m_program / "CardStat.Dat", CardData("x"));
+        mervick::ReplaceFile(m_program / "CardStat.Dat", mervick::tools::CardDataBytes(Cards("x")));
         Refine("AssetRefine", [](QDialog& dialog) {
             SpinEdit& low = Child<SpinEdit>(dialog, "MinHp");
             low.selectAll();
