@@ -55,8 +55,11 @@ enum ExitCode : int {
 };
 constexpr int kDamagedCardData = 1;
 
-/// A failure that ends the program with its own exit code; `message` holds
-/// every line to show on standard error.
+/// How the CLI ends a command that failed: not an error kind of its own but
+/// the core's failure (an exception of errors.h) or a check's Problem,
+/// caught where it arises and carried to Main with the exit code it maps
+/// to; `message` holds every line to show on standard error, the core's
+/// finished text unchanged.
 struct Exit final {
     int code;
     std::string message;
@@ -92,13 +95,13 @@ std::vector<std::pair<std::string, std::string>> ParseSets(const std::vector<std
         }
         std::string name = set.substr(0, equals);
         std::string value = set.substr(equals + 1);
-        if (const auto error = ApplyRefineField(scratch, name, value)) {
-            throw Exit{kUsage, "--set " + set + ": " + *error};
+        if (const Problem problem = ApplyRefineField(scratch, name, value)) {
+            throw Exit{kUsage, "--set " + set + ": " + problem.text()};
         }
         parsed.emplace_back(std::move(name), std::move(value));
     }
-    if (const auto error = CheckRefineRanges(scratch)) {
-        throw Exit{kUsage, "--set: " + *error};
+    if (const Problem problem = CheckRefineRanges(scratch)) {
+        throw Exit{kUsage, "--set: " + problem.text()};
     }
     return parsed;
 }
@@ -121,32 +124,28 @@ void WarnAboutRarity(const std::vector<std::pair<std::string, std::string>>& set
 }
 
 void UseCardData(Global& global, const std::string& cards) {
-    bool present = false;
-    std::string problem;
+    Problem problem;
     if (cards.empty()) {
         try {
             const Locations locations =
                 FindLocations(ProgramDirectory(), LocationEnvironment::FromProcess());
-            if (!locations.userCardDataProblem.empty()) {
-                std::cerr << MessageToUtf8("warning: " + locations.userCardDataProblem) << '\n';
+            if (locations.userCardDataProblem) {
+                std::cerr << MessageToUtf8("warning: " + locations.userCardDataProblem.text())
+                          << '\n';
             }
-            present = global.StartupCheck(locations.programDirectory, locations.cardDataFile);
+            global.StartupCheck(locations.programDirectory, locations.cardDataFile);
             problem = global.StartupProblem();
         } catch (const IoError&) {
-            present = false;
+            problem = Problem(std::string(kMissingCardDataMessage), ProblemKind::Missing);
         }
     } else {
         const fs::path path = PathFromBytes(cards);
         global.SetCardDataPath(path);
-        CardDataPathState state = JudgeCardDataPath(path);
-        present = state.kind == CardDataPathState::Kind::Present;
-        problem = std::move(state.problem);
+        problem = JudgeCardDataPath(path);
     }
-    if (!present && !problem.empty()) {
-        throw Exit{kUnreadableCardData, problem};
-    }
-    if (!present) {
-        throw Exit{kNoCardData, std::string(kMissingCardDataMessage)};
+    if (problem) {
+        throw Exit{problem.kind() == ProblemKind::Missing ? kNoCardData : kUnreadableCardData,
+                   problem.text()};
     }
 }
 
@@ -327,13 +326,15 @@ int RunBuildSeveral(const Options& options, const Loaded& loaded, Global& global
         const fs::path folder = SavedPath(PathFromBytes(options.outDir));
         try {
             SaveSeveralDecks(folder, decks, options.force);
-        } catch (const Error& error) {
+        } catch (const IoError& error) {
             // Only a refusal of what is there is --force's to lift.
-            const std::string message = error.what();
-            const bool there = message.ends_with("it already exists");
-            throw Exit{kSaveFailed, message + (there ? "\n--force replaces files of your own "
-                                                       "that are there"
-                                                     : "")};
+            const bool there = error.kind() == ProblemKind::AlreadyExists;
+            throw Exit{kSaveFailed,
+                       std::string(error.what()) + (there ? "\n--force replaces files of your own "
+                                                            "that are there"
+                                                          : "")};
+        } catch (const Error& error) {
+            throw Exit{kSaveFailed, error.what()};
         }
         std::cerr << MessageToUtf8("Saved " + std::to_string(decks.size()) + " decks to " +
                                    QuotedPath(folder))

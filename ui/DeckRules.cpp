@@ -208,11 +208,10 @@ bool TDeckRulesForm::Button1Click() {
     const QString cap = MaxCopies->text().trimmed();
     if (!cap.isEmpty()) {
         const std::optional<std::int32_t> value = TryTextToInteger(cap.toStdString());
-        const std::optional<std::string> problem =
-            value ? CheckCopyCap(*value) : std::optional<std::string>("not a whole number");
+        const Problem problem = value ? CheckCopyCap(*value) : Problem("not a whole number");
         if (problem) {
             m_desktop.showMessage(
-                this, QStringLiteral("Copies of one card: %1").arg(ToDisplay(*problem)));
+                this, QStringLiteral("Copies of one card: %1").arg(ToDisplay(problem.text())));
             MaxCopies->setFocus();
             return false;
         }

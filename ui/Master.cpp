@@ -533,18 +533,17 @@ void TMasterForm::FormCreate(const std::filesystem::path& programDirectory) {
     m_settings = PlayerSettings(locations, [](const std::string& line) {
         std::fputs((MessageToUtf8(line) + "\n").c_str(), stderr);
     });
-    if (!locations.userCardDataProblem.empty()) {
-        std::fputs((MessageToUtf8("mervick: " + locations.userCardDataProblem) + "\n").c_str(),
-                   stderr);
+    if (locations.userCardDataProblem) {
+        std::fputs(
+            (MessageToUtf8("mervick: " + locations.userCardDataProblem.text()) + "\n").c_str(),
+            stderr);
     }
     m_installed = locations.installed;
     m_programDirectory = locations.programDirectory;
     if (!m_global.StartupCheck(locations.programDirectory, locations.cardDataFile)) {
         // The window is not placed yet: a box over it would stand in the
         // screen's corner, so this one is centred on the screen instead.
-        const std::string& problem = m_global.StartupProblem();
-        m_desktop.showMessage(
-            nullptr, MessageToDisplay(problem.empty() ? kMissingCardDataMessage : problem));
+        m_desktop.showMessage(nullptr, MessageToDisplay(m_global.StartupProblem().text()));
         OpenButton->setEnabled(false);
     }
     CentreOnScreenOnceFramed(*this, m_desktop.screenSize(), m_desktop.availableArea());

@@ -47,11 +47,11 @@ StartDeck ReadStartDeck(const std::filesystem::path& path) {
     return deck;
 }
 
-std::optional<std::string> CheckCopyCap(std::int32_t maxCopies) {
+Problem CheckCopyCap(std::int32_t maxCopies) {
     if (maxCopies < kLowestCopyCap || maxCopies > kHighestCopyCap) {
-        return OutsideRange(std::to_string(maxCopies), kLowestCopyCap, kHighestCopyCap);
+        return Problem(OutsideRange(std::to_string(maxCopies), kLowestCopyCap, kHighestCopyCap));
     }
-    return std::nullopt;
+    return {};
 }
 
 bool StartCards::Empty() const {

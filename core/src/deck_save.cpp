@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include <mervick/deck_list.h>
 #include <mervick/deck_save.h>
@@ -95,12 +96,32 @@ std::vector<std::filesystem::path> SeveralDeckPaths(const std::filesystem::path&
     return paths;
 }
 
+namespace {
+
+/// Every path judged by the writer's rules before anything is written, so
+/// that what can be refused is refused before any deck is saved; whether
+/// each holds a file to replace. `mayReplace`: whether a file at that path
+/// may be replaced at all.
+std::vector<bool> JudgeAll(const std::vector<std::filesystem::path>& paths,
+                           const std::function<bool(const std::filesystem::path&)>& mayReplace) {
+    std::vector<bool> there;
+    for (const std::filesystem::path& path : paths) {
+        there.push_back(JudgeTarget(
+            path, mayReplace(path) ? ExistingFile::OwnRegularFile : ExistingFile::Refuse));
+    }
+    return there;
+}
+
+}  // namespace
+
 std::vector<std::filesystem::path> JudgeSeveralDeckPaths(const std::filesystem::path& folder,
                                                          std::int32_t decks, bool replace) {
+    const auto paths = SeveralDeckPaths(folder, decks);
+    const std::vector<bool> there = JudgeAll(paths, [replace](const auto&) { return replace; });
     std::vector<std::filesystem::path> replaceable;
-    for (const std::filesystem::path& path : SeveralDeckPaths(folder, decks)) {
-        if (JudgeTarget(path, replace ? ExistingFile::OwnRegularFile : ExistingFile::Refuse)) {
-            replaceable.push_back(path);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (there[i]) {
+            replaceable.push_back(paths[i]);
         }
     }
     return replaceable;
@@ -153,14 +174,9 @@ std::vector<std::filesystem::path> SaveSeveralDecks(
     for (std::size_t i = 0; i < decks.size(); ++i) {
         bytes.push_back(BytesToSave(decks[i], QuotedPath(paths[i])));
     }
-    // Judged all before the first is written, so that what can be refused
-    // is refused before any deck is saved.
-    std::vector<bool> replaced;
-    for (const std::filesystem::path& path : paths) {
-        const bool mayReplace = std::ranges::find(replaceable, path) != replaceable.end();
-        replaced.push_back(
-            JudgeTarget(path, mayReplace ? ExistingFile::OwnRegularFile : ExistingFile::Refuse));
-    }
+    const std::vector<bool> replaced = JudgeAll(paths, [&replaceable](const auto& path) {
+        return std::ranges::find(replaceable, path) != replaceable.end();
+    });
     for (std::size_t i = 0; i < decks.size(); ++i) {
         WriteOptions options{.existing =
                                  replaced[i] ? ExistingFile::OwnRegularFile : ExistingFile::Refuse};

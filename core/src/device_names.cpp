@@ -83,15 +83,16 @@ bool NamesAStream(std::string_view bytes) {
     return rest.find(':') != std::string_view::npos;
 }
 
-std::string UnusableNameProblem(const std::filesystem::path& path) {
+Problem UnusableNameProblem(const std::filesystem::path& path) {
     if constexpr (kDeviceNamesReserved) {
         const std::string device = ReservedDeviceName(PathBytes(path));
         if (!device.empty()) {
-            return device + " is a device name Windows reserves";
+            return Problem(device + " is a device name Windows reserves");
         }
         if (NamesAStream(PathBytes(path))) {
-            return "a colon makes it a hidden stream of another file on Windows, not a file of "
-                   "its own";
+            return Problem(
+                "a colon makes it a hidden stream of another file on Windows, not a file of "
+                "its own");
         }
         const std::filesystem::path parts = path.relative_path();
         for (auto part = parts.begin(); part != parts.end(); ++part) {
@@ -104,12 +105,12 @@ std::string UnusableNameProblem(const std::filesystem::path& path) {
                 std::to_string(length) + " characters long, more than the " +
                 std::to_string(kWindowsNameLimit) + " a name may have on Windows";
             if (std::next(part) == parts.end()) {
-                return "its name is " + tooLong;
+                return Problem("its name is " + tooLong);
             }
-            return "the folder name " + QuotedPath(*part) + " is " + tooLong;
+            return Problem("the folder name " + QuotedPath(*part) + " is " + tooLong);
         }
     }
-    return "";
+    return {};
 }
 
 }  // namespace mervick

@@ -3,6 +3,7 @@
 // a failure leaves behind, and every message. The system calls under it
 // are the platform layer's primitives (platform/file_primitives.h).
 
+#include <cstdint>
 #include <functional>
 #include <random>
 #include <string>
@@ -24,14 +25,128 @@ using platform::NativeFile;
 
 constexpr std::string_view kWhat = "Cannot save";
 
+/// Everything the writer refuses to write over, for either way of judging
+/// a target (ReplaceFile's own rules, or a save of several decks that may
+/// only make new files or replace the user's own).
+enum class Refusal : std::uint8_t {
+    AlreadyExists,      ///< anything, where only a new file may be made
+    NotAPlainFile,      ///< a link, FIFO, device or folder, where only a file is replaced
+    Directory,          ///< a folder
+    NotRegular,         ///< a block device and whatever else is no file
+    FifoWithoutReader,  ///< a FIFO that would take nothing
+    Socket,             ///< a socket
+    SplitsLinks,        ///< several hard links, where only a file is replaced
+    SplitsLinksHere,    ///< several hard links, by ReplaceFile's rules
+    NotYours,           ///< another user's file, where only the user's own is replaced
+    WouldTakeOver,      ///< the replacement would be the user's, not the owner's
+    WouldChangeGroup,   ///< the replacement would move out of the file's group
+    ReplacedMeanwhile,  ///< the file judged is no longer the one there
+    AppearedMeanwhile,  ///< a file appeared where a new one was to go
+    LinkTargetMissing,  ///< a link whose target the system cannot read
+};
+
+/// Each refusal's reason, spelled here alone. `found`: the file refused.
+std::string RefusalText(Refusal refusal, const FileStatus& found) {
+    const std::string links =
+        std::to_string(found.links) + " hard links; replacing it would split them";
+    switch (refusal) {
+        case Refusal::AlreadyExists:
+            return "it already exists";
+        case Refusal::NotAPlainFile:
+            return "it is there and is not a plain file (a link, a FIFO, a device or a folder), so "
+                   "it is left alone";
+        case Refusal::Directory:
+            return "Is a directory";
+        case Refusal::NotRegular:
+            return "not a regular file";
+        case Refusal::FifoWithoutReader:
+            return "it is a FIFO that no program is reading";
+        case Refusal::Socket:
+            return "it is a socket, not a file";
+        case Refusal::SplitsLinks:
+            return "it has " + links;
+        case Refusal::SplitsLinksHere:
+            return "it has " + links + ", so save it under another name";
+        case Refusal::NotYours:
+            return "it belongs to " + platform::UserName(found.owner) +
+                   ", and only a file of your own is replaced here";
+        case Refusal::WouldTakeOver:
+            return "it belongs to " + platform::UserName(found.owner) +
+                   "; replacing it would make it yours, so save it under another name";
+        case Refusal::WouldChangeGroup:
+            return "its group is " + platform::GroupName(found.group) +
+                   ", which you cannot give a file; replacing it would change its group, so save "
+                   "it under another name";
+        case Refusal::ReplacedMeanwhile:
+            return "the file was replaced while it was saved";
+        case Refusal::AppearedMeanwhile:
+            return "a file appeared there while it was saved; it is left alone";
+        case Refusal::LinkTargetMissing:
+            return "the link's target does not exist";
+    }
+    return {};
+}
+
+IoError Refused(const fs::path& shown, Refusal refusal, const FileStatus& found = {}) {
+    return FileError(kWhat, shown,
+                     Problem(RefusalText(refusal, found), refusal == Refusal::AlreadyExists
+                                                              ? ProblemKind::AlreadyExists
+                                                              : ProblemKind::Other));
+}
+
+/// What a save does with a file found at its target.
+enum class Action : std::uint8_t { Replace, WriteInPlace, Refuse };
+struct Verdict final {
+    Action action;
+    Refusal refusal = Refusal::NotRegular;  // for Refuse
+};
+
+/// The rules by kind of file: what ReplaceFile's own rules and
+/// ExistingFile::OwnRegularFile make of each.
+struct KindRule final {
+    FileKind kind;
+    Verdict byTheRules;
+    Verdict ownRegularFile;
+};
+constexpr KindRule kKindRules[] = {
+    {FileKind::Regular, {Action::Replace}, {Action::Replace}},
+    {FileKind::CharacterDevice, {Action::WriteInPlace}, {Action::Refuse, Refusal::NotAPlainFile}},
+    {FileKind::Fifo, {Action::WriteInPlace}, {Action::Refuse, Refusal::NotAPlainFile}},
+    {FileKind::Directory,
+     {Action::Refuse, Refusal::Directory},
+     {Action::Refuse, Refusal::NotAPlainFile}},
+    {FileKind::Other,
+     {Action::Refuse, Refusal::NotRegular},
+     {Action::Refuse, Refusal::NotAPlainFile}},
+};
+
+/// What a save under `existing` does with the file `found`. ReplaceFile's
+/// own rules judge an open handle (links followed), the others the name
+/// itself. The owner rule of ReplaceFile's own rules comes later, from
+/// the temporary made (WriteAndRename).
+Verdict Judge(const FileStatus& found, ExistingFile existing) {
+    if (existing == ExistingFile::Refuse) {
+        return {Action::Refuse, Refusal::AlreadyExists};
+    }
+    const bool byTheRules = existing == ExistingFile::ByTheRules;
+    for (const KindRule& rule : kKindRules) {
+        if (rule.kind == found.kind && rule.byTheRules.action != Action::Replace) {
+            return byTheRules ? rule.byTheRules : rule.ownRegularFile;
+        }
+    }
+    if (found.links > 1) {
+        return {Action::Refuse, byTheRules ? Refusal::SplitsLinksHere : Refusal::SplitsLinks};
+    }
+    if (!byTheRules && found.owner != platform::OwnerOfNewFiles()) {
+        return {Action::Refuse, Refusal::NotYours};
+    }
+    return {Action::Replace};
+}
+
 void Check(const fs::path& shown, int code) {
     if (code != 0) {
         throw SystemError(kWhat, shown, code);
     }
-}
-
-IoError ReplacedMeanwhile(const fs::path& shown) {
-    return FileError(kWhat, shown, "the file was replaced while it was saved");
 }
 
 /// The fault a test asked for at `step`, or 0.
@@ -97,34 +212,81 @@ fs::path FinalTarget(const fs::path& path) {
     fs::path target;
     Check(path, platform::FinalTarget(path, target));
     if (target.empty()) {
-        throw FileError(kWhat, path, "the link's target does not exist");
+        throw Refused(path, Refusal::LinkTargetMissing);
     }
     return target;
 }
 
-/// Creates an empty file of a short name of its own in `folder`: whatever
-/// the target's name length, it fits, and it is never an existing file.
-NativeFile CreateTemporary(const fs::path& folder, fs::path& name, const fs::path& shown) {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device device;
-    std::minstd_rand random(device());
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string leaf = ".mervick-";
-        for (int i = 0; i < 8; ++i) {
-            leaf += kLetters[pick(random)];
+/// A file of a short name of its own beside the target, which the writer
+/// fills and puts in the target's place. Whatever ends the save before
+/// that, the temporary removes itself, so no failure leaves one behind.
+class TemporaryFile final {
+public:
+    /// Creates it empty in `folder`: whatever the target's name length, its
+    /// name fits, and it is never an existing file.
+    TemporaryFile(const fs::path& folder, const fs::path& shown) {
+        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        std::random_device device;
+        std::minstd_rand random(device());
+        std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string leaf = ".mervick-";
+            for (int i = 0; i < 8; ++i) {
+                leaf += kLetters[pick(random)];
+            }
+            const fs::path name = folder / leaf;
+            const int code = platform::CreateNew(name, m_file);
+            if (code == 0) {
+                m_name = name;
+                return;
+            }
+            if (code != platform::kNameTaken) {
+                Check(shown, code);
+            }
         }
-        name = folder / leaf;
-        NativeFile file;
-        const int code = platform::CreateNew(name, file);
-        if (code == 0) {
-            return file;
-        }
-        if (code != platform::kNameTaken) {
-            Check(shown, code);
+        throw SystemError(kWhat, shown, platform::kNameTaken);
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() {
+        if (!m_name.empty()) {
+            m_file.Close();  // Windows removes no file that is open
+            platform::Remove(m_name);
         }
     }
-    throw SystemError(kWhat, shown, platform::kNameTaken);
+
+    const NativeFile& File() const { return m_file; }
+    int Close() { return m_file.Close(); }
+
+    /// Renames it to `target` (platform::Rename); once there, it is the
+    /// target and no longer removed.
+    int PlaceAs(const fs::path& target, bool replacing, const platform::PlaceFaults& faults) {
+        const int code = platform::Rename(m_name, target, replacing, faults);
+        if (code == 0) {
+            m_name.clear();
+        }
+        return code;
+    }
+
+private:
+    NativeFile m_file;
+    fs::path m_name;
+};
+
+/// The replacement is the user's unless the program may give files away: a
+/// save must not take another user's file over, nor move it out of its
+/// group.
+void KeepOwnerAndGroup(const TemporaryFile& temporary, const FileStatus& old,
+                       const fs::path& shown) {
+    Check(shown, platform::CopyAttributes(temporary.File(), old));
+    FileStatus made;
+    Check(shown, platform::StatHandle(temporary.File(), made));
+    if (made.owner != old.owner) {
+        throw Refused(shown, Refusal::WouldTakeOver, old);
+    }
+    if (made.group != old.group) {
+        throw Refused(shown, Refusal::WouldChangeGroup, old);
+    }
 }
 
 /// Writes the bytes to a temporary beside `target` and puts it in
@@ -134,89 +296,42 @@ void WriteAndRename(const fs::path& shown, const fs::path& target, std::string_v
     const std::optional<WriteFault>& fault = options.fault;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     Check(shown, Injected(fault, WriteStep::Create));
-    fs::path temporary;
-    NativeFile file = CreateTemporary(folder, temporary, shown);
-    const auto check = [&](int code) {
-        if (code != 0) {
-            file.Close();
-            platform::Remove(temporary);
-            throw SystemError(kWhat, shown, code);
-        }
-    };
+    TemporaryFile temporary(folder, shown);
     if (old != nullptr) {
-        check(platform::CopyAttributes(file, *old));
-        // The replacement is the user's unless the program may give files
-        // away: a save must not take another user's file over, nor move it
-        // out of its group.
-        FileStatus made;
-        check(platform::StatHandle(file, made));
-        if (made.owner != old->owner || made.group != old->group) {
-            file.Close();
-            platform::Remove(temporary);
-            throw FileError(
-                kWhat, shown,
-                made.owner != old->owner
-                    ? "it belongs to " + platform::UserName(old->owner) +
-                          "; replacing it would make it yours, so save it under another name"
-                    : "its group is " + platform::GroupName(old->group) +
-                          ", which you cannot give a file; replacing it would change its group, "
-                          "so save it under another name");
-        }
+        KeepOwnerAndGroup(temporary, *old, shown);
     }
-    check(Write(file, bytes, fault));
-    check(Injected(fault, WriteStep::Flush));
-    check(platform::Flush(file));
-    check(file.Close());
+    Check(shown, Write(temporary.File(), bytes, fault));
+    Check(shown, Injected(fault, WriteStep::Flush));
+    Check(shown, platform::Flush(temporary.File()));
+    Check(shown, temporary.Close());
     // The target must still be the file judged before: a file swapped in
     // meanwhile (a link, another user's file) is not replaced.
     if (old != nullptr && !StillNames(target, *old)) {
-        platform::Remove(temporary);
-        throw ReplacedMeanwhile(shown);
+        throw Refused(shown, Refusal::ReplacedMeanwhile);
     }
     if (options.beforePlacing) {
         options.beforePlacing();
     }
-    check(Injected(fault, WriteStep::Replace));
-    const int placed = platform::Rename(temporary, target, old != nullptr,
-                                        {.noReplace = Injected(fault, WriteStep::PlaceNew),
-                                         .hardLink = Injected(fault, WriteStep::HardLink)});
+    Check(shown, Injected(fault, WriteStep::Replace));
+    const int placed = temporary.PlaceAs(target, old != nullptr,
+                                         {.noReplace = Injected(fault, WriteStep::PlaceNew),
+                                          .hardLink = Injected(fault, WriteStep::HardLink)});
     if (old == nullptr && placed == platform::kNameTaken) {
-        platform::Remove(temporary);
-        throw FileError(kWhat, shown, "a file appeared there while it was saved; it is left alone");
+        throw Refused(shown, Refusal::AppearedMeanwhile);
     }
-    check(placed);
-}
-
-/// The owner rule of ExistingFile::OwnRegularFile.
-IoError NotYours(const fs::path& shown, std::uint32_t owner) {
-    return FileError(kWhat, shown,
-                     "it belongs to " + platform::UserName(owner) +
-                         ", and only a file of your own is replaced here");
+    Check(shown, placed);
 }
 
 /// ExistingFile::Refuse's and OwnRegularFile's rules over what `path`
 /// names: nothing (false), or the status of a file that may be replaced.
-bool Judge(const fs::path& path, ExistingFile existing, FileStatus& status) {
+bool JudgeName(const fs::path& path, ExistingFile existing, FileStatus& status) {
     if (platform::StatName(path, status) != 0) {
         // Nothing there (or a folder that cannot be looked into, which
         // the create then names).
         return false;
     }
-    if (existing == ExistingFile::Refuse) {
-        throw FileError(kWhat, path, "it already exists");
-    }
-    if (status.kind != FileKind::Regular) {
-        throw FileError(kWhat, path,
-                        "it is there and is not a plain file (a link, a FIFO, a device or "
-                        "a folder), so it is left alone");
-    }
-    if (status.links > 1) {
-        throw FileError(kWhat, path,
-                        "it has " + std::to_string(status.links) +
-                            " hard links; replacing it would split them");
-    }
-    if (status.owner != platform::OwnerOfNewFiles()) {
-        throw NotYours(path, status.owner);
+    if (const Verdict verdict = Judge(status, existing); verdict.action != Action::Replace) {
+        throw Refused(path, verdict.refusal, status);
     }
     // Whether the user may write it, asked of the system as a save by the
     // full rules asks it; a rename would replace a read-only file all the
@@ -229,9 +344,81 @@ bool Judge(const fs::path& path, ExistingFile existing, FileStatus& status) {
     if (opened.failure != platform::OpenFailure::None ||
         platform::StatHandle(opened.file, now) != 0 || now.device != status.device ||
         now.file != status.file) {
-        throw ReplacedMeanwhile(path);
+        throw Refused(path, Refusal::ReplacedMeanwhile);
     }
     return true;
+}
+
+/// Windows would open its device for such a name, and the bytes would go
+/// nowhere or to a port; a name too long it calls missing.
+void RefuseUnusableName(const fs::path& path) {
+    if (const Problem problem = UnusableNameProblem(path)) {
+        throw FileError(kWhat, path, problem.text());
+    }
+}
+
+/// One of the program's own descriptors, `number`, named by `path`.
+void WriteToDescriptor(const fs::path& path, int number, std::string_view bytes,
+                       const WriteOptions& options) {
+    NativeFile file;
+    if (const int code = platform::DuplicateForWriting(number, file); code != 0) {
+        throw code == platform::kNotOpenForWriting
+            ? FileError(kWhat, path,
+                        "it names descriptor " + std::to_string(number) +
+                            ", which this program does not have open for writing")
+            : SystemError(kWhat, path, code);
+    }
+    WriteInPlace(file, bytes, options, FailureFor(path));
+}
+
+/// The refusal of a target that could not be opened for writing.
+Refusal RefusalOf(platform::OpenFailure failure) {
+    switch (failure) {
+        case platform::OpenFailure::FifoWithoutReader:
+            return Refusal::FifoWithoutReader;
+        case platform::OpenFailure::Socket:
+            return Refusal::Socket;
+        default:
+            return Refusal::Directory;
+    }
+}
+
+/// ReplaceFile's own rules over a name that is none of our descriptors.
+void ReplaceByTheRules(const fs::path& path, std::string_view bytes, const WriteOptions& options) {
+    // Opening for writing asks the system whether this user may write the
+    // file, and opens a FIFO or device without waiting; nothing is written
+    // through this handle unless the file is to be written in place.
+    platform::OpenedForWriting opened = platform::OpenForWriting(path);
+    if (opened.failure == platform::OpenFailure::Missing) {
+        // Nothing there, or a link to nothing: the file is made new where
+        // the link points.
+        WriteAndRename(path, FinalTarget(path), bytes, nullptr, options);
+        return;
+    }
+    if (opened.failure == platform::OpenFailure::Other) {
+        throw SystemError(kWhat, path, opened.error);
+    }
+    if (opened.failure != platform::OpenFailure::None) {
+        throw Refused(path, RefusalOf(opened.failure));
+    }
+    FileStatus status;
+    Check(path, platform::StatHandle(opened.file, status));
+    const Verdict verdict = Judge(status, ExistingFile::ByTheRules);
+    if (verdict.action == Action::Refuse) {
+        throw Refused(path, verdict.refusal, status);
+    }
+    if (verdict.action == Action::WriteInPlace) {
+        // So the device's own errors reach the caller.
+        WriteInPlace(opened.file, bytes, options, FailureFor(path));
+        Check(path, opened.file.Close());
+        return;
+    }
+    const fs::path final = FinalTarget(path);
+    if (!StillNames(final, status)) {
+        throw Refused(path, Refusal::ReplacedMeanwhile);
+    }
+    opened.file.Close();  // a replacement needs the target free of our own writer
+    WriteAndRename(path, final, bytes, &status, options);
 }
 
 }  // namespace
@@ -246,11 +433,9 @@ void ReplaceFile(const fs::path& path, std::string_view bytes,
 }
 
 bool JudgeTarget(const fs::path& path, ExistingFile existing) {
-    if (const std::string problem = UnusableNameProblem(path); !problem.empty()) {
-        throw FileError(kWhat, path, problem);
-    }
+    RefuseUnusableName(path);
     FileStatus status;
-    return Judge(path, existing, status);
+    return JudgeName(path, existing, status);
 }
 
 void WriteStandardOutput(std::string_view bytes, const WriteOptions& options) {
@@ -266,79 +451,19 @@ void WriteStandardOutput(std::string_view bytes, const WriteOptions& options) {
 }
 
 void ReplaceFile(const fs::path& path, std::string_view bytes, const WriteOptions& options) {
-    // Windows would open its device for such a name, and the bytes would go
-    // nowhere or to a port; a name too long it calls missing.
-    if (const std::string problem = UnusableNameProblem(path); !problem.empty()) {
-        throw FileError(kWhat, path, problem);
-    }
+    RefuseUnusableName(path);
     if (options.existing != ExistingFile::ByTheRules) {
         // Put in place only where nothing is, or over the file judged.
         FileStatus status;
-        const bool there = Judge(path, options.existing, status);
+        const bool there = JudgeName(path, options.existing, status);
         WriteAndRename(path, path, bytes, there ? &status : nullptr, options);
         return;
     }
     if (const int number = platform::NamedDescriptor(path); number >= 0) {
-        NativeFile file;
-        if (const int code = platform::DuplicateForWriting(number, file); code != 0) {
-            throw code == platform::kNotOpenForWriting
-                ? FileError(kWhat, path,
-                            "it names descriptor " + std::to_string(number) +
-                                ", which this program does not have open for writing")
-                : SystemError(kWhat, path, code);
-        }
-        WriteInPlace(file, bytes, options, FailureFor(path));
+        WriteToDescriptor(path, number, bytes, options);
         return;
     }
-    // Opening for writing asks the system whether this user may write the
-    // file, and opens a FIFO or device without waiting; nothing is written
-    // through this handle unless the file is to be written in place.
-    platform::OpenedForWriting opened = platform::OpenForWriting(path);
-    switch (opened.failure) {
-        case platform::OpenFailure::None:
-            break;
-        case platform::OpenFailure::Missing:
-            // Nothing there, or a link to nothing: the file is made new
-            // where the link points.
-            WriteAndRename(path, FinalTarget(path), bytes, nullptr, options);
-            return;
-        case platform::OpenFailure::Directory:
-            throw FileError(kWhat, path, "Is a directory");
-        case platform::OpenFailure::FifoWithoutReader:
-            throw FileError(kWhat, path, "it is a FIFO that no program is reading");
-        case platform::OpenFailure::Socket:
-            throw FileError(kWhat, path, "it is a socket, not a file");
-        case platform::OpenFailure::Other:
-            throw SystemError(kWhat, path, opened.error);
-    }
-    FileStatus status;
-    Check(path, platform::StatHandle(opened.file, status));
-    switch (status.kind) {
-        case FileKind::CharacterDevice:
-        case FileKind::Fifo:
-            // Written in place, so the device's own errors reach the caller.
-            WriteInPlace(opened.file, bytes, options, FailureFor(path));
-            Check(path, opened.file.Close());
-            return;
-        case FileKind::Regular:
-            break;
-        case FileKind::Directory:
-            throw FileError(kWhat, path, "Is a directory");
-        case FileKind::Other:
-            throw FileError(kWhat, path, "not a regular file");
-    }
-    if (status.links > 1) {
-        throw FileError(kWhat, path,
-                        "it has " + std::to_string(status.links) +
-                            " hard links; replacing it would split them, so save it under "
-                            "another name");
-    }
-    const fs::path final = FinalTarget(path);
-    if (!StillNames(final, status)) {
-        throw ReplacedMeanwhile(path);
-    }
-    opened.file.Close();  // a replacement needs the target free of our own writer
-    WriteAndRename(path, final, bytes, &status, options);
+    ReplaceByTheRules(path, bytes, options);
 }
 
 }  // namespace mervick

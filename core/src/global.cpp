@@ -107,7 +107,7 @@ std::string CardDataTooLarge(std::uint64_t size) {
            " cards)";
 }
 
-CardDataPathState JudgeCardDataPath(const std::filesystem::path& path) {
+Problem JudgeCardDataPath(const std::filesystem::path& path) {
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
@@ -120,26 +120,21 @@ CardDataPathState JudgeCardDataPath(const std::filesystem::path& path) {
             try {
                 InputFile file(path);
             } catch (const IoError& failure) {
-                return {CardDataPathState::Kind::Unusable, failure.what()};
+                return Problem(failure.what());
             }
-            return {CardDataPathState::Kind::Present, ""};
+            return {};
         case fs::file_type::not_found:
-            return {CardDataPathState::Kind::Missing, ""};
+            return Problem(std::string(kMissingCardDataMessage), ProblemKind::Missing);
         case fs::file_type::none:  // the system would not say (a folder the user may not enter)
-            return {CardDataPathState::Kind::Unusable,
-                    FileError("Cannot open", path, error.message()).what()};
+            return Problem(FileError("Cannot open", path, error.message()).what());
         case fs::file_type::directory:
-            return {CardDataPathState::Kind::Unusable,
-                    FileError(kUse, path, "it is a folder, not a card data file").what()};
+            return Problem(FileError(kUse, path, "it is a folder, not a card data file").what());
         case fs::file_type::fifo:
-            return {CardDataPathState::Kind::Unusable,
-                    FileError(kUse, path, "it is a FIFO, not a card data file").what()};
+            return Problem(FileError(kUse, path, "it is a FIFO, not a card data file").what());
         case fs::file_type::socket:
-            return {CardDataPathState::Kind::Unusable,
-                    FileError(kUse, path, "it is a socket, not a card data file").what()};
+            return Problem(FileError(kUse, path, "it is a socket, not a card data file").what());
         default:
-            return {CardDataPathState::Kind::Unusable,
-                    FileError(kUse, path, "it is a device, not a card data file").what()};
+            return Problem(FileError(kUse, path, "it is a device, not a card data file").what());
     }
 }
 
@@ -156,9 +151,8 @@ bool Global::StartupCheck(const std::filesystem::path& programDirectory,
     m_programDirectory = programDirectory / "";
     m_cardDataPath = cardDataPath;
     m_cardDataSource = PathForMessage(m_cardDataPath);
-    const CardDataPathState state = JudgeCardDataPath(m_cardDataPath);
-    m_startupProblem = state.problem;
-    return state.kind == CardDataPathState::Kind::Present;
+    m_startupProblem = JudgeCardDataPath(m_cardDataPath);
+    return !m_startupProblem;
 }
 
 void Global::SetCardDataPath(const std::filesystem::path& path) {

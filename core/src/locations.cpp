@@ -111,28 +111,28 @@ std::string Typewriter(std::string_view text) {
 }
 
 /// Why one existing name on the way to the settings folder cannot be
-/// trusted, or "". `leaf`: the settings folder itself.
-std::string NameProblem(const fs::path& path, const platform::NameOwnership& ownership, bool leaf) {
+/// trusted. `leaf`: the settings folder itself.
+Problem NameProblem(const fs::path& path, const platform::NameOwnership& ownership, bool leaf) {
     using platform::NameKind;
     const bool link = ownership.kind == NameKind::Link;
     const bool trustedOwner = ownership.ownedByUser || (!leaf && ownership.ownedBySystem);
     if (!trustedOwner) {
-        return Named(path) +
-               (link ? " is a link that belongs to another user" : " belongs to another user");
+        return Problem(Named(path) + (link ? " is a link that belongs to another user"
+                                           : " belongs to another user"));
     }
     if (ownership.kind == NameKind::Other) {
-        return Named(path) + " is not a folder";
+        return Problem(Named(path) + " is not a folder");
     }
     if (ownership.kind == NameKind::Folder && ownership.othersMayWrite &&
         (leaf || !ownership.sticky)) {
-        return Named(path) + " may be written by other users";
+        return Problem(Named(path) + " may be written by other users");
     }
-    return "";
+    return {};
 }
 
 /// The settings folder's way up to the root, as far as it exists.
 struct Chain final {
-    std::string problem;
+    Problem problem;
     /// The folders still to be made, the deepest first.
     std::vector<fs::path> missing;
     /// The deepest folder that exists, and whether the user owns it.
@@ -146,7 +146,7 @@ Chain WalkUp(const fs::path& folder) {
     for (fs::path at = folder;; at = at.parent_path()) {
         platform::NameOwnership ownership;
         if (const int code = platform::OwnershipOf(at, ownership); code != 0) {
-            chain.problem = SystemError(kLookAt, at, code).what();
+            chain.problem = Problem(SystemError(kLookAt, at, code).what());
             return chain;
         }
         if (ownership.kind == platform::NameKind::Missing) {
@@ -157,7 +157,7 @@ Chain WalkUp(const fs::path& folder) {
                 chain.nearestOwned = ownership.ownedByUser;
             }
             chain.problem = NameProblem(at, ownership, leaf);
-            if (!chain.problem.empty()) {
+            if (chain.problem) {
                 return chain;
             }
         }
@@ -196,31 +196,32 @@ Locations FindLocations(const fs::path& programDirectory, const LocationEnvironm
         // The same trust as the settings: root running with another user's
         // HOME must not read, through a link that user placed, a file only
         // root may read (and show it in a failed lookup's message).
-        std::string problem;
+        Problem problem;
         try {
             problem = SettingsFolderProblem(dataDirectory, {}, false);
-            if (problem.empty()) {
+            if (!problem) {
                 problem = SettingsFileProblem(locations.userCardDataFile);
             }
         } catch (const std::exception& error) {  // no current folder, exhausted memory
-            problem = error.what();
+            problem = Problem(error.what());
         }
-        if (problem.empty()) {
+        if (!problem) {
             locations.cardDataFile = locations.userCardDataFile;
         } else {
-            locations.userCardDataProblem = "the card data file " +
-                                            Named(locations.userCardDataFile) +
-                                            " is not read: " + problem;
+            locations.userCardDataProblem =
+                Problem("the card data file " + Named(locations.userCardDataFile) +
+                        " is not read: " + problem.text());
         }
     }
     return locations;
 }
 
-std::string SettingsFolderProblem(const fs::path& folder, const fs::path& home, bool create) {
+Problem SettingsFolderProblem(const fs::path& folder, const fs::path& home, bool create) {
     if (folder.empty()) {
-        return kFolderRules == FolderRules::Windows
-                   ? "there is no settings folder (APPDATA is not set)"
-                   : "there is no settings folder (neither HOME nor XDG_CONFIG_HOME is set)";
+        return Problem(kFolderRules == FolderRules::Windows
+                           ? "there is no settings folder (APPDATA is not set)"
+                           : "there is no settings folder (neither HOME nor XDG_CONFIG_HOME is "
+                             "set)");
     }
     const fs::path named = FolderName(folder);
     std::error_code error;
@@ -228,51 +229,52 @@ std::string SettingsFolderProblem(const fs::path& folder, const fs::path& home, 
     // own looks leaves an empty name, of which no full name can be made.
     const fs::path realName = platform::RealFolder(named, error);
     if (error) {
-        return SystemError(kLookAt, named, error.value()).what();
+        return Problem(SystemError(kLookAt, named, error.value()).what());
     }
     if (realName.empty()) {
-        return Named(named) + " changed while it was looked at";
+        return Problem(Named(named) + " changed while it was looked at");
     }
     const fs::path resolved = FolderName(realName);
     // The names as given: every link on the way is the user's or root's. And
     // where they lead: the folders that really hold the file.
-    if (const Chain given = WalkUp(named); !given.problem.empty()) {
+    if (Chain given = WalkUp(named); given.problem) {
         return given.problem;
     }
     const Chain real = WalkUp(resolved);
-    if (!real.problem.empty() || real.missing.empty() || !create) {
+    if (real.problem || real.missing.empty() || !create) {
         return real.problem;
     }
     if (!home.empty() && Within(named, FolderName(home))) {
         platform::NameOwnership ownership;
         if (platform::OwnershipOf(FolderName(home), ownership) != 0 ||
             ownership.kind == platform::NameKind::Missing) {
-            return Named(home) + " does not exist, and a home is not the program's to make";
+            return Problem(Named(home) +
+                           " does not exist, and a home is not the program's to make");
         }
     }
     if (!real.nearestOwned) {
-        return Named(real.nearest) + " belongs to another user; no folder is made in it";
+        return Problem(Named(real.nearest) + " belongs to another user; no folder is made in it");
     }
     // From the top down, each made as the system makes the user's own
     // folders (0700 on POSIX).
     for (auto at = real.missing.rbegin(); at != real.missing.rend(); ++at) {
         if (const int code = platform::MakeFolder(*at); code != 0) {
-            return SystemError("Cannot create the folder", *at, code).what();
+            return Problem(SystemError("Cannot create the folder", *at, code).what());
         }
     }
     // Whatever now stands there is judged as if it had been there before.
     return WalkUp(resolved).problem;
 }
 
-std::string SettingsFileProblem(const fs::path& file) {
+Problem SettingsFileProblem(const fs::path& file) {
     platform::NameOwnership ownership;
     if (const int code = platform::OwnershipOf(file, ownership); code != 0) {
-        return SystemError(kLookAt, file, code).what();
+        return Problem(SystemError(kLookAt, file, code).what());
     }
     if (ownership.kind == platform::NameKind::Link && !ownership.ownedByUser) {
-        return Named(file) + " is a link that belongs to another user";
+        return Problem(Named(file) + " is a link that belongs to another user");
     }
-    return "";
+    return {};
 }
 
 std::string InstalledFilesHelpHtml(FolderRules rules) {

@@ -23,19 +23,19 @@ std::filesystem::path PlayerSettings::File() const {
 }
 
 bool PlayerSettings::Usable(bool create) {
-    std::string problem;
+    Problem problem;
     try {
         problem = SettingsFolderProblem(m_directory, m_home, create);
-        if (problem.empty()) {
+        if (!problem) {
             problem = SettingsFileProblem(File());
         }
     } catch (const std::exception& error) {  // no current folder, exhausted memory
-        problem = error.what();
+        problem = Problem(error.what());
     }
-    if (problem.empty()) {
+    if (!problem) {
         return true;
     }
-    Tell(problem);
+    Tell(problem.text());
     return false;
 }
 

@@ -150,8 +150,7 @@ const RefineField* FieldNamed(std::string_view name) {
 
 }  // namespace
 
-std::optional<std::string> SetRefineField(RefineSettings& settings, std::string_view name,
-                                          std::string_view value) {
+Problem SetRefineField(RefineSettings& settings, std::string_view name, std::string_view value) {
     if (const RefineField* found = FieldNamed(name)) {
         const RefineField& field = *found;
         if (field.flag != nullptr) {
@@ -160,49 +159,49 @@ std::optional<std::string> SetRefineField(RefineSettings& settings, std::string_
             } else if (value == "false" || value == "0") {
                 settings.*field.flag = false;
             } else {
-                return "field " + std::string(name) + " takes true, false, 1 or 0, not " +
-                       Quoted(value);
+                return Problem("field " + std::string(name) + " takes true, false, 1 or 0, not " +
+                               Quoted(value));
             }
-            return std::nullopt;
+            return {};
         }
         if (field.bound != nullptr) {
             const std::optional<std::int32_t> number = TryTextToInteger(value);
             const bool outside = number ? *number < field.lowest || *number > field.highest
                                         : IsBeyondIntegerRange(value);
             if (outside) {
-                return "field " + std::string(name) + ": " +
-                       OutsideRange(value, field.lowest, field.highest);
+                return Problem("field " + std::string(name) + ": " +
+                               OutsideRange(value, field.lowest, field.highest));
             }
             if (!number) {
-                return "field " + std::string(name) + ": " + Quoted(value) +
-                       " is not a whole number";
+                return Problem("field " + std::string(name) + ": " + Quoted(value) +
+                               " is not a whole number");
             }
             settings.*field.bound = *number;
-            return std::nullopt;
+            return {};
         }
         settings.MaxRarity = std::string(value);
-        return std::nullopt;
+        return {};
     }
-    return "unknown refinement field " + Quoted(name);
+    return Problem("unknown refinement field " + Quoted(name));
 }
 
-std::optional<std::string> CheckRefineRanges(const RefineSettings& settings) {
+Problem CheckRefineRanges(const RefineSettings& settings) {
     for (const RefineRange& range : kRanges) {
         const std::int32_t minimum = settings.*range.minimum->bound;
         const std::int32_t maximum = settings.*range.maximum->bound;
         if (minimum > maximum) {
-            return std::string(range.minimum->name) + " " + std::to_string(minimum) + " is above " +
-                   std::string(range.maximum->name) + " " + std::to_string(maximum) +
-                   "; a range needs its minimum at or below its maximum";
+            return Problem(std::string(range.minimum->name) + " " + std::to_string(minimum) +
+                           " is above " + std::string(range.maximum->name) + " " +
+                           std::to_string(maximum) +
+                           "; a range needs its minimum at or below its maximum");
         }
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> ApplyRefineField(RefineSettings& settings, std::string_view name,
-                                            std::string_view value) {
-    if (auto error = SetRefineField(settings, name, value)) {
-        return error;
+Problem ApplyRefineField(RefineSettings& settings, std::string_view name, std::string_view value) {
+    if (Problem problem = SetRefineField(settings, name, value)) {
+        return problem;
     }
     const RefineField* field = FieldNamed(name);
     for (std::size_t i = 0; i < kResourceFlags.size(); ++i) {
@@ -211,7 +210,7 @@ std::optional<std::string> ApplyRefineField(RefineSettings& settings, std::strin
             SetGeneralPermission(settings, static_cast<Resource>(i), settings.*general);
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace mervick

@@ -65,4 +65,8 @@ IoError FileError(std::string_view what, const std::filesystem::path& path,
     return IoError(message);
 }
 
+IoError FileError(std::string_view what, const std::filesystem::path& path, const Problem& reason) {
+    return IoError(FileError(what, path, reason.text()).what(), reason.kind());
+}
+
 }  // namespace mervick

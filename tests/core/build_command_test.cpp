@@ -71,7 +71,7 @@ TEST(RefineSetArguments, ReachTheSettingsFromTheReset) {
         EXPECT_EQ(sets, c.sets);
         RefineSettings reached = Defaults();
         for (const auto& [name, value] : sets) {
-            ASSERT_EQ(ApplyRefineField(reached, name, value), std::nullopt) << name;
+            ASSERT_EQ(ApplyRefineField(reached, name, value).text(), "") << name;
         }
         EXPECT_EQ(RefineSetArguments(reached), sets);
         for (const RefineField& field : RefineFields()) {

@@ -401,5 +401,30 @@ TEST(CompareNames, UnsignedByteOrderShorterPrefixFirst) {
     EXPECT_EQ(CompareNames("Mu", "Mu"), 0);
 }
 
+// The CLI's exit code (no card data, or card data it cannot use) follows
+// the kind, and the window shows the text either way.
+TEST(JudgeCardDataPath, NothingThereIsMissingAndAnythingElseIsNamed) {
+    ScratchDir dir;
+    testing::WriteBytes(dir / "cards.dat", Cards({"Alpha"}));
+    std::filesystem::create_directory(dir / "folder");
+    EXPECT_FALSE(JudgeCardDataPath(dir / "cards.dat"))
+        << JudgeCardDataPath(dir / "cards.dat").text();
+
+    const Problem missing = JudgeCardDataPath(dir / "none.dat");
+    EXPECT_EQ(missing.kind(), ProblemKind::Missing);
+    EXPECT_EQ(missing.text(), kMissingCardDataMessage);
+
+    const Problem folder = JudgeCardDataPath(dir / "folder");
+    EXPECT_EQ(folder.kind(), ProblemKind::Other);
+    EXPECT_EQ(folder.text(), "Cannot use " + QuotedPath(dir / "folder") +
+                                 ": it is a folder, not a card data file");
+
+    Global global;
+    EXPECT_FALSE(global.StartupCheck(dir.Path(), dir / "none.dat"));
+    EXPECT_EQ(global.StartupProblem().kind(), ProblemKind::Missing);
+    EXPECT_TRUE(global.StartupCheck(dir.Path(), dir / "cards.dat"));
+    EXPECT_FALSE(global.StartupProblem());
+}
+
 }  // namespace
 }  // namespace mervick

@@ -97,7 +97,7 @@ TEST(ApplyRefineField, GeneralPermissionsFollowTheGeneralDialogsRule) {
         RefineSettings applied;
         ResetRefineSettings(applied);
         RefineSettings byHand = applied;
-        ASSERT_EQ(ApplyRefineField(applied, c.general, "false"), std::nullopt);
+        ASSERT_EQ(ApplyRefineField(applied, c.general, "false").text(), "");
         for (bool RS::*field : c.fields) {
             byHand.*field = false;
         }
@@ -106,7 +106,7 @@ TEST(ApplyRefineField, GeneralPermissionsFollowTheGeneralDialogsRule) {
         // The field alone, without the rule, changes the general flag only.
         RefineSettings alone;
         ResetRefineSettings(alone);
-        ASSERT_EQ(SetRefineField(alone, c.general, "false"), std::nullopt);
+        ASSERT_EQ(SetRefineField(alone, c.general, "false").text(), "");
         EXPECT_FALSE(alone.*c.fields[0]);
         EXPECT_TRUE(alone.*c.fields[1]);
 
@@ -121,9 +121,9 @@ TEST(ApplyRefineField, GeneralPermissionsFollowTheGeneralDialogsRule) {
         EXPECT_EQ(ok, byHand);
     }
     RefineSettings settings;
-    EXPECT_THAT(ApplyRefineField(settings, "AssetMinHp", "ten").value_or(""),
+    EXPECT_THAT(ApplyRefineField(settings, "AssetMinHp", "ten").text(),
                 HasSubstr("'ten' is not a whole number"));
-    EXPECT_NE(ApplyRefineField(settings, "GlobalMil", "maybe"), std::nullopt);
+    EXPECT_NE(ApplyRefineField(settings, "GlobalMil", "maybe").text(), "");
 }
 
 TEST(DeckFileLine, RefusesACountItsFieldCannotHold) {

@@ -223,5 +223,93 @@ TEST_F(FailedSave, AFolderWithoutWritePermission) {
 #endif
 }
 
+// Whatever step fails, whether a file is there or not and whatever the save
+// may find there, the folder afterwards holds what it held before: the
+// temporary removes itself on every way out.
+TEST(ReplaceFileFailure, LeavesNoTemporaryBehind) {
+    struct Fault {
+        WriteStep step;
+        int code;
+    };
+    const Fault faults[] = {{WriteStep::Create, testing::kQuotaExceeded},
+                            {WriteStep::Write, testing::kDiskFull},
+                            {WriteStep::Flush, testing::kIoFailure},
+                            {WriteStep::Replace, testing::kOtherDevice}};
+    const ExistingFile policies[] = {ExistingFile::ByTheRules, ExistingFile::OwnRegularFile,
+                                     ExistingFile::Refuse};
+    for (const bool there : {false, true}) {
+        for (const ExistingFile policy : policies) {
+            for (const Fault& fault : faults) {
+                SCOPED_TRACE(std::to_string(there) + " " +
+                             std::to_string(static_cast<int>(policy)) + " " +
+                             SystemErrorText(fault.code));
+                ScratchDir dir;
+                const std::filesystem::path target = dir / "deck.txt";
+                if (there) {
+                    WriteBytes(target, "old\r\n");
+                }
+                const WriteOptions options{.fault = WriteFault{fault.step, fault.code},
+                                           .existing = policy};
+                EXPECT_THROW(ReplaceFile(target, std::string(10000, 'x'), options), IoError);
+                EXPECT_EQ(Entries(dir.Path()), there ? std::vector<std::string>{"deck.txt"}
+                                                     : std::vector<std::string>{});
+                if (there) {
+                    EXPECT_EQ(ReadFileBytes(target), "old\r\n");
+                }
+            }
+        }
+    }
+}
+
+// A file that appears where a new one was to go is left alone, and so is
+// the folder: only that file is there afterwards.
+TEST(ReplaceFileFailure, AFileThatAppearedLeavesNoTemporaryBehind) {
+    for (const ExistingFile policy : {ExistingFile::ByTheRules, ExistingFile::Refuse}) {
+        ScratchDir dir;
+        const std::filesystem::path target = dir / "deck.txt";
+        const WriteOptions options{.existing = policy,
+                                   .beforePlacing = [&] { WriteBytes(target, "theirs"); }};
+        EXPECT_THROW(ReplaceFile(target, "mine", options), IoError);
+        EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"deck.txt"});
+        EXPECT_EQ(ReadFileBytes(target), "theirs");
+    }
+}
+
+// --force is offered on the refusal's kind, never on its wording: only a
+// file found where a new deck was to go is AlreadyExists.
+TEST(SaveSeveralDecks, OnlyAFileFoundThereIsAlreadyExists) {
+    ScratchDir dir;
+    WriteBytes(dir / "deck-2.txt", "theirs");
+    const std::vector<BuiltDeck> decks = {{{1, "Alpha"}}, {{2, "Beta"}}};
+    try {
+        SaveSeveralDecks(dir.Path(), decks, false);
+        ADD_FAILURE() << "no IoError";
+    } catch (const IoError& error) {
+        EXPECT_EQ(error.kind(), ProblemKind::AlreadyExists) << error.what();
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot save " + QuotedPath(dir / "deck-2.txt") + ": it already exists");
+    }
+    std::filesystem::remove(dir / "deck-2.txt");
+    std::filesystem::create_directory(dir / "deck-2.txt");
+    for (const bool replace : {false, true}) {
+        try {
+            SaveSeveralDecks(dir.Path(), decks, replace);
+            ADD_FAILURE() << "no IoError";
+        } catch (const IoError& error) {
+            EXPECT_EQ(error.kind(), replace ? ProblemKind::Other : ProblemKind::AlreadyExists)
+                << error.what();
+        }
+    }
+    // A failure of the disk is no refusal of what is there.
+    std::filesystem::remove(dir / "deck-2.txt");
+    try {
+        SaveSeveralDecks(dir.Path(), decks, {}, WriteFault{WriteStep::Write, testing::kDiskFull},
+                         1);
+        ADD_FAILURE() << "no IoError";
+    } catch (const IoError& error) {
+        EXPECT_EQ(error.kind(), ProblemKind::Other) << error.what();
+    }
+}
+
 }  // namespace
 }  // namespace mervick

@@ -120,7 +120,7 @@ TEST(UnusableNameProblem, OnlyWhereTheSystemReservesTheNames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.substr(0, 40));
         // A POSIX folder may hold a file named nul.txt like any other.
-        EXPECT_EQ(mervick::UnusableNameProblem(mervick::PathFromBytes(c.path)),
+        EXPECT_EQ(mervick::UnusableNameProblem(mervick::PathFromBytes(c.path)).text(),
                   mervick::kDeviceNamesReserved ? c.onWindows : "");
     }
 }

@@ -191,7 +191,7 @@ TEST_F(SettingsFolderTest, OnlyFoldersOfTheUserAndRootOnTheWay) {
         SCOPED_TRACE(c.what);
         fs::remove_all(Home());
         c.lay(Home());
-        const std::string problem = SettingsFolderProblem(Settings() / "", Home(), c.create);
+        const std::string problem = SettingsFolderProblem(Settings() / "", Home(), c.create).text();
         if (*c.refusal == '\0') {
             EXPECT_EQ(problem, "");
         } else {
@@ -207,20 +207,20 @@ TEST_F(SettingsFolderTest, OnlyFoldersOfTheUserAndRootOnTheWay) {
 }
 
 TEST_F(SettingsFolderTest, NoFolderAtAllIsSaid) {
-    EXPECT_THAT(SettingsFolderProblem({}, {}, true),
+    EXPECT_THAT(SettingsFolderProblem({}, {}, true).text(),
                 HasSubstr("neither HOME nor XDG_CONFIG_HOME is set"));
 }
 
 TEST_F(SettingsFolderTest, ASettingsFileLinkMustBeTheUsers) {
     Folder(Settings(), 0700);
     const fs::path file = Settings() / "KESTRIN.INI";
-    EXPECT_EQ(SettingsFileProblem(file), "") << "no file yet";
+    EXPECT_EQ(SettingsFileProblem(file).text(), "") << "no file yet";
     testing::WriteBytes(m_scratch / "elsewhere.ini", "");
     Link(m_scratch / "elsewhere.ini", file, 0);
-    EXPECT_EQ(SettingsFileProblem(file), "") << "the user's own link";
+    EXPECT_EQ(SettingsFileProblem(file).text(), "") << "the user's own link";
     fs::remove(file);
     Link(m_scratch / "elsewhere.ini", file, NobodyId());
-    EXPECT_THAT(SettingsFileProblem(file),
+    EXPECT_THAT(SettingsFileProblem(file).text(),
                 HasSubstr("KESTRIN.INI' is a link that belongs to another user"));
 }
 
@@ -318,12 +318,12 @@ TEST_F(SettingsFolderTest, ThePlayersCardDataIsTrustedAsTheSettingsAre) {
         ASSERT_EQ(found.userCardDataFile, cards);
         if (*c.refusal == '\0') {
             EXPECT_EQ(found.cardDataFile, cards);
-            EXPECT_EQ(found.userCardDataProblem, "");
+            EXPECT_EQ(found.userCardDataProblem.text(), "");
         } else {
             EXPECT_EQ(found.cardDataFile, program / "CardStat.Dat");
-            EXPECT_THAT(found.userCardDataProblem,
+            EXPECT_THAT(found.userCardDataProblem.text(),
                         HasSubstr("the card data file '" + cards.string() + "' is not read: "));
-            EXPECT_THAT(found.userCardDataProblem, HasSubstr(c.refusal));
+            EXPECT_THAT(found.userCardDataProblem.text(), HasSubstr(c.refusal));
         }
     }
 }
@@ -419,7 +419,7 @@ TEST(PlayerSettingsAsNobody, AFolderThatCannotBeEnteredIsToldInTheProgramsWords)
     Folder(scratch / "closed", 0700);
     const fs::path folder = scratch / "closed/mervick";
     const std::string outcome = testing::AsNobody([&]() -> std::string {
-        const std::string problem = SettingsFolderProblem(folder / "", {}, false);
+        const std::string problem = SettingsFolderProblem(folder / "", {}, false).text();
         return problem == "Cannot look at '" + folder.string() + "': Permission denied" ? ""
                                                                                         : problem;
     });

@@ -57,7 +57,7 @@ TEST(RefineFields, EachNameReachesItsOwnMemberOnly) {
         const char* value = field.flag != nullptr    ? "false"
                             : field.bound != nullptr ? "42"
                                                      : "Rare";
-        ASSERT_EQ(SetRefineField(settings, field.name, value), std::nullopt);
+        ASSERT_EQ(SetRefineField(settings, field.name, value).text(), "");
         EXPECT_NE(settings, before);
 
         // Undoing exactly the named member must give back the defaults, so
@@ -79,22 +79,22 @@ TEST(RefineFields, EachNameReachesItsOwnMemberOnly) {
 TEST(SetRefineField, NamesMapToTheFieldsTheyName) {
     RefineSettings settings;
     ResetRefineSettings(settings);
-    ASSERT_EQ(SetRefineField(settings, "AssetMinStealth", "5"), std::nullopt);
-    ASSERT_EQ(SetRefineField(settings, "BaseCov", "0"), std::nullopt);
-    ASSERT_EQ(SetRefineField(settings, "ProgramMinCa", "$10"), std::nullopt);
-    ASSERT_EQ(SetRefineField(settings, "GlobalCyb", "false"), std::nullopt);
+    ASSERT_EQ(SetRefineField(settings, "AssetMinStealth", "5").text(), "");
+    ASSERT_EQ(SetRefineField(settings, "BaseCov", "0").text(), "");
+    ASSERT_EQ(SetRefineField(settings, "ProgramMinCa", "$10").text(), "");
+    ASSERT_EQ(SetRefineField(settings, "GlobalCyb", "false").text(), "");
     EXPECT_EQ(settings.AssetMinStealth, 5);
     EXPECT_FALSE(settings.BaseCov);
     EXPECT_EQ(settings.ProgramMinCa, 16);
     EXPECT_FALSE(settings.GlobalCyb);
-    ASSERT_EQ(SetRefineField(settings, "GlobalCyb", "1"), std::nullopt);
+    ASSERT_EQ(SetRefineField(settings, "GlobalCyb", "1").text(), "");
     EXPECT_TRUE(settings.GlobalCyb);
 }
 
 TEST(SetRefineField, RarityTakesAnyTextAsIs) {
     RefineSettings settings;
     for (const char* text : {"", "rare", "Very Rare ", "anything at all"}) {
-        ASSERT_EQ(SetRefineField(settings, "MaxRarity", text), std::nullopt);
+        ASSERT_EQ(SetRefineField(settings, "MaxRarity", text).text(), "");
         EXPECT_EQ(settings.MaxRarity, text);
     }
 }
@@ -120,9 +120,9 @@ TEST(SetRefineField, RejectsBadInputAndLeavesSettingsAlone) {
         RefineSettings settings;
         ResetRefineSettings(settings);
         const RefineSettings before = settings;
-        const std::optional<std::string> error = SetRefineField(settings, c.name, c.value);
-        ASSERT_TRUE(error.has_value());
-        EXPECT_NE(error->find(c.mentioned), std::string::npos) << *error;
+        const Problem error = SetRefineField(settings, c.name, c.value);
+        ASSERT_TRUE(error);
+        EXPECT_NE(error.text().find(c.mentioned), std::string::npos) << error.text();
         EXPECT_EQ(settings, before);
     }
 }
@@ -147,7 +147,7 @@ TEST(SetRefineField, BoundsTakeOneToNinetyNineOnly) {
             for (const char* value : {"1", "99", "$63"}) {
                 RefineSettings settings;
                 ResetRefineSettings(settings);
-                EXPECT_EQ(SetRefineField(settings, name, value), std::nullopt) << value;
+                EXPECT_EQ(SetRefineField(settings, name, value).text(), "") << value;
             }
             // A number too large for 32 bits is still a number out of range.
             const std::pair<const char*, const char*> refused[] = {
@@ -167,9 +167,9 @@ TEST(SetRefineField, BoundsTakeOneToNinetyNineOnly) {
                 RefineSettings settings;
                 ResetRefineSettings(settings);
                 const RefineSettings before = settings;
-                const std::optional<std::string> error = SetRefineField(settings, name, value);
-                ASSERT_TRUE(error.has_value()) << value;
-                EXPECT_EQ(*error, "field " + std::string(name) + ": " + reason);
+                const Problem error = SetRefineField(settings, name, value);
+                ASSERT_TRUE(error) << value;
+                EXPECT_EQ(error.text(), "field " + std::string(name) + ": " + reason);
                 EXPECT_EQ(settings, before);
             }
         }
@@ -179,25 +179,24 @@ TEST(SetRefineField, BoundsTakeOneToNinetyNineOnly) {
 TEST(CheckRefineRanges, NamesBothFieldsOfTheFirstReversedRange) {
     RefineSettings settings;
     ResetRefineSettings(settings);
-    EXPECT_EQ(CheckRefineRanges(settings), std::nullopt);
+    EXPECT_EQ(CheckRefineRanges(settings).text(), "");
     for (const RangeNames& range : kRangeNames) {
         SCOPED_TRACE(range.minimum);
         RefineSettings reversed = settings;
-        ASSERT_EQ(SetRefineField(reversed, range.maximum, "20"), std::nullopt);
-        ASSERT_EQ(SetRefineField(reversed, range.minimum, "20"), std::nullopt);
-        EXPECT_EQ(CheckRefineRanges(reversed), std::nullopt) << "equal bounds are a range";
-        ASSERT_EQ(SetRefineField(reversed, range.minimum, "21"), std::nullopt);
-        EXPECT_EQ(CheckRefineRanges(reversed),
+        ASSERT_EQ(SetRefineField(reversed, range.maximum, "20").text(), "");
+        ASSERT_EQ(SetRefineField(reversed, range.minimum, "20").text(), "");
+        EXPECT_EQ(CheckRefineRanges(reversed).text(), "") << "equal bounds are a range";
+        ASSERT_EQ(SetRefineField(reversed, range.minimum, "21").text(), "");
+        EXPECT_EQ(CheckRefineRanges(reversed).text(),
                   std::string(range.minimum) + " 21 is above " + range.maximum +
                       " 20; a range needs its minimum at or below its maximum");
     }
     // With two ranges reversed, the first in the table is named.
-    ASSERT_EQ(SetRefineField(settings, "ProgramMaxCa", "5"), std::nullopt);
-    ASSERT_EQ(SetRefineField(settings, "ProgramMinCa", "6"), std::nullopt);
-    ASSERT_EQ(SetRefineField(settings, "BaseMaxHp", "7"), std::nullopt);
-    ASSERT_EQ(SetRefineField(settings, "BaseMinHp", "8"), std::nullopt);
-    EXPECT_EQ(CheckRefineRanges(settings).value_or("").rfind("BaseMinHp 8 is above BaseMaxHp 7", 0),
-              0u);
+    ASSERT_EQ(SetRefineField(settings, "ProgramMaxCa", "5").text(), "");
+    ASSERT_EQ(SetRefineField(settings, "ProgramMinCa", "6").text(), "");
+    ASSERT_EQ(SetRefineField(settings, "BaseMaxHp", "7").text(), "");
+    ASSERT_EQ(SetRefineField(settings, "BaseMinHp", "8").text(), "");
+    EXPECT_EQ(CheckRefineRanges(settings).text().rfind("BaseMinHp 8 is above BaseMaxHp 7", 0), 0u);
 }
 
 TEST(RangeOf, FindsTheRangeOfEitherBound) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <mervick/errors.h>
 #include <mervick/selection.h>
 
 namespace mervick {
@@ -50,9 +51,9 @@ struct DeckRules final {
     friend bool operator==(const DeckRules&, const DeckRules&) = default;
 };
 
-/// "--max-copies: 0 is outside 1..99" style check of a cap; nullopt when it
-/// is within the bounds.
-std::optional<std::string> CheckCopyCap(std::int32_t maxCopies);
+/// "0 is outside 1..99" style check of a cap; no problem when it is within
+/// the bounds.
+Problem CheckCopyCap(std::int32_t maxCopies);
 
 /// A deck to start from placed against a Selection: what each deck of a
 /// build takes before it draws.

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include <mervick/errors.h>
+
 namespace mervick {
 
 /// Whether this system reserves the device names in every folder.
@@ -43,8 +45,8 @@ inline constexpr std::size_t kWindowsNameLimit = 255;
 /// name ("NUL is a device name Windows reserves"), it names a stream
 /// (NamesAStream), or one of its parts is
 /// longer than kWindowsNameLimit ("its name is 300 characters long, ...").
-/// "" when it may (always "" where no names are reserved: a POSIX system
-/// says itself that a name is too long).
-std::string UnusableNameProblem(const std::filesystem::path& path);
+/// No problem when it may (always none where no names are reserved: a
+/// POSIX system says itself that a name is too long).
+Problem UnusableNameProblem(const std::filesystem::path& path);
 
 }  // namespace mervick

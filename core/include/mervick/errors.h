@@ -1,14 +1,44 @@
 #pragma once
-// The program's one error style: every failure is an exception of one of a
-// few kinds, each carrying a message precise enough to fix the cause (which
-// file, which line, which text). Command handlers catch them, show their own
-// fixed message and offer this text as the detail.
+// The program's one error style. A failure is an exception of one of a few
+// kinds below, carrying the finished message, precise enough to fix the
+// cause (which file, which line, which text); command handlers catch them,
+// show their own fixed message and offer this text as the detail. A check
+// that may refuse, and whose caller goes on either way, answers a Problem
+// instead: nothing when it passes, otherwise the finished sentence.
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 namespace mervick {
+
+/// Which refusal a Problem or an IoError is, for the few callers that act
+/// on which it is; a caller never tells them apart by their text.
+enum class ProblemKind : std::uint8_t {
+    Other,          ///< any refusal or failure no caller tells apart
+    AlreadyExists,  ///< a save that only makes new files found one there
+    Missing,        ///< nothing is there (no card data file)
+};
+
+/// The answer of a check that may refuse: empty when it passes, otherwise
+/// the finished sentence ("it is a folder, not a card data file") and its
+/// kind. `if (const Problem problem = Check(...))` reads it.
+class Problem final {
+public:
+    Problem() = default;
+    explicit Problem(std::string text, ProblemKind kind = ProblemKind::Other)
+        : m_text(std::move(text)), m_kind(kind) {}
+
+    /// Whether the check refused.
+    explicit operator bool() const noexcept { return !m_text.empty(); }
+    const std::string& text() const noexcept { return m_text; }
+    ProblemKind kind() const noexcept { return m_kind; }
+
+private:
+    std::string m_text;
+    ProblemKind m_kind = ProblemKind::Other;
+};
 
 /// Base of every failure the core raises.
 class Error : public std::runtime_error {
@@ -18,9 +48,16 @@ public:
 
 /// A file could not be opened, read or written.
 /// Example: "Read error in '/opt/mervick/CardStat.Dat': record 3 is incomplete".
+/// kind() is ProblemKind::AlreadyExists for a save refused because a file
+/// is there (which `--force` lifts), Other for every other failure.
 class IoError final : public Error {
 public:
-    using Error::Error;
+    explicit IoError(const std::string& message, ProblemKind kind = ProblemKind::Other)
+        : Error(message), m_kind(kind) {}
+    ProblemKind kind() const noexcept { return m_kind; }
+
+private:
+    ProblemKind m_kind;
 };
 
 /// A text is not a whole number. what() is the program's own conversion

@@ -39,7 +39,8 @@ enum class ExistingFile {
     /// Whatever the rules of ReplaceFile below allow.
     ByTheRules,
     /// Nothing: a file is only ever made new, put in place only where nothing
-    /// is at that moment ("it already exists" otherwise).
+    /// is at that moment ("it already exists" otherwise, an IoError of kind
+    /// ProblemKind::AlreadyExists).
     Refuse,
     /// Nothing, or a regular file that is no link, has one name, belongs
     /// to the user (root too keeps its hands off another user's file) and

@@ -41,6 +41,7 @@
 #include <string_view>
 
 #include <mervick/card_record.h>
+#include <mervick/errors.h>
 #include <mervick/file_io.h>
 #include <mervick/messages.h>  // kMissingCardDataMessage
 
@@ -90,22 +91,15 @@ std::unique_ptr<unsigned char[]> ReadCardDataBytes(InputFile& file, std::uint64_
 int CompareNames(std::string_view a, std::string_view b) noexcept;
 }  // namespace detail
 
-/// What stands at a card data path, judged without opening it.
-struct CardDataPathState final {
-    enum class Kind : std::uint8_t {
-        Present,   ///< a regular file the user may open (links followed)
-        Missing,   ///< nothing, or a folder on the way missing
-        Unusable,  ///< something that is not a card data file, or out of reach
-    };
-    Kind kind = Kind::Missing;
-    /// For Unusable, why, naming the file: "Cannot open '…': Permission
-    /// denied" (a folder on the way the user may not enter, a file the user
-    /// may not read or another program holds locked), "Cannot use
-    /// '…': it is a folder, not a card data file", "…: it is a FIFO, …".
-    std::string problem;
-};
-
-CardDataPathState JudgeCardDataPath(const std::filesystem::path& path);
+/// Whether a card data path names a regular file the user may open (links
+/// followed), judged without reading it. When nothing is there (or a folder
+/// on the way is missing): kMissingCardDataMessage, of kind
+/// ProblemKind::Missing. When something stands there that is not a card
+/// data file, or is out of reach, why, naming the file: "Cannot open '…':
+/// Permission denied" (a folder on the way the user may not enter, a file
+/// the user may not read or another program holds locked), "Cannot use
+/// '…': it is a folder, not a card data file", "…: it is a FIFO, …".
+Problem JudgeCardDataPath(const std::filesystem::path& path);
 
 /// Card data access: where the card data file is, the current CardRecord and
 /// the lookup state. Lookups go through a CardData.
@@ -119,8 +113,7 @@ public:
     /// The start-up check: remembers the program directory (with its
     /// trailing separator) and the card data path beside it, and tells
     /// whether a regular file exists there. Shows nothing: the caller
-    /// reports StartupProblem() when it has one, otherwise
-    /// kMissingCardDataMessage.
+    /// reports StartupProblem() when it answers false.
     bool StartupCheck(const std::filesystem::path& programDirectory);
     /// The same for a card data file found elsewhere (an installed program's
     /// per-user file, see FindLocations).
@@ -130,9 +123,9 @@ public:
     /// Uses `path` as the card data file (the command line's --cards).
     void SetCardDataPath(const std::filesystem::path& path);
 
-    /// Why the last start-up check found no card data file, when something
-    /// other than nothing stands there (JudgeCardDataPath); "" otherwise.
-    const std::string& StartupProblem() const { return m_startupProblem; }
+    /// Why the last start-up check found no card data file
+    /// (JudgeCardDataPath); none when it found one.
+    const Problem& StartupProblem() const { return m_startupProblem; }
 
     const std::filesystem::path& ProgramDirectory() const { return m_programDirectory; }
     const std::filesystem::path& CardDataPath() const { return m_cardDataPath; }
@@ -148,7 +141,7 @@ private:
     std::filesystem::path m_programDirectory;
     std::filesystem::path m_cardDataPath;
     std::string m_cardDataSource;  // the path as failure messages show it
-    std::string m_startupProblem;
+    Problem m_startupProblem;
     CardRecord m_current;
     LookupState m_lookup;
     // The bytes a command read of a settled file, for the next command while

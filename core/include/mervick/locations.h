@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include <mervick/errors.h>
+
 namespace mervick {
 
 /// The marker file the install step places beside the installed executables.
@@ -73,8 +75,8 @@ struct Locations final {
     /// Why that file is there but not read (its folder or a link to it is
     /// not the running user's alone, as SettingsFolderProblem and
     /// SettingsFileProblem judge the settings), as a sentence naming it;
-    /// empty when it is read or absent.
-    std::string userCardDataProblem;
+    /// none when it is read or absent.
+    Problem userCardDataProblem;
 };
 
 /// The player's configuration folder for this program: $XDG_CONFIG_HOME/mervick/,
@@ -111,8 +113,8 @@ std::string InstalledFilesHelpHtml(FolderRules rules = kFolderRules);
 inline constexpr std::string_view kInstalledFilesHelpStart = "<!-- installed-files -->";
 inline constexpr std::string_view kInstalledFilesHelpEnd = "<!-- /installed-files -->";
 
-/// Why the settings folder `folder` may not hold this user's settings, or
-/// "" when it may. The rules are OpenSSH's for ~/.ssh: the folder belongs
+/// Why the settings folder `folder` may not hold this user's settings; no
+/// problem when it may. The rules are OpenSSH's for ~/.ssh: the folder belongs
 /// to the effective user and no group or other user may write it; every
 /// folder above it, up to the root, belongs to that user or to root and is
 /// not writable by others unless it is sticky (/tmp: others may not rename
@@ -122,11 +124,12 @@ inline constexpr std::string_view kInstalledFilesHelpEnd = "<!-- /installed-file
 /// inside a folder the effective user owns and never `home` itself: root
 /// running with another user's HOME makes nothing there. Without a folder
 /// (no HOME), the reason says so.
-std::string SettingsFolderProblem(const std::filesystem::path& folder,
-                                  const std::filesystem::path& home, bool create);
+Problem SettingsFolderProblem(const std::filesystem::path& folder,
+                              const std::filesystem::path& home, bool create);
 
-/// Why the settings file `file` may not be read or written, or "": a link
-/// in its place must belong to the effective user, who placed it there.
-std::string SettingsFileProblem(const std::filesystem::path& file);
+/// Why the settings file `file` may not be read or written, if it may not:
+/// a link in its place must belong to the effective user, who placed it
+/// there.
+Problem SettingsFileProblem(const std::filesystem::path& file);
 
 }  // namespace mervick

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <mervick/errors.h>
+
 namespace mervick {
 
 inline constexpr std::string_view kVeryRare = "Very Rare";
@@ -118,19 +120,17 @@ const RefineRange* RangeOf(std::int32_t RefineSettings::*bound);
 
 /// Sets field `name` from `value` (booleans: true/false/1/0; bounds: a whole
 /// number within the field's lowest..highest; MaxRarity: any text), that field
-/// alone, so a minimum may pass its maximum for a while. Returns an
-/// explanation on failure and then leaves the settings alone.
-std::optional<std::string> SetRefineField(RefineSettings& settings, std::string_view name,
-                                          std::string_view value);
+/// alone, so a minimum may pass its maximum for a while. A value it refuses
+/// is the problem, and leaves the settings alone.
+Problem SetRefineField(RefineSettings& settings, std::string_view name, std::string_view value);
 
 /// The first range whose minimum exceeds its maximum, explained with both
-/// field names and values; nullopt when every range holds min <= max.
-std::optional<std::string> CheckRefineRanges(const RefineSettings& settings);
+/// field names and values; no problem when every range holds min <= max.
+Problem CheckRefineRanges(const RefineSettings& settings);
 
 /// SetRefineField as the dialogs' Ok applies it: a general permission
 /// (GlobalMil, GlobalCov, GlobalCyb) goes through SetGeneralPermission, so a
 /// later per-type field can still open one type again.
-std::optional<std::string> ApplyRefineField(RefineSettings& settings, std::string_view name,
-                                            std::string_view value);
+Problem ApplyRefineField(RefineSettings& settings, std::string_view name, std::string_view value);
 
 }  // namespace mervick

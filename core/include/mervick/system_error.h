@@ -45,4 +45,7 @@ IoError SystemError(std::string_view what, const std::filesystem::path& path, in
 IoError FileError(std::string_view what, const std::filesystem::path& path,
                   std::string_view reason);
 
+/// The same for a refusal, keeping its kind (IoError::kind()).
+IoError FileError(std::string_view what, const std::filesystem::path& path, const Problem& reason);
+
 }  // namespace mervick

@@ -57,8 +57,8 @@ bool PathIdentity(const std::filesystem::path& path, FileIdentity& identity) noe
 
 InputFile::InputFile(const std::filesystem::path& path, const std::filesystem::path& named)
     : m_path(named) {
-    if (const std::string problem = UnusableNameProblem(path); !problem.empty()) {
-        throw FileError("Cannot open", m_path, problem);
+    if (const Problem problem = UnusableNameProblem(path)) {
+        throw FileError("Cannot open", m_path, problem.text());
     }
     win32::Handle file(::CreateFileW(path.c_str(), GENERIC_READ, win32::kShareAll, nullptr,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
