@@ -336,9 +336,7 @@ int RunBuildSeveral(const Options& options, const Loaded& loaded, Global& global
         } catch (const Error& error) {
             throw Exit{kSaveFailed, error.what()};
         }
-        std::cerr << MessageToUtf8("Saved " + std::to_string(decks.size()) + " decks to " +
-                                   QuotedPath(folder))
-                  << '\n';
+        std::cerr << MessageToUtf8(SavedDecksMessage(decks.size(), folder)) << '\n';
     }
     return kOk;
 }
@@ -351,9 +349,11 @@ int RunBuild(const Options& options) {
     UseCardData(global, options.cards);
     const Loaded loaded = Load(global, options);
 
-    BuildRequest request = MakeBuildRequest(options.hq, options.limits,
-                                            options.seed.value_or(DeckRandom::SeedFromClock()));
-    request.rules = ReadRules(options);
+    const BuildRequest request =
+        MakeBuildRequest({.hqText = options.hq,
+                          .limits = options.limits,
+                          .seed = options.seed.value_or(DeckRandom::SeedFromClock()),
+                          .rules = ReadRules(options)});
     std::cerr << "Seed " << request.seed << " (repeat this build with --seed " << request.seed
               << ")\n";
     if (options.decks) {

@@ -1,6 +1,7 @@
 #include "DeckRules.h"
 
 #include <exception>
+#include <initializer_list>
 #include <utility>
 
 #include <QGridLayout>
@@ -34,18 +35,28 @@ QPushButton* NewButton(const char* name, const QString& text, QWidget* parent) {
     return button;
 }
 
+QLabel* NewLabel(const char* name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+/// Tab moves through `controls` in their order.
+void ChainTabOrder(std::initializer_list<QWidget*> controls) {
+    QWidget* before = nullptr;
+    for (QWidget* control : controls) {
+        if (before != nullptr) {
+            QWidget::setTabOrder(before, control);
+        }
+        before = control;
+    }
+}
+
 QString PathText(const std::filesystem::path& path) {
     return FromPath(PathBytes(path));
 }
 
 }  // namespace
-
-QString StartHeadquartersNote(const std::string& headquarters) {
-    return QStringLiteral(
-               "%1 from the deck to start from is the deck's headquarters: "
-               "the HQ choice is not used.")
-        .arg(ToDisplay(headquarters));
-}
 
 TDeckRulesForm::TDeckRulesForm(Desktop& desktop, Placement placement, QWidget* parent)
     : QDialog(parent), m_desktop(desktop), m_placement(std::move(placement)) {
@@ -55,8 +66,7 @@ TDeckRulesForm::TDeckRulesForm(Desktop& desktop, Placement placement, QWidget* p
     setWindowFlags(kDialogFrame);
     setFont(ClassicFont(font()));
 
-    auto* copiesLabel = new QLabel(QStringLiteral("At &most"), this);
-    copiesLabel->setObjectName(QStringLiteral("CopiesLabel"));
+    QLabel* copiesLabel = NewLabel("CopiesLabel", QStringLiteral("At &most"), this);
     MaxCopies = new QLineEdit(this);
     MaxCopies->setObjectName(QStringLiteral("MaxCopies"));
     MaxCopies->setMaxLength(2);
@@ -66,12 +76,10 @@ TDeckRulesForm::TDeckRulesForm(Desktop& desktop, Placement placement, QWidget* p
     MaxCopies->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,2}")), MaxCopies));
     copiesLabel->setBuddy(MaxCopies);
-    auto* copiesTail =
-        new QLabel(QStringLiteral("copies of one card (empty: as many as there are)"), this);
-    copiesTail->setObjectName(QStringLiteral("CopiesTail"));
+    QLabel* copiesTail = NewLabel(
+        "CopiesTail", QStringLiteral("copies of one card (empty: as many as there are)"), this);
 
-    auto* startLabel = new QLabel(QStringLiteral("&Start from deck:"), this);
-    startLabel->setObjectName(QStringLiteral("StartLabel"));
+    QLabel* startLabel = NewLabel("StartLabel", QStringLiteral("&Start from deck:"), this);
     StartDeck = new QLineEdit(this);
     StartDeck->setObjectName(QStringLiteral("StartDeck"));
     StartDeck->setReadOnly(true);
@@ -81,8 +89,7 @@ TDeckRulesForm::TDeckRulesForm(Desktop& desktop, Placement placement, QWidget* p
     BrowseButton = NewButton("BrowseButton", QStringLiteral("&Browse\u2026"), this);
     ClearButton = NewButton("ClearButton", QStringLiteral("C&lear"), this);
 
-    HqNote = new QLabel(this);
-    HqNote->setObjectName(QStringLiteral("HqNote"));
+    HqNote = NewLabel("HqNote", QString(), this);
     HqNote->setWordWrap(true);
     HqNote->setTextFormat(Qt::PlainText);  // a card name is no markup
 
@@ -116,15 +123,11 @@ TDeckRulesForm::TDeckRulesForm(Desktop& desktop, Placement placement, QWidget* p
     outer->addLayout(buttons);
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
-    setTabOrder(MaxCopies, StartDeck);
-    setTabOrder(StartDeck, BrowseButton);
-    setTabOrder(BrowseButton, ClearButton);
-    setTabOrder(ClearButton, OkButton);
-    setTabOrder(OkButton, CancelButton);
+    ChainTabOrder({MaxCopies, StartDeck, BrowseButton, ClearButton, OkButton, CancelButton});
 
     connect(BrowseButton, &QPushButton::clicked, this, &TDeckRulesForm::BrowseButtonClick);
     connect(ClearButton, &QPushButton::clicked, this, &TDeckRulesForm::ClearButtonClick);
-    connect(OkButton, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     NameControls(*this);
 }
@@ -154,19 +157,17 @@ void TDeckRulesForm::ShowStartDeck(const std::optional<std::filesystem::path>& f
     StartDeck->setCursorPosition(0);
     StartDeck->setToolTip(StartDeck->text());
     ClearButton->setEnabled(file.has_value());
-    HqNote->setText(headquarters ? StartHeadquartersNote(*headquarters) : QString());
+    HqNote->setText(headquarters ? ToDisplay(StartHeadquartersNote(*headquarters)) : QString());
     HqNote->setVisible(headquarters.has_value());
 }
 
 void TDeckRulesForm::Report(const std::exception& error) {
     if (const auto* load = dynamic_cast<const DeckFileError*>(&error)) {
-        m_desktop.showMessage(this, MessageToDisplay(load->message()),
-                              MessageToDisplay(EscapeMessageControlBytes(load->what())));
+        m_desktop.showMessage(this, MessageToDisplay(load->message()), Detail(load->what()));
     } else {
         // Core's cause names the file, the line and the card in lower case,
         // as the command line prints it under its own first line.
-        m_desktop.showMessage(this, QStringLiteral("The deck to start from cannot be used."),
-                              MessageToDisplay(EscapeMessageControlBytes(error.what())));
+        m_desktop.showMessage(this, ToDisplay(kUnusableStartDeckMessage), Detail(error.what()));
     }
 }
 
@@ -203,15 +204,14 @@ void TDeckRulesForm::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-bool TDeckRulesForm::Button1Click() {
+bool TDeckRulesForm::OkButtonClick() {
     DeckRules rules;
     const QString cap = MaxCopies->text().trimmed();
     if (!cap.isEmpty()) {
         const std::optional<std::int32_t> value = TryTextToInteger(cap.toStdString());
         const Problem problem = value ? CheckCopyCap(*value) : Problem("not a whole number");
         if (problem) {
-            m_desktop.showMessage(
-                this, QStringLiteral("Copies of one card: %1").arg(ToDisplay(problem.text())));
+            m_desktop.showMessage(this, ToDisplay(CopyCapMessage(problem.text())));
             MaxCopies->setFocus();
             return false;
         }

@@ -43,7 +43,7 @@ public:
     /// Ok: the cap checked, the start deck read again and placed, then the
     /// dialog accepted. A failure is reported and the dialog stays open.
     /// Returns whether it was accepted.
-    bool Button1Click();
+    bool OkButtonClick();
 
 protected:
     /// Enter in the cap presses Ok.
@@ -70,9 +70,5 @@ private:
     QPushButton* OkButton = nullptr;
     QPushButton* CancelButton = nullptr;
 };
-
-/// The note on a start deck's headquarters, as the Rules dialog and the
-/// main window's HQ box show it.
-QString StartHeadquartersNote(const std::string& headquarters);
 
 }  // namespace mervick::ui

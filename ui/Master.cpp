@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -52,8 +51,6 @@
 #include <mervick/terminal_text.h>
 
 #include "About.h"
-#include "DeckRules.h"
-#include "SeveralDecks.h"
 #include "accessible_names.h"
 #include "busy_cursor.h"
 #include "classic_font.h"
@@ -368,12 +365,6 @@ W* Made(const QWidget& client, const char* name) {
     return client.findChild<W*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
 }
 
-/// A cause from the core as a message box's detail: its control bytes
-/// escaped, so no quoted text breaks the detail over lines or cuts it short.
-QString Detail(std::string_view cause) {
-    return MessageToDisplay(EscapeMessageControlBytes(cause));
-}
-
 /// The exception being handled, as a failed load of `path` reports it.
 DeckFileError CaughtLoadFailure(const std::filesystem::path& path) {
     try {
@@ -439,29 +430,7 @@ void TMasterForm::CreateMenu() {
     QAction* exit1 = file1->addAction(QStringLiteral("E&xit"), this, &TMasterForm::Exit1Click);
     exit1->setObjectName(QStringLiteral("Exit1"));
 
-    QMenu* deck1 = menuBar()->addMenu(QStringLiteral("&Deck"));
-    deck1->setObjectName(QStringLiteral("Deck1"));
-    Rules1 = deck1->addAction(QStringLiteral("&Rules\u2026"), this, &TMasterForm::Rules1Click);
-    Rules1->setObjectName(QStringLiteral("Rules1"));
-    SeveralDecks1 = deck1->addAction(QStringLiteral("Build &Several Decks\u2026"), this,
-                                     &TMasterForm::SeveralDecks1Click);
-    SeveralDecks1->setObjectName(QStringLiteral("SeveralDecks1"));
-    // Windows Terminal opens PowerShell, where cmd's escapes mean nothing, and
-    // the Command Prompt reads no PowerShell: a line for each.
-    for (const CommandShell shell : OfferedCommandShells()) {
-        QAction* item =
-            deck1->addAction(QString(), this, [this, shell] { CopyBuildCommand(shell); });
-        item->setObjectName(shell == CommandShell::Cmd ? QStringLiteral("CopyCmdBuildCommand1")
-                                                       : QStringLiteral("CopyBuildCommand1"));
-        m_copyCommandItems.emplace_back(shell, item);
-    }
-    CopyBuildCommand1 = m_copyCommandItems.front().second;
-    // Nothing loaded or built yet. A load, a limit and a build update them,
-    // the menu looks again when it opens, and each handler checks anyway.
-    Rules1->setEnabled(false);
-    SeveralDecks1->setEnabled(false);
-    connect(deck1, &QMenu::aboutToShow, this, &TMasterForm::UpdateDeckMenu);
-    RememberBuild(std::nullopt);
+    CreateDeckMenu();
 
     QMenu* help1 = menuBar()->addMenu(QStringLiteral("&Help"));
     help1->setObjectName(QStringLiteral("Help1"));
@@ -724,19 +693,36 @@ void TMasterForm::AssetLimitChange() {
     }
 }
 
+QString TMasterForm::HqChoice() const {
+    return m_heldHqText.value_or(HQBox->currentText());
+}
+
+BuildChoices TMasterForm::ChoicesNow() const {
+    return BuildChoices{.hqText = FromDisplay(HqChoice()),
+                        .limits = LimitValues(m_state.limits),
+                        .seed = DeckRandom::SeedFromClock(),
+                        .order = LocaleNameOrder(QLocale()),
+                        .rules = m_state.rules};
+}
+
+void TMasterForm::ShowBuildFailure(const std::exception& error, const BuildChoices& choices) {
+    const BuildFailureMessage message = DescribeBuildFailure(error, choices);
+    m_desktop.showMessage(this, Detail(message.text),
+                          message.detail.empty() ? QString() : Detail(message.detail));
+}
+
 void TMasterForm::BuildButtonClick() {
+    BuildChoices choices;
     try {
-        BuildRequest request =
-            MakeBuildRequest(FromDisplay(HqChoice()), LimitValues(m_state.limits),
-                             DeckRandom::SeedFromClock(), LocaleNameOrder(QLocale()));
-        request.rules = m_state.rules;
-        ShowBuiltDeck(BuildDeck(m_state.selection, m_state.settings, m_global, request));
+        choices = ChoicesNow();
+        ShowBuiltDeck(
+            BuildDeck(m_state.selection, m_state.settings, m_global, MakeBuildRequest(choices)));
         SaveButton->setEnabled(true);
-        RememberBuild(CommandFor(request));
+        RememberBuild(CommandFor(choices));
     } catch (const std::exception& e) {
         RememberBuild(std::nullopt);
         ShowBuiltDeck({});
-        m_desktop.showMessage(this, ToDisplay(kBuildProblemMessage), Detail(e.what()));
+        ShowBuildFailure(e, choices);
         SaveButton->setEnabled(false);
     }
 }
@@ -845,242 +831,6 @@ void TMasterForm::TandrelHomepage1Click() {
 
 void TMasterForm::ZelvaneHomePage1Click() {
     m_desktop.openUrl(ZelvaneHomePage());
-}
-
-void TMasterForm::UpdateDeckMenu() {
-    if (GlobalRefine == nullptr || BuildButton == nullptr) {
-        return;  // a limit's first value, set while the controls are made
-    }
-    // A selection is loaded while the general Refine button is enabled.
-    Rules1->setEnabled(GlobalRefine->isEnabled());
-    SeveralDecks1->setEnabled(BuildButton->isEnabled());
-    for (const auto& [shell, item] : m_copyCommandItems) {
-        item->setEnabled(m_lastBuild.has_value());
-    }
-}
-
-std::optional<std::string> TMasterForm::PlaceRules(const DeckRules& rules) const {
-    if (!rules.startFrom) {
-        return std::nullopt;
-    }
-    const StartCards start = PlaceStartDeck(*rules.startFrom, m_state.selection, rules.maxCopies);
-    return start.hq ? std::optional(start.hq->name) : std::nullopt;
-}
-
-namespace {
-
-/// The line that names the rules in force; empty when there are none.
-QString RulesInForceLine(const DeckRules& rules) {
-    QStringList parts;
-    if (rules.maxCopies) {
-        parts << QStringLiteral("at most %1 %2 of a card")
-                     .arg(*rules.maxCopies)
-                     .arg(*rules.maxCopies == 1 ? QStringLiteral("copy")
-                                                : QStringLiteral("copies"));
-    }
-    if (rules.startFrom) {
-        parts << QStringLiteral("starting from %1")
-                     .arg(QString::fromStdString(QuotedPath(rules.startFrom->file.filename())));
-    }
-    return parts.isEmpty() ? QString()
-                           : QStringLiteral("Rules: ") + parts.join(QStringLiteral("; ")) +
-                                 QStringLiteral(" (Deck > Rules\u2026)");
-}
-
-}  // namespace
-
-QString TMasterForm::HqChoice() const {
-    return m_heldHqText.value_or(HQBox->currentText());
-}
-
-void TMasterForm::ShowRules() {
-    std::optional<std::string> headquarters;
-    try {
-        headquarters = PlaceRules(m_state.rules);
-    } catch (const std::exception&) {
-        // The rules were placed when they were set; this is only a note.
-    }
-    // The start deck's headquarters is the deck's, whatever the box held:
-    // the box shows it and takes no choice until the rules drop it.
-    if (headquarters) {
-        if (!m_heldHqText) {
-            m_heldHqText = HQBox->currentText();
-        }
-        HQBox->SetValue(ToDisplay(*headquarters));
-        HQBox->setEnabled(false);
-    } else if (m_heldHqText) {
-        HQBox->SetValue(*m_heldHqText);
-        m_heldHqText.reset();
-        HQBox->setEnabled(GlobalRefine->isEnabled());
-    }
-    const QString note = headquarters ? StartHeadquartersNote(*headquarters) : QString();
-    HQBox->setToolTip(note);
-    HQBox->setAccessibleDescription(note);
-
-    const QString line = RulesInForceLine(m_state.rules);
-    RulesLine->setText(line);
-    RulesLine->setToolTip(
-        m_state.rules.startFrom ? FromPath(PathBytes(m_state.rules.startFrom->file)) : QString());
-    const bool shown = !line.isEmpty();
-    if (statusBar()->isVisibleTo(this) != shown) {
-        // The window grows by the bar and shrinks back by as much, so the
-        // client area keeps its size.
-        statusBar()->setVisible(shown);
-        if (shown) {
-            m_rulesBarHeight = statusBar()->sizeHint().height();
-        }
-        resize(width(), height() + (shown ? m_rulesBarHeight : -m_rulesBarHeight));
-    }
-    UpdateDeckMenu();
-}
-
-void TMasterForm::Rules1Click() {
-    if (!GlobalRefine->isEnabled()) {
-        return;  // no selection to place a start deck against
-    }
-    if (m_rulesForm == nullptr) {
-        m_rulesForm = new TDeckRulesForm(
-            m_desktop, [this](const DeckRules& rules) { return PlaceRules(rules); }, this);
-    }
-    m_rulesForm->FormShow(m_state.rules, RememberedDeckDirectory());
-    if (m_desktop.execDialog(*m_rulesForm) != QDialog::Accepted) {
-        return;
-    }
-    m_state.rules = m_rulesForm->Rules();
-    ShowRules();
-    try {
-        const BusyCursor busy(m_desktop);
-        Recount(kDrawTypes, m_state.selection, m_state.settings, m_global, m_state.limits,
-                m_state.rules);
-    } catch (const std::exception& e) {
-        m_desktop.showMessage(this, Detail(e.what()));
-    }
-}
-
-void TMasterForm::SeveralDecks1Click() {
-    if (!BuildButton->isEnabled()) {
-        return;
-    }
-    if (m_severalForm == nullptr) {
-        m_severalForm = new TSeveralDecksForm(m_desktop, this);
-    }
-    QString folder = m_severalFolder;
-    if (folder.isEmpty()) {
-        folder = RememberedDeckDirectory();
-    }
-    if (folder.isEmpty()) {
-        folder = InstalledStartFolder();
-    }
-    m_severalForm->FormShow(m_severalDecks, folder);
-    if (m_desktop.execDialog(*m_severalForm) != QDialog::Accepted) {
-        return;
-    }
-    m_severalDecks = m_severalForm->Decks();
-    m_severalFolder = m_severalForm->Folder();
-    const std::filesystem::path target = ToPath(m_severalFolder);
-    const QString shownFolder = QDir::toNativeSeparators(m_severalFolder);
-    BuildRequest request =
-        MakeBuildRequest(FromDisplay(HqChoice()), LimitValues(m_state.limits),
-                         DeckRandom::SeedFromClock(), LocaleNameOrder(QLocale()));
-    request.rules = m_state.rules;
-    std::vector<BuiltDeck> decks;
-    std::vector<std::filesystem::path> existing;
-    try {
-        {
-            const BusyCursor busy(m_desktop);
-            decks =
-                BuildDecks(m_state.selection, m_state.settings, m_global, request, m_severalDecks);
-            // Built, and every file there judged, before the player is asked
-            // anything: a question is only ever about files that a Yes will
-            // replace.
-            existing = JudgeSeveralDeckPaths(target, m_severalDecks, true);
-        }
-        if (!existing.empty()) {
-            QStringList names;
-            for (const std::filesystem::path& path : existing) {
-                names << FromPath(PathBytes(path.filename()));
-            }
-            const QString question =
-                QStringLiteral("%1 already %2 in '%3'. Replace %4?")
-                    .arg(names.join(QStringLiteral(", ")),
-                         existing.size() == 1 ? QStringLiteral("exists") : QStringLiteral("exist"),
-                         shownFolder,
-                         existing.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
-            if (!m_desktop.askYesNo(this, question)) {
-                return;
-            }
-        }
-        std::size_t saved = 0;
-        {
-            const BusyCursor busy(m_desktop);
-            // Only the files the player agreed to are replaced; one that
-            // appeared since is left alone.
-            saved = SaveSeveralDecks(target, decks, existing).size();
-        }
-        BuildCommand command = CommandFor(request);
-        command.decks = m_severalDecks;
-        command.outDir = FullPath(target);
-        RememberBuild(std::move(command));
-        m_desktop.showMessage(this, QStringLiteral("Saved %1 decks to '%2' (seed %3).")
-                                        .arg(saved)
-                                        .arg(shownFolder)
-                                        .arg(request.seed));
-    } catch (const BuildError& e) {
-        // Which deck ran out of which type is said in the message itself.
-        m_desktop.showMessage(this,
-                              e.summary().empty()
-                                  ? ToDisplay(kBuildProblemMessage)
-                                  : ToDisplay(e.summary() + " " + std::string(kNoDeckSavedMessage)),
-                              Detail(e.what()));
-    } catch (const std::exception& e) {
-        m_desktop.showMessage(this, Detail(e.what()));
-    }
-}
-
-BuildCommand TMasterForm::CommandFor(const BuildRequest& request) const {
-    return BuildCommand{.program = CommandLineProgramIn(m_programDirectory),
-                        .cards = m_global.CardDataPath(),
-                        .selection = m_loadedFile,
-                        .limits = request.limits,
-                        .hqText = request.hqText,
-                        .settings = m_state.settings,
-                        .rules = request.rules,
-                        .seed = request.seed};
-}
-
-void TMasterForm::RememberBuild(std::optional<BuildCommand> command) {
-    m_lastBuild = std::move(command);
-    for (const auto& [shell, item] : m_copyCommandItems) {
-        QString caption = shell == CommandShell::Posix ? QStringLiteral("&Copy Build Command")
-                          : shell == CommandShell::PowerShell
-                              ? QStringLiteral("&Copy Build Command for PowerShell")
-                              : QStringLiteral("Copy Build Command for Command &Prompt");
-        if (m_lastBuild) {
-            caption += QStringLiteral(" (seed %1)").arg(m_lastBuild->seed);
-        }
-        item->setText(caption);
-        item->setEnabled(m_lastBuild.has_value());
-    }
-}
-
-void TMasterForm::CopyBuildCommand1Click() {
-    CopyBuildCommand(m_copyCommandItems.front().first);
-}
-
-void TMasterForm::CopyBuildCommand(CommandShell shell) {
-    if (!m_lastBuild) {
-        return;
-    }
-    try {
-        // The line is text already, as UTF-8 (WTF-8 for a Windows name with an
-        // unpaired surrogate): a card's bytes beyond ASCII are written as the
-        // shell recreates them, so it reads as a name's bytes do.
-        m_desktop.setClipboardText(FromPath(BuildCommandLine(*m_lastBuild, shell)));
-    } catch (const std::exception& e) {
-        m_desktop.showMessage(this,
-                              QStringLiteral("This build cannot be written as a command line."),
-                              Detail(e.what()));
-    }
 }
 
 void TMasterForm::CreateListHints() {

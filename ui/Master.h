@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -20,6 +21,7 @@
 #include <QUrl>
 
 #include <mervick/build_command.h>
+#include <mervick/commands.h>
 #include <mervick/counts.h>
 #include <mervick/deck_build.h>
 #include <mervick/deck_list.h>
@@ -134,16 +136,17 @@ public slots:
     void SaveButtonClick();
     void CloseButtonClick();
     void Exit1Click();
+    // The Deck menu (deck_menu.cpp).
     /// Deck, Rules: the copy cap and the deck to start from; Ok recounts
     /// every type's limit.
-    void Rules1Click();
+    void DeckRulesClick();
     /// Deck, Build Several Decks: deals several decks from the selection
     /// into one folder.
-    void SeveralDecks1Click();
+    void BuildSeveralDecksClick();
     /// Deck, Copy Build Command: the line that runs the mervick-cli beside
     /// the window to repeat the last build, on the clipboard, for the first
     /// shell the system offers (sh; on Windows PowerShell).
-    void CopyBuildCommand1Click();
+    void CopyBuildCommandClick();
     /// The same for `shell`: on Windows, Copy Build Command for Command
     /// Prompt is CopyBuildCommand(CommandShell::Cmd).
     void CopyBuildCommand(CommandShell shell);
@@ -196,9 +199,18 @@ private:
     /// The HQ text a build reads: the player's, also while a start deck's
     /// headquarters stands in the box.
     QString HqChoice() const;
+    /// A build of what the window holds now, with a new seed: what Build
+    /// Deck builds, and Build Several Decks with its number and folder.
+    BuildChoices ChoicesNow() const;
+    /// The one way a failed build of `choices` is told (DescribeBuildFailure).
+    void ShowBuildFailure(const std::exception& error, const BuildChoices& choices);
+    void CreateDeckMenu();
+    /// Build Several Decks' dialog, offering the last number and folder;
+    /// true when the player chose them.
+    bool AskSeveralDecks();
+    /// The command line that repeats the build of `choices`.
+    BuildCommand CommandFor(const BuildChoices& choices) const;
     /// What Copy Build Command copies after a build, and its menu caption.
-    /// The command line that repeats the build of `request`.
-    BuildCommand CommandFor(const BuildRequest& request) const;
     void RememberBuild(std::optional<BuildCommand> command);
 
     Global& m_global;

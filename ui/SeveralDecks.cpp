@@ -9,11 +9,13 @@
 #include <QVBoxLayout>
 
 #include <mervick/deck_build.h>
+#include <mervick/messages.h>
 
 #include "accessible_names.h"
 #include "classic_font.h"
 #include "desktop.h"
 #include "dialog_frame.h"
+#include "display_text.h"
 #include "push_button.h"
 
 namespace mervick::ui {
@@ -87,7 +89,7 @@ TSeveralDecksForm::TSeveralDecksForm(Desktop& desktop, QWidget* parent)
     setTabOrder(OkButton, CancelButton);
 
     connect(BrowseButton, &QPushButton::clicked, this, &TSeveralDecksForm::BrowseButtonClick);
-    connect(OkButton, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     NameControls(*this);
 }
@@ -129,9 +131,9 @@ void TSeveralDecksForm::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-bool TSeveralDecksForm::Button1Click() {
+bool TSeveralDecksForm::OkButtonClick() {
     if (Folder().isEmpty()) {
-        m_desktop.showMessage(this, QStringLiteral("Choose the folder the decks are saved in."));
+        m_desktop.showMessage(this, ToDisplay(kNoDeckFolderMessage));
         DeckFolder->setFocus();
         return false;
     }

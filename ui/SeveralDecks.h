@@ -32,7 +32,7 @@ public:
 
     void BrowseButtonClick();
     /// Ok: refused with a message while no folder is named.
-    bool Button1Click();
+    bool OkButtonClick();
 
 protected:
     /// Enter in the number presses Ok.

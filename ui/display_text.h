@@ -29,6 +29,12 @@ inline QString MessageToDisplay(std::string_view message) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+/// A cause from the core as a message box's detail: its control bytes
+/// escaped, so no quoted text breaks the detail over lines or cuts it short.
+inline QString Detail(std::string_view cause) {
+    return MessageToDisplay(EscapeMessageControlBytes(cause));
+}
+
 /// Widget text back to bytes. Characters above 255 (typed by the player,
 /// never produced by ToDisplay) become "?".
 inline std::string FromDisplay(const QString& text) {

@@ -220,6 +220,20 @@ std::string WindowsText(std::string_view argument, ArgumentText text) {
 
 }  // namespace
 
+BuildCommand MakeBuildCommand(const BuildChoices& choices, const BuildSource& source) {
+    return BuildCommand{
+        .program = source.program,
+        .cards = source.cards,
+        .selection = source.selection,
+        .limits = choices.limits,
+        .hqText = choices.hqText,
+        .settings = source.settings,
+        .rules = choices.rules,
+        .seed = choices.seed,
+        .decks = choices.decks,
+        .outDir = choices.outDir.empty() ? std::filesystem::path() : FullPath(choices.outDir)};
+}
+
 std::vector<CommandShell> OfferedCommandShells() {
     if (kFolderRules == FolderRules::Windows) {
         return {CommandShell::PowerShell, CommandShell::Cmd};

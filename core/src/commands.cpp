@@ -5,6 +5,7 @@
 #include <mervick/errors.h>
 #include <mervick/file_io.h>
 #include <mervick/global.h>
+#include <mervick/messages.h>
 #include <mervick/native_path.h>
 #include <mervick/system_error.h>
 
@@ -55,14 +56,30 @@ DeckFileError LoadFailure(const std::filesystem::path& path, const std::string& 
     return DeckFileError(PathForMessage(LoadedPath(path)), cause);
 }
 
+BuildRequest MakeBuildRequest(const BuildChoices& choices) {
+    return BuildRequest{.hqText = choices.hqText,
+                        .limits = choices.limits,
+                        .seed = choices.seed,
+                        .order = choices.order,
+                        .rules = choices.rules};
+}
+
 BuildRequest MakeBuildRequest(std::string hqText, const std::array<std::int32_t, 5>& limits,
                               std::uint32_t seed, NameOrder order) {
-    BuildRequest request;
-    request.hqText = std::move(hqText);
-    request.limits = limits;
-    request.seed = seed;
-    request.order = std::move(order);
-    return request;
+    return MakeBuildRequest(BuildChoices{
+        .hqText = std::move(hqText), .limits = limits, .seed = seed, .order = std::move(order)});
+}
+
+BuildFailureMessage DescribeBuildFailure(const std::exception& error, const BuildChoices& choices) {
+    const auto* build = dynamic_cast<const BuildError*>(&error);
+    if (choices.decks && build == nullptr) {
+        return {.text = error.what(), .detail = {}};
+    }
+    if (choices.decks && !build->summary().empty()) {
+        return {.text = build->summary() + " " + std::string(kNoDeckSavedMessage),
+                .detail = error.what()};
+    }
+    return {.text = std::string(kBuildProblemMessage), .detail = error.what()};
 }
 
 }  // namespace mervick

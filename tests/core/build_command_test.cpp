@@ -129,6 +129,49 @@ TEST(BuildCommandArguments, EveryPartOfTheBuildInOrder) {
     EXPECT_THROW(BuildCommandArguments(command), FormatError);
 }
 
+// The line repeats the build the window made of the same choices: its
+// request's values, the selection's source, and several decks' folder by its
+// full name, since the line may be pasted in any folder.
+TEST(MakeBuildCommand, RepeatsTheRequestOfTheSameChoices) {
+    BuildChoices choices;
+    choices.hqText = "Random";
+    choices.limits = {3, 2, 1, 0, 4};
+    choices.seed = 86'399'999;
+    choices.rules.maxCopies = 2;
+    choices.rules.startFrom = StartDeck{"start.txt", {}};
+    choices.decks = 5;
+    choices.outDir = "dealt";
+    RefineSettings settings = Defaults();
+    settings.AssetMinHp = 3;
+    const BuildSource source{.program = "/opt/mervick/mervick-cli",
+                             .cards = "/opt/mervick/CardStat.Dat",
+                             .selection = "/decks/all.txt",
+                             .settings = settings};
+    const BuildCommand command = MakeBuildCommand(choices, source);
+    const BuildRequest request = MakeBuildRequest(choices);
+    EXPECT_EQ(command.program, source.program);
+    EXPECT_EQ(command.cards, source.cards);
+    EXPECT_EQ(command.selection, source.selection);
+    EXPECT_EQ(command.settings, settings);
+    EXPECT_EQ(command.hqText, request.hqText);
+    EXPECT_EQ(command.limits, request.limits);
+    EXPECT_EQ(command.seed, request.seed);
+    EXPECT_EQ(command.rules, request.rules);
+    EXPECT_EQ(command.decks, std::optional<std::int32_t>(5));
+    EXPECT_EQ(command.outDir, FullPath("dealt"));
+    EXPECT_TRUE(command.outDir.is_absolute());
+
+    // One deck: no --decks, no --out-dir.
+    choices.decks.reset();
+    choices.outDir.clear();
+    const std::vector<CommandArgument> one =
+        BuildCommandArguments(MakeBuildCommand(choices, source));
+    for (const CommandArgument& argument : one) {
+        EXPECT_FALSE(argument.bytes.starts_with("--decks")) << argument.bytes;
+        EXPECT_FALSE(argument.bytes.starts_with("--out-dir")) << argument.bytes;
+    }
+}
+
 // The program is the mervick-cli beside the window, by its full name, so the
 // line runs from a folder no PATH names.
 TEST(CommandLineProgramIn, NamesTheProgramBesideTheWindowInFull) {

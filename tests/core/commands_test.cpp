@@ -12,14 +12,17 @@
 #include <string>
 #include <system_codes.h>
 
+#include <mervick/build_command.h>
 #include <mervick/commands.h>
 #include <mervick/deck_rules.h>
 #include <mervick/deck_save.h>
 #include <mervick/errors.h>
 #include <mervick/global.h>
 #include <mervick/messages.h>
+#include <mervick/native_path.h>
 #include <mervick/refine_vars.h>
 #include <mervick/system_error.h>
+#include <mervick/terminal_text.h>
 
 namespace mervick {
 namespace {
@@ -76,6 +79,83 @@ TEST(OutsideRange, ShowsANumberAsItIsAndOtherTextQuoted) {
     EXPECT_EQ(OutsideRange("-1000", -999, 9999), "-1000 is outside -999..9999");
     EXPECT_EQ(OutsideRange("+100", 1, 99), "+100 is outside 1..99");
     EXPECT_EQ(OutsideRange(" $64", 1, 99), "' $64' is outside 1..99");
+}
+
+// The window's and mervick-cli's texts, as the player reads them. A path is
+// named as every message names one (QuotedPath), and the ellipsis is wide
+// text, which MessageToUtf8 shows as itself.
+TEST(WindowTexts, SayWhatWasDoneAndWhatIsInForce) {
+    const std::filesystem::path folder = "/home/ann/my decks";
+    EXPECT_EQ(SavedDecksMessage(3, folder) + SeedNote(4'294'967'295u) + ".",
+              "Saved 3 decks to '/home/ann/my decks' (seed 4294967295).");
+    EXPECT_EQ(ReplaceDecksQuestion({folder / "deck-2.txt"}, folder),
+              "deck-2.txt already exists in '/home/ann/my decks'. Replace it?");
+    EXPECT_EQ(ReplaceDecksQuestion({folder / "deck-1.txt", folder / "deck-3.txt"}, folder),
+              "deck-1.txt, deck-3.txt already exist in '/home/ann/my decks'. Replace them?");
+
+    EXPECT_EQ(CopyBuildCommandCaption(CommandShell::Posix, std::nullopt), "&Copy Build Command");
+    EXPECT_EQ(CopyBuildCommandCaption(CommandShell::PowerShell, 7),
+              "&Copy Build Command for PowerShell (seed 7)");
+    EXPECT_EQ(CopyBuildCommandCaption(CommandShell::Cmd, 0),
+              "Copy Build Command for Command &Prompt (seed 0)");
+    EXPECT_EQ(MessageToUtf8(kDeckRulesCaption), "&Rules\u2026");
+    EXPECT_EQ(MessageToUtf8(kBuildSeveralDecksCaption), "Build &Several Decks\u2026");
+
+    struct Case {
+        std::optional<std::int32_t> cap;
+        std::optional<std::string> start;  // the start deck's file, as bytes
+        std::string line;                  // as MessageToUtf8 shows it
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, ""},
+        {1, std::nullopt, "Rules: at most 1 copy of a card (Deck > Rules\u2026)"},
+        {3, "/decks/start.txt",
+         "Rules: at most 3 copies of a card; starting from 'start.txt' (Deck > Rules\u2026)"},
+        // A name beyond ASCII shows its letters; a control byte its escape.
+        {std::nullopt, "/decks/Zo\xC3\xAB \xE6\x97\xA5\r.txt",
+         "Rules: starting from 'Zo\xC3\xAB \xE6\x97\xA5\\r.txt' (Deck > Rules\u2026)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        DeckRules rules;
+        rules.maxCopies = c.cap;
+        if (c.start) {
+            rules.startFrom = StartDeck{PathFromBytes(*c.start), {}};
+        }
+        EXPECT_EQ(MessageToUtf8(RulesInForceLine(rules)), c.line);
+    }
+    EXPECT_EQ(StartHeadquartersNote("North \xCB"),
+              "North \xCB from the deck to start from is the deck's headquarters: the HQ "
+              "choice is not used.");
+}
+
+// Build Deck tells every failure as a problem with the settings; Build
+// Several Decks names the deck and type that ran out and that nothing was
+// saved, and tells a failure of its files by that failure's own message.
+TEST(DescribeBuildFailure, OneDeckOrSeveral) {
+    const BuildError ranOut("deck 4 of 6: no base left to draw",
+                            "Deck 4 of 6 ran out of base cards.");
+    const BuildError tooMany("too many asset copies to draw from: 3 asked");
+    const IoError refused("Cannot save '/decks/deck-2.txt': it is there and is not a plain file");
+    const std::string problem(kBuildProblemMessage);
+    struct Case {
+        const std::exception& error;
+        std::optional<std::int32_t> decks;
+        BuildFailureMessage shown;
+    };
+    const Case cases[] = {
+        {ranOut, std::nullopt, {problem, ranOut.what()}},
+        {refused, std::nullopt, {problem, refused.what()}},
+        {ranOut, 6, {"Deck 4 of 6 ran out of base cards. No deck was saved.", ranOut.what()}},
+        {tooMany, 6, {problem, tooMany.what()}},
+        {refused, 6, {refused.what(), ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown.text);
+        const BuildFailureMessage shown = DescribeBuildFailure(c.error, {.decks = c.decks});
+        EXPECT_EQ(shown.text, c.shown.text);
+        EXPECT_EQ(shown.detail, c.shown.detail);
+    }
 }
 
 TEST(ApplyRefineField, GeneralPermissionsFollowTheGeneralDialogsRule) {

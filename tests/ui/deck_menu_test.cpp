@@ -122,7 +122,7 @@ private:
             auto& rules = static_cast<TDeckRulesForm&>(dialog);
             m_desktop.dialogResults.push_back(play(rules) ? QDialog::Accepted : QDialog::Rejected);
         };
-        m_form->Rules1Click();
+        m_form->DeckRulesClick();
         m_desktop.onExec = nullptr;
     }
     void SetCap(TDeckRulesForm& rules, const QString& cap) {
@@ -132,10 +132,10 @@ private:
         m_desktop.onExec = [&](QDialog& dialog) {
             auto& form = static_cast<TSeveralDecksForm&>(dialog);
             form.SetChoice(decks, folder);
-            m_desktop.dialogResults.push_back(form.Button1Click() ? QDialog::Accepted
-                                                                  : QDialog::Rejected);
+            m_desktop.dialogResults.push_back(form.OkButtonClick() ? QDialog::Accepted
+                                                                   : QDialog::Rejected);
         };
-        m_form->SeveralDecks1Click();
+        m_form->BuildSeveralDecksClick();
         m_desktop.onExec = nullptr;
     }
     /// The built mervick-cli in the window's program folder, where the
@@ -248,7 +248,7 @@ private slots:
         // A cap of 1: one copy of each card, every type at once.
         Rules([&](TDeckRulesForm& rules) {
             SetCap(rules, QStringLiteral("1"));
-            return rules.Button1Click();
+            return rules.OkButtonClick();
         });
         QCOMPARE(m_state.rules.maxCopies, std::optional<std::int32_t>(1));
         QCOMPARE(Maxima(), (std::vector<int>{3, 1, 1, 1, 1}));
@@ -262,7 +262,7 @@ private slots:
             SetCap(rules, QStringLiteral("2"));
             m_desktop.openAnswers.push_back(DeckPath("start.txt"));
             rules.BrowseButtonClick();
-            return rules.Button1Click();
+            return rules.OkButtonClick();
         });
         QCOMPARE(shownCap, QStringLiteral("1"));
         QVERIFY(m_desktop.messages.empty());
@@ -278,7 +278,7 @@ private slots:
             note = Child<QLabel>(rules, "HqNote").text();
             rules.ClearButtonClick();
             SetCap(rules, QString());
-            return rules.Button1Click();
+            return rules.OkButtonClick();
         });
         QVERIFY2(note.contains(QStringLiteral("North Tower")), qPrintable(note));
         QVERIFY(m_state.rules.IsDefault());
@@ -324,7 +324,7 @@ private slots:
                 m_desktop.openAnswers.push_back(DeckPath("start.txt"));
                 rules.BrowseButtonClick();
             }
-            return rules.Button1Click();
+            return rules.OkButtonClick();
         });
         QVERIFY(m_desktop.messages.empty());
         QVERIFY(line.isVisibleTo(m_form.get()));
@@ -342,7 +342,7 @@ private slots:
         Rules([&](TDeckRulesForm& rules) {
             rules.ClearButtonClick();
             SetCap(rules, QString());
-            return rules.Button1Click();
+            return rules.OkButtonClick();
         });
         QVERIFY(!line.isVisibleTo(m_form.get()));
         QCOMPARE(m_form->size(), window);
@@ -351,6 +351,23 @@ private slots:
         QVERIFY(hq.isEnabled());
         QVERIFY(hq.toolTip().isEmpty());
         QVERIFY(hq.accessibleDescription().isEmpty());
+    }
+
+    // The rules line names the start deck as every message names a file: a
+    // name beyond ASCII with its own letters, never replacement characters.
+    void rulesLineNamesAStartDeckBeyondAscii() {
+        Load("collection.txt");
+        const fs::path start = m_decks / mervick::PathFromBytes("Zo\xC3\xAB \xE6\x97\xA5.txt");
+        WriteBytes(start, DeckListBytes({{1, "Alpha Agent"}}));
+        Rules([&](TDeckRulesForm& rules) {
+            m_desktop.openAnswers.push_back(mervick::ui::FromPath(mervick::PathBytes(start)));
+            rules.BrowseButtonClick();
+            return rules.OkButtonClick();
+        });
+        QVERIFY(m_desktop.messages.empty());
+        const QString line = Child<QLabel>(*m_form, "RulesLine").text();
+        QCOMPARE(line,
+                 QStringLiteral("Rules: starting from 'Zo\u00EB \u65E5.txt' (Deck > Rules\u2026)"));
     }
 
     // What the dialog refuses keeps it open and the rules as they were. Each
@@ -393,7 +410,7 @@ private slots:
                 rules.BrowseButtonClick();
                 chosen = Child<QLineEdit>(rules, "StartDeck").text();
             }
-            accepted = rules.Button1Click();
+            accepted = rules.OkButtonClick();
             return accepted;
         });
         // A bad cap keeps the dialog open; a start deck the selection cannot
@@ -451,9 +468,9 @@ private slots:
             m_desktop.dialogResults.push_back(result == -1 ? QDialog::Rejected : result);
         };
         if (dialog == QStringLiteral("rules")) {
-            m_form->Rules1Click();
+            m_form->DeckRulesClick();
         } else {
-            m_form->SeveralDecks1Click();
+            m_form->BuildSeveralDecksClick();
         }
         m_desktop.onExec = nullptr;
         QCOMPARE(result, accepted ? int(QDialog::Accepted) : -1);
@@ -474,7 +491,7 @@ private slots:
             SetCap(rules, QStringLiteral("1"));
             m_desktop.openAnswers.push_back(DeckPath("start.txt"));
             rules.BrowseButtonClick();
-            return rules.Button1Click();
+            return rules.OkButtonClick();
         });
         QCOMPARE(Maxima(), (std::vector<int>{3, 1, 1, 1, 1}));
         QVERIFY(!Child<QComboBox>(*m_form, "HQBox").toolTip().isEmpty());
@@ -497,7 +514,7 @@ private slots:
         // A failed load too: nothing of the old rules reaches the next one.
         Rules([&](TDeckRulesForm& rules) {
             SetCap(rules, QStringLiteral("1"));
-            return rules.Button1Click();
+            return rules.OkButtonClick();
         });
         Load("no such deck.txt");
         QVERIFY(m_state.rules.IsDefault());
@@ -543,7 +560,7 @@ private slots:
                 SetCap(form, QStringLiteral("1"));
                 m_desktop.openAnswers.push_back(DeckPath("start.txt"));
                 form.BrowseButtonClick();
-                return form.Button1Click();
+                return form.OkButtonClick();
             });
         }
         Limit("AssetLimit").setValue(rules ? 3 : 4);
@@ -573,7 +590,7 @@ private slots:
             QRegularExpression(QStringLiteral("^&Copy Build Command.* \\(seed (\\d+)\\)$"))
                 .match(Action("CopyBuildCommand1").text());
         QVERIFY2(seed.hasMatch(), qPrintable(Action("CopyBuildCommand1").text()));
-        m_form->CopyBuildCommand1Click();
+        m_form->CopyBuildCommandClick();
         const QString line = m_desktop.clipboard;
         QVERIFY2(line.contains(QStringLiteral("--seed=") + seed.captured(1)), qPrintable(line));
         const fs::path out = decks / "cli.txt";
@@ -618,7 +635,7 @@ private slots:
     }
 
     void copyBuildCommandWantsABuild() {
-        m_form->CopyBuildCommand1Click();
+        m_form->CopyBuildCommandClick();
         QVERIFY(m_desktop.clipboard.isEmpty());
 
         Load("collection.txt");
@@ -627,7 +644,7 @@ private slots:
         m_form->BuildButtonClick();
         QVERIFY(m_desktop.messages.empty());
         // An empty HQ text is a line of its own in the deck, but no --hq.
-        m_form->CopyBuildCommand1Click();
+        m_form->CopyBuildCommandClick();
         QVERIFY(m_desktop.clipboard.isEmpty());
         QCOMPARE(m_desktop.messages.size(), std::size_t{1});
 
@@ -642,7 +659,7 @@ private slots:
         QVERIFY(!Action("CopyBuildCommand1").isEnabled());
         QVERIFY2(!Action("CopyBuildCommand1").text().contains(QStringLiteral("seed")),
                  qPrintable(Action("CopyBuildCommand1").text()));
-        m_form->CopyBuildCommand1Click();
+        m_form->CopyBuildCommandClick();
         QVERIFY(m_desktop.clipboard.isEmpty());
     }
 
@@ -682,7 +699,7 @@ private slots:
             QCOMPARE(Child<QSpinBox>(dialog, "DeckCount").minimum(), 2);
             QCOMPARE(Child<QSpinBox>(dialog, "DeckCount").maximum(), 99);
         };
-        m_form->SeveralDecks1Click();
+        m_form->BuildSeveralDecksClick();
         m_desktop.onExec = nullptr;
     }
 
@@ -697,7 +714,7 @@ private slots:
             static_cast<TSeveralDecksForm&>(dialog).BrowseButtonClick();
             QCOMPARE(Child<QLineEdit>(dialog, "DeckFolder").text(), QStringLiteral("/elsewhere"));
         };
-        m_form->SeveralDecks1Click();
+        m_form->BuildSeveralDecksClick();
         m_desktop.onExec = nullptr;
         QCOMPARE(QDir::cleanPath(offered),
                  QDir::cleanPath(QString::fromStdString(m_decks.string())));
@@ -827,7 +844,7 @@ private slots:
         QVERIFY2(item.startsWith(QStringLiteral("&Copy Build Command")) &&
                      item.endsWith(QStringLiteral(" (seed %1)").arg(reported.captured(2))),
                  qPrintable(item));
-        m_form->CopyBuildCommand1Click();
+        m_form->CopyBuildCommandClick();
         const QString line = m_desktop.clipboard;
         // Each shell quotes the arguments its own way.
         QVERIFY2(QRegularExpression(
@@ -860,8 +877,8 @@ private slots:
         Limit("AssetLimit").setValue(1);
         std::vector<QDialog*> dialogs;
         m_desktop.onExec = [&](QDialog& dialog) { dialogs.push_back(&dialog); };
-        m_form->Rules1Click();
-        m_form->SeveralDecks1Click();
+        m_form->DeckRulesClick();
+        m_form->BuildSeveralDecksClick();
         m_desktop.onExec = nullptr;
         QCOMPARE(dialogs.size(), std::size_t{2});
         for (QDialog* dialog : dialogs) {

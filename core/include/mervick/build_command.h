@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include <mervick/commands.h>
 #include <mervick/deck_rules.h>
 #include <mervick/locations.h>
 #include <mervick/refine_vars.h>
@@ -53,6 +54,19 @@ struct BuildCommand final {
     std::optional<std::int32_t> decks{};
     std::filesystem::path outDir{};
 };
+
+/// What a build drew from, as the window holds it: the command line names
+/// these beside the build's own choices.
+struct BuildSource final {
+    std::filesystem::path program;    ///< the mervick-cli to run (CommandLineProgramIn)
+    std::filesystem::path cards;      ///< the card data file
+    std::filesystem::path selection;  ///< the loaded deck list (LoadedPath)
+    RefineSettings settings{};
+};
+
+/// The command that repeats the build of `choices` from `source`: several
+/// decks' folder in full (FullPath), since the line may run elsewhere.
+BuildCommand MakeBuildCommand(const BuildChoices& choices, const BuildSource& source);
 
 /// What an argument's bytes are: a path's are the system's (UTF-8 as a rule on
 /// POSIX, WTF-8 on Windows); a card's text (--hq, --set) is the card data's

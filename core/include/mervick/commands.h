@@ -8,8 +8,10 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,8 +63,46 @@ LoadedSelection LoadSelectionFile(const std::filesystem::path& path, RefineSetti
 /// shown), with `cause` as its detail.
 DeckFileError LoadFailure(const std::filesystem::path& path, const std::string& cause);
 
-/// Build Deck's request from the window's or the command line's values.
+/// A build as the player asks for it, in the window (Build Deck, Build
+/// Several Decks) or on the command line (`build`): the values each fills
+/// in, once. MakeBuildRequest turns them into what the draw takes, and
+/// MakeBuildCommand (build_command.h) into the line that repeats the build.
+///
+///   BuildChoices choices{.hqText = hq, .limits = limits,
+///                        .seed = DeckRandom::SeedFromClock(), .rules = rules};
+///   BuiltDeck deck = BuildDeck(selection, settings, global, MakeBuildRequest(choices));
+struct BuildChoices final {
+    std::string hqText{kNormalHq};
+    std::array<std::int32_t, 5> limits{};  ///< by DrawType
+    std::uint32_t seed = 0;
+    NameOrder order = DefaultNameOrder;  ///< the window sorts by its locale
+    DeckRules rules{};
+    /// Several decks: how many (BuildDecks); none for one deck (BuildDeck).
+    std::optional<std::int32_t> decks{};
+    /// The folder several decks are saved in; empty while they are not.
+    std::filesystem::path outDir{};
+};
+
+/// The request BuildDeck and BuildDecks take for `choices`.
+BuildRequest MakeBuildRequest(const BuildChoices& choices);
+
+/// The same for a build without rules, from the values alone.
 BuildRequest MakeBuildRequest(std::string hqText, const std::array<std::int32_t, 5>& limits,
                               std::uint32_t seed, NameOrder order = DefaultNameOrder);
+
+/// What the window tells the player of a build that failed: a message and
+/// the cause under it (empty: none), both message text (messages.h).
+struct BuildFailureMessage final {
+    std::string text;
+    std::string detail;
+};
+
+/// The message of `error`, thrown by a build of `choices` or by saving it.
+/// One deck: kBuildProblemMessage over the cause, whatever failed. Several
+/// decks: a BuildError says which deck ran out of which type, when it
+/// knows (BuildError::summary), and kNoDeckSavedMessage, otherwise
+/// kBuildProblemMessage, over its cause; any other failure (judging or
+/// saving the files) is its own message, as Save Deck shows it.
+BuildFailureMessage DescribeBuildFailure(const std::exception& error, const BuildChoices& choices);
 
 }  // namespace mervick

@@ -1,0 +1,245 @@
+// The main window's Deck menu: the rules a build runs under, Build Several
+// Decks, and Copy Build Command with the line that repeats the last build.
+
+#include <cstddef>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <mervick/build_command.h>
+#include <mervick/commands.h>
+#include <mervick/counts.h>
+#include <mervick/deck_rules.h>
+#include <mervick/deck_save.h>
+#include <mervick/global.h>
+#include <mervick/messages.h>
+#include <mervick/native_path.h>
+
+#include "DeckRules.h"
+#include "Master.h"
+#include "SeveralDecks.h"
+#include "busy_cursor.h"
+#include "desktop.h"
+#include "display_text.h"
+#include "hq_box.h"
+#include "path_text.h"
+
+namespace mervick::ui {
+
+void TMasterForm::CreateDeckMenu() {
+    QMenu* deck1 = menuBar()->addMenu(MessageToDisplay(kDeckMenuCaption));
+    deck1->setObjectName(QStringLiteral("Deck1"));
+    Rules1 =
+        deck1->addAction(MessageToDisplay(kDeckRulesCaption), this, &TMasterForm::DeckRulesClick);
+    Rules1->setObjectName(QStringLiteral("Rules1"));
+    SeveralDecks1 = deck1->addAction(MessageToDisplay(kBuildSeveralDecksCaption), this,
+                                     &TMasterForm::BuildSeveralDecksClick);
+    SeveralDecks1->setObjectName(QStringLiteral("SeveralDecks1"));
+    // Windows Terminal opens PowerShell, where cmd's escapes mean nothing, and
+    // the Command Prompt reads no PowerShell: a line for each.
+    for (const CommandShell shell : OfferedCommandShells()) {
+        QAction* item =
+            deck1->addAction(QString(), this, [this, shell] { CopyBuildCommand(shell); });
+        item->setObjectName(shell == CommandShell::Cmd ? QStringLiteral("CopyCmdBuildCommand1")
+                                                       : QStringLiteral("CopyBuildCommand1"));
+        m_copyCommandItems.emplace_back(shell, item);
+    }
+    CopyBuildCommand1 = m_copyCommandItems.front().second;
+    // Nothing loaded or built yet. A load, a limit and a build update them,
+    // the menu looks again when it opens, and each handler checks anyway.
+    Rules1->setEnabled(false);
+    SeveralDecks1->setEnabled(false);
+    connect(deck1, &QMenu::aboutToShow, this, &TMasterForm::UpdateDeckMenu);
+    RememberBuild(std::nullopt);
+}
+
+void TMasterForm::UpdateDeckMenu() {
+    if (GlobalRefine == nullptr || BuildButton == nullptr) {
+        return;  // a limit's first value, set while the controls are made
+    }
+    // A selection is loaded while the general Refine button is enabled.
+    Rules1->setEnabled(GlobalRefine->isEnabled());
+    SeveralDecks1->setEnabled(BuildButton->isEnabled());
+    for (const auto& [shell, item] : m_copyCommandItems) {
+        item->setEnabled(m_lastBuild.has_value());
+    }
+}
+
+std::optional<std::string> TMasterForm::PlaceRules(const DeckRules& rules) const {
+    if (!rules.startFrom) {
+        return std::nullopt;
+    }
+    const StartCards start = PlaceStartDeck(*rules.startFrom, m_state.selection, rules.maxCopies);
+    return start.hq ? std::optional(start.hq->name) : std::nullopt;
+}
+
+void TMasterForm::ShowRules() {
+    std::optional<std::string> headquarters;
+    try {
+        headquarters = PlaceRules(m_state.rules);
+    } catch (const std::exception&) {
+        // The rules were placed when they were set; this is only a note.
+    }
+    // The start deck's headquarters is the deck's, whatever the box held:
+    // the box shows it and takes no choice until the rules drop it.
+    if (headquarters) {
+        if (!m_heldHqText) {
+            m_heldHqText = HQBox->currentText();
+        }
+        HQBox->SetValue(ToDisplay(*headquarters));
+        HQBox->setEnabled(false);
+    } else if (m_heldHqText) {
+        HQBox->SetValue(*m_heldHqText);
+        m_heldHqText.reset();
+        HQBox->setEnabled(GlobalRefine->isEnabled());
+    }
+    const QString note = headquarters ? ToDisplay(StartHeadquartersNote(*headquarters)) : QString();
+    HQBox->setToolTip(note);
+    HQBox->setAccessibleDescription(note);
+
+    const QString line = MessageToDisplay(RulesInForceLine(m_state.rules));
+    RulesLine->setText(line);
+    RulesLine->setToolTip(
+        m_state.rules.startFrom ? FromPath(PathBytes(m_state.rules.startFrom->file)) : QString());
+    const bool shown = !line.isEmpty();
+    if (statusBar()->isVisibleTo(this) != shown) {
+        // The window grows by the bar and shrinks back by as much, so the
+        // client area keeps its size.
+        statusBar()->setVisible(shown);
+        if (shown) {
+            m_rulesBarHeight = statusBar()->sizeHint().height();
+        }
+        resize(width(), height() + (shown ? m_rulesBarHeight : -m_rulesBarHeight));
+    }
+    UpdateDeckMenu();
+}
+
+void TMasterForm::DeckRulesClick() {
+    if (!GlobalRefine->isEnabled()) {
+        return;  // no selection to place a start deck against
+    }
+    if (m_rulesForm == nullptr) {
+        m_rulesForm = new TDeckRulesForm(
+            m_desktop, [this](const DeckRules& rules) { return PlaceRules(rules); }, this);
+    }
+    m_rulesForm->FormShow(m_state.rules, RememberedDeckDirectory());
+    if (m_desktop.execDialog(*m_rulesForm) != QDialog::Accepted) {
+        return;
+    }
+    m_state.rules = m_rulesForm->Rules();
+    ShowRules();
+    try {
+        const BusyCursor busy(m_desktop);
+        Recount(kDrawTypes, m_state.selection, m_state.settings, m_global, m_state.limits,
+                m_state.rules);
+    } catch (const std::exception& e) {
+        m_desktop.showMessage(this, Detail(e.what()));
+    }
+}
+
+bool TMasterForm::AskSeveralDecks() {
+    if (m_severalForm == nullptr) {
+        m_severalForm = new TSeveralDecksForm(m_desktop, this);
+    }
+    QString folder = m_severalFolder;
+    if (folder.isEmpty()) {
+        folder = RememberedDeckDirectory();
+    }
+    if (folder.isEmpty()) {
+        folder = InstalledStartFolder();
+    }
+    m_severalForm->FormShow(m_severalDecks, folder);
+    if (m_desktop.execDialog(*m_severalForm) != QDialog::Accepted) {
+        return false;
+    }
+    m_severalDecks = m_severalForm->Decks();
+    m_severalFolder = m_severalForm->Folder();
+    return true;
+}
+
+void TMasterForm::BuildSeveralDecksClick() {
+    if (!BuildButton->isEnabled() || !AskSeveralDecks()) {
+        return;
+    }
+    BuildChoices choices = ChoicesNow();
+    choices.decks = m_severalDecks;
+    choices.outDir = ToPath(m_severalFolder);
+    try {
+        std::vector<BuiltDeck> decks;
+        std::vector<std::filesystem::path> existing;
+        {
+            const BusyCursor busy(m_desktop);
+            decks = BuildDecks(m_state.selection, m_state.settings, m_global,
+                               MakeBuildRequest(choices), *choices.decks);
+            // Built, and every file there judged, before the player is asked
+            // anything: a question is only ever about files that a Yes will
+            // replace.
+            existing = JudgeSeveralDeckPaths(choices.outDir, *choices.decks, true);
+        }
+        if (!existing.empty() && !m_desktop.askYesNo(this, MessageToDisplay(ReplaceDecksQuestion(
+                                                               existing, choices.outDir)))) {
+            return;
+        }
+        std::size_t saved = 0;
+        {
+            const BusyCursor busy(m_desktop);
+            // Only the files the player agreed to are replaced; one that
+            // appeared since is left alone.
+            saved = SaveSeveralDecks(choices.outDir, decks, existing).size();
+        }
+        RememberBuild(CommandFor(choices));
+        m_desktop.showMessage(this, MessageToDisplay(SavedDecksMessage(saved, choices.outDir) +
+                                                     SeedNote(choices.seed) + "."));
+    } catch (const std::exception& e) {
+        ShowBuildFailure(e, choices);
+    }
+}
+
+BuildCommand TMasterForm::CommandFor(const BuildChoices& choices) const {
+    return MakeBuildCommand(choices, {.program = CommandLineProgramIn(m_programDirectory),
+                                      .cards = m_global.CardDataPath(),
+                                      .selection = m_loadedFile,
+                                      .settings = m_state.settings});
+}
+
+void TMasterForm::RememberBuild(std::optional<BuildCommand> command) {
+    m_lastBuild = std::move(command);
+    const std::optional<std::uint32_t> seed =
+        m_lastBuild ? std::optional(m_lastBuild->seed) : std::nullopt;
+    for (const auto& [shell, item] : m_copyCommandItems) {
+        item->setText(ToDisplay(CopyBuildCommandCaption(shell, seed)));
+        item->setEnabled(m_lastBuild.has_value());
+    }
+}
+
+void TMasterForm::CopyBuildCommandClick() {
+    CopyBuildCommand(m_copyCommandItems.front().first);
+}
+
+void TMasterForm::CopyBuildCommand(CommandShell shell) {
+    if (!m_lastBuild) {
+        return;
+    }
+    try {
+        // The line is text already, as UTF-8 (WTF-8 for a Windows name with an
+        // unpaired surrogate): a card's bytes beyond ASCII are written as the
+        // shell recreates them, so it reads as a name's bytes do.
+        m_desktop.setClipboardText(FromPath(BuildCommandLine(*m_lastBuild, shell)));
+    } catch (const std::exception& e) {
+        m_desktop.showMessage(this, ToDisplay(kUnwritableBuildCommandMessage), Detail(e.what()));
+    }
+}
+
+}  // namespace mervick::ui
