@@ -11,10 +11,6 @@
 
 namespace mervick {
 
-std::filesystem::path LoadedPath(const std::filesystem::path& path) {
-    return ShownFullPath(path);
-}
-
 LoadedSelection LoadSelectionFile(const std::filesystem::path& path, RefineSettings& settings,
                                   Global& global,
                                   const std::function<void(RefineSettings&)>& adjust,

@@ -5,6 +5,7 @@
 #include <mervick/deck_list.h>
 #include <mervick/errors.h>
 #include <mervick/global.h>
+#include <mervick/native_path.h>
 #include <mervick/text_to_integer.h>
 
 namespace mervick {
@@ -134,6 +135,10 @@ std::vector<std::string> DeckLineList::Texts() const {
         texts.push_back(Text(i));
     }
     return texts;
+}
+
+std::filesystem::path LoadedPath(const std::filesystem::path& path) {
+    return ShownFullPath(path);
 }
 
 InputStream OpenDeckListFile(const std::filesystem::path& path) {

@@ -1,7 +1,6 @@
 #include <string_view>
 #include <unordered_map>
 
-#include <mervick/commands.h>
 #include <mervick/deck_list.h>
 #include <mervick/deck_rules.h>
 #include <mervick/errors.h>

@@ -35,11 +35,6 @@ struct LoadedSelection final {
     std::filesystem::path file;  ///< the deck list's full path (LoadedPath)
 };
 
-/// The deck list a load of `path` reads and names: the full name the system
-/// opens (ShownFullPath, native_path.h), so a message names one file one way
-/// whichever folder the player loaded it from.
-std::filesystem::path LoadedPath(const std::filesystem::path& path);
-
 /// Load Selection: opens the deck list at `path`, puts `settings` back to
 /// their defaults, reads every line (LoadSelection) and counts each type with
 /// copies. `adjust`, when given, changes the settings after their reset and

@@ -70,6 +70,11 @@ InputStream OpenDeckListFile(const std::filesystem::path& path);
 /// The same, naming the file `named` in every message (see InputFile).
 InputStream OpenDeckListFile(const std::filesystem::path& path, const std::filesystem::path& named);
 
+/// The deck list a load of `path`, or a deck to start from, reads and names:
+/// the full name the system opens (ShownFullPath, native_path.h), so a
+/// message names one file one way whichever folder the player loaded it from.
+std::filesystem::path LoadedPath(const std::filesystem::path& path);
+
 /// One line's count and name as the text gives them, before any lookup.
 struct DeckLineText final {
     std::int32_t count = 0;
