@@ -5,6 +5,7 @@
 #include <mervick/errors.h>
 #include <mervick/file_io.h>
 #include <mervick/global.h>
+#include <mervick/locations.h>
 #include <mervick/system_error.h>
 
 namespace mervick {

@@ -9,8 +9,6 @@
 #include <vector>
 
 #include <mervick/errors.h>
-#include <mervick/global.h>
-#include <mervick/ini_file.h>
 #include <mervick/locations.h>
 #include <mervick/native_path.h>
 #include <mervick/system_error.h>

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <mervick/ini_file.h>
+#include <mervick/locations.h>
 #include <mervick/native_path.h>
 #include <mervick/player_settings.h>
 

@@ -47,8 +47,6 @@
 
 namespace mervick {
 
-inline constexpr std::string_view kCardDataFileName = "CardStat.Dat";
-
 /// The largest card data file a command reads into memory: 64 MiB, about
 /// 600,000 records. Real card sets hold a few thousand cards (well under a
 /// megabyte), so a file this large is not a card data file, and reading it

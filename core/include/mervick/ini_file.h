@@ -10,7 +10,6 @@
 
 namespace mervick {
 
-inline constexpr std::string_view kSettingsFileName = "KESTRIN.INI";
 inline constexpr std::string_view kDirectoriesSection = "DIRECTORIES";
 inline constexpr std::string_view kDeckDirectoryKey = "Deck Directory";
 

@@ -25,6 +25,11 @@ namespace mervick {
 
 /// The marker file the install step places beside the installed executables.
 inline constexpr std::string_view kInstalledMarkerName = "mervick.installed";
+/// The card data file, beside the program or in the player's data folder.
+inline constexpr std::string_view kCardDataFileName = "CardStat.Dat";
+/// The settings file, beside the program or in the player's configuration
+/// folder.
+inline constexpr std::string_view kSettingsFileName = "KESTRIN.INI";
 
 /// Whose rules name the player's folders: the XDG base directory rules of
 /// POSIX desktops, or Windows' application data folders.
