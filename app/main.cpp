@@ -19,16 +19,16 @@
 #include <QStringList>
 #include <QTimer>
 
-#include <mervick/deck_state.h>
-#include <mervick/global.h>
-#include <mervick/locations.h>
-#include <mervick/messages.h>
-#include <mervick/native_path.h>
-#include <mervick/program_paths.h>
-#include <mervick/selection.h>
-#include <mervick/system_error.h>
-#include <mervick/terminal_text.h>
-#include <mervick/text_to_integer.h>
+#include <mervick/cards/global.h>
+#include <mervick/deck/deck_state.h>
+#include <mervick/files/locations.h>
+#include <mervick/files/native_path.h>
+#include <mervick/files/program_paths.h>
+#include <mervick/files/system_error.h>
+#include <mervick/selection/selection.h>
+#include <mervick/text/messages.h>
+#include <mervick/text/terminal_text.h>
+#include <mervick/text/text_to_integer.h>
 
 #include "About.h"
 #include "Master.h"

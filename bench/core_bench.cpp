@@ -21,13 +21,13 @@
 #include <thread>
 #include <vector>
 
-#include <mervick/counts.h>
-#include <mervick/deck_build.h>
-#include <mervick/deck_list.h>
-#include <mervick/file_writer.h>
-#include <mervick/global.h>
-#include <mervick/refine_vars.h>
-#include <mervick/selection.h>
+#include <mervick/cards/global.h>
+#include <mervick/deck/counts.h>
+#include <mervick/deck/deck_build.h>
+#include <mervick/files/file_writer.h>
+#include <mervick/refine/refine_vars.h>
+#include <mervick/selection/deck_list.h>
+#include <mervick/selection/selection.h>
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <span>
 
-#include <mervick/card_record.h>
-#include <mervick/filters.h>
-#include <mervick/text_to_integer.h>
+#include <mervick/cards/card_record.h>
+#include <mervick/refine/filters.h>
+#include <mervick/text/text_to_integer.h>
 
 namespace mervick::cli {
 namespace {

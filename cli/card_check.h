@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include <mervick/card_record.h>
+#include <mervick/cards/card_record.h>
 
 namespace mervick::cli {
 

@@ -18,23 +18,23 @@
 #include <utility>
 #include <vector>
 
-#include <mervick/build_command.h>
-#include <mervick/command_line.h>
-#include <mervick/commands.h>
-#include <mervick/deck_build.h>
-#include <mervick/deck_rules.h>
-#include <mervick/deck_save.h>
-#include <mervick/errors.h>
-#include <mervick/file_io.h>
-#include <mervick/global.h>
-#include <mervick/locations.h>
-#include <mervick/messages.h>
-#include <mervick/native_path.h>
-#include <mervick/program_paths.h>
-#include <mervick/refine_vars.h>
-#include <mervick/selection.h>
-#include <mervick/system_error.h>
-#include <mervick/terminal_text.h>
+#include <mervick/cards/global.h>
+#include <mervick/commands/build_command.h>
+#include <mervick/commands/commands.h>
+#include <mervick/deck/deck_build.h>
+#include <mervick/deck/deck_rules.h>
+#include <mervick/deck/deck_save.h>
+#include <mervick/files/command_line.h>
+#include <mervick/files/file_io.h>
+#include <mervick/files/locations.h>
+#include <mervick/files/native_path.h>
+#include <mervick/files/program_paths.h>
+#include <mervick/files/system_error.h>
+#include <mervick/refine/refine_vars.h>
+#include <mervick/selection/selection.h>
+#include <mervick/text/errors.h>
+#include <mervick/text/messages.h>
+#include <mervick/text/terminal_text.h>
 
 #include "card_check.h"
 

@@ -14,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
-#include <mervick/card_record.h>
-#include <mervick/counts.h>
-#include <mervick/errors.h>
-#include <mervick/filters.h>
-#include <mervick/global.h>
-#include <mervick/refine_vars.h>
-#include <mervick/selection.h>
+#include <mervick/cards/card_record.h>
+#include <mervick/cards/global.h>
+#include <mervick/deck/counts.h>
+#include <mervick/refine/filters.h>
+#include <mervick/refine/refine_vars.h>
+#include <mervick/selection/selection.h>
+#include <mervick/text/errors.h>
 
 #include "fuzz_support.h"
 

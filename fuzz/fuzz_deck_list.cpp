@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include <mervick/counts.h>
-#include <mervick/deck_list.h>
-#include <mervick/errors.h>
-#include <mervick/global.h>
-#include <mervick/refine_vars.h>
-#include <mervick/selection.h>
+#include <mervick/cards/global.h>
+#include <mervick/deck/counts.h>
+#include <mervick/refine/refine_vars.h>
+#include <mervick/selection/deck_list.h>
+#include <mervick/selection/selection.h>
+#include <mervick/text/errors.h>
 
 #include "fuzz_support.h"
 

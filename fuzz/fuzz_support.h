@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include <mervick/card_record.h>
-#include <mervick/global.h>
+#include <mervick/cards/card_record.h>
+#include <mervick/cards/global.h>
 
 #include "card_writer.h"
 

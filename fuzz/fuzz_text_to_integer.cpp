@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include <mervick/errors.h>
-#include <mervick/text_to_integer.h>
+#include <mervick/text/errors.h>
+#include <mervick/text/text_to_integer.h>
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <optional>
 
-#include <mervick/global.h>
-#include <mervick/messages.h>
+#include <mervick/cards/global.h>
+#include <mervick/text/messages.h>
 
 namespace mervick::tools {
 namespace {

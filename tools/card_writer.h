@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include <mervick/card_record.h>
-#include <mervick/errors.h>
+#include <mervick/cards/card_record.h>
+#include <mervick/text/errors.h>
 
 namespace mervick::tools {
 

@@ -7,13 +7,13 @@
 #include <sstream>
 #include <string>
 
-#include <mervick/command_line.h>
-#include <mervick/file_io.h>
-#include <mervick/file_writer.h>
-#include <mervick/messages.h>
-#include <mervick/native_path.h>
-#include <mervick/system_error.h>
-#include <mervick/terminal_text.h>
+#include <mervick/files/command_line.h>
+#include <mervick/files/file_io.h>
+#include <mervick/files/file_writer.h>
+#include <mervick/files/native_path.h>
+#include <mervick/files/system_error.h>
+#include <mervick/text/messages.h>
+#include <mervick/text/terminal_text.h>
 
 #include "card_writer.h"
 

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <mervick/messages.h>
+#include <mervick/text/messages.h>
 
 #include "classic_font.h"
 #include "desktop.h"

@@ -13,10 +13,10 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include <mervick/errors.h>
-#include <mervick/messages.h>
-#include <mervick/native_path.h>
-#include <mervick/text_to_integer.h>
+#include <mervick/files/native_path.h>
+#include <mervick/text/errors.h>
+#include <mervick/text/messages.h>
+#include <mervick/text/text_to_integer.h>
 
 #include "accessible_names.h"
 #include "classic_font.h"

@@ -10,7 +10,7 @@
 #include <QDialog>
 #include <QString>
 
-#include <mervick/deck_rules.h>
+#include <mervick/deck/deck_rules.h>
 
 class QKeyEvent;
 class QLabel;

@@ -38,17 +38,17 @@
 #include <QStyle>
 #include <QWidget>
 
-#include <mervick/build_command.h>
-#include <mervick/commands.h>
-#include <mervick/deck_build.h>
-#include <mervick/deck_save.h>
-#include <mervick/errors.h>
-#include <mervick/global.h>
-#include <mervick/locations.h>
-#include <mervick/messages.h>
-#include <mervick/native_path.h>
-#include <mervick/system_error.h>
-#include <mervick/terminal_text.h>
+#include <mervick/cards/global.h>
+#include <mervick/commands/build_command.h>
+#include <mervick/commands/commands.h>
+#include <mervick/deck/deck_build.h>
+#include <mervick/deck/deck_save.h>
+#include <mervick/files/locations.h>
+#include <mervick/files/native_path.h>
+#include <mervick/files/system_error.h>
+#include <mervick/text/errors.h>
+#include <mervick/text/messages.h>
+#include <mervick/text/terminal_text.h>
 
 #include "About.h"
 #include "accessible_names.h"

@@ -20,14 +20,14 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <mervick/build_command.h>
-#include <mervick/commands.h>
-#include <mervick/counts.h>
-#include <mervick/deck_build.h>
-#include <mervick/deck_list.h>
-#include <mervick/deck_state.h>
-#include <mervick/player_settings.h>
-#include <mervick/selection.h>
+#include <mervick/commands/build_command.h>
+#include <mervick/commands/commands.h>
+#include <mervick/deck/counts.h>
+#include <mervick/deck/deck_build.h>
+#include <mervick/deck/deck_state.h>
+#include <mervick/selection/deck_list.h>
+#include <mervick/selection/selection.h>
+#include <mervick/settings/player_settings.h>
 
 class QAction;
 class QLabel;

@@ -8,8 +8,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include <mervick/deck_build.h>
-#include <mervick/messages.h>
+#include <mervick/deck/deck_build.h>
+#include <mervick/text/messages.h>
 
 #include "accessible_names.h"
 #include "classic_font.h"

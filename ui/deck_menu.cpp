@@ -18,14 +18,14 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-#include <mervick/build_command.h>
-#include <mervick/commands.h>
-#include <mervick/counts.h>
-#include <mervick/deck_rules.h>
-#include <mervick/deck_save.h>
-#include <mervick/global.h>
-#include <mervick/messages.h>
-#include <mervick/native_path.h>
+#include <mervick/cards/global.h>
+#include <mervick/commands/build_command.h>
+#include <mervick/commands/commands.h>
+#include <mervick/deck/counts.h>
+#include <mervick/deck/deck_rules.h>
+#include <mervick/deck/deck_save.h>
+#include <mervick/files/native_path.h>
+#include <mervick/text/messages.h>
 
 #include "DeckRules.h"
 #include "Master.h"

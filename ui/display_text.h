@@ -8,8 +8,8 @@
 #include <QString>
 #include <QValidator>
 
-#include <mervick/deck_build.h>
-#include <mervick/terminal_text.h>
+#include <mervick/deck/deck_build.h>
+#include <mervick/text/terminal_text.h>
 
 class QLocale;
 

@@ -21,8 +21,8 @@
 #include <QTextDocument>
 #include <QVariant>
 
-#include <mervick/locations.h>
-#include <mervick/messages.h>
+#include <mervick/files/locations.h>
+#include <mervick/text/messages.h>
 
 #include "accessible_names.h"
 #include "desktop.h"

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-#include <mervick/messages.h>
+#include <mervick/text/messages.h>
 
 #include "display_text.h"
 

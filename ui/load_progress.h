@@ -7,7 +7,7 @@
 
 #include <QElapsedTimer>
 
-#include <mervick/selection.h>
+#include <mervick/selection/selection.h>
 
 class QProgressDialog;
 class QWidget;

@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QString>
 
-#include <mervick/native_path.h>
+#include <mervick/files/native_path.h>
 
 namespace mervick::ui {
 

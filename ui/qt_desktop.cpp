@@ -17,7 +17,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-#include <mervick/messages.h>
+#include <mervick/text/messages.h>
 
 #include "display_text.h"
 #include "window_placement.h"

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include <mervick/refine_vars.h>
+#include <mervick/refine/refine_vars.h>
 
 class QWidget;
 

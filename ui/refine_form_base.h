@@ -9,7 +9,7 @@
 
 #include <QSize>
 
-#include <mervick/refine_vars.h>
+#include <mervick/refine/refine_vars.h>
 
 #include "refine_dialog.h"
 

@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-#include <mervick/refine_vars.h>
+#include <mervick/refine/refine_vars.h>
 
 #include "AssetRefine.h"
 #include "BaseRefine.h"

@@ -14,7 +14,7 @@
 #include <QString>
 #include <QValidator>
 
-#include <mervick/counts.h>
+#include <mervick/deck/counts.h>
 
 namespace mervick::ui {
 

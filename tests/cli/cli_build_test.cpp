@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include <mervick/build_command.h>
-#include <mervick/commands.h>
-#include <mervick/deck_build.h>
-#include <mervick/deck_rules.h>
-#include <mervick/global.h>
-#include <mervick/native_path.h>
-#include <mervick/refine_vars.h>
+#include <mervick/cards/global.h>
+#include <mervick/commands/build_command.h>
+#include <mervick/commands/commands.h>
+#include <mervick/deck/deck_build.h>
+#include <mervick/deck/deck_rules.h>
+#include <mervick/files/native_path.h>
+#include <mervick/refine/refine_vars.h>
 
 #include "cli_run.h"
 

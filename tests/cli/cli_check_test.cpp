@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <mervick/global.h>
+#include <mervick/cards/global.h>
 
 #include "cli_run.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <mervick/native_path.h>
+#include <mervick/files/native_path.h>
 
 #include "cli_run.h"
 

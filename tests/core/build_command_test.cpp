@@ -4,13 +4,13 @@
 #include <utility>
 #include <vector>
 
-#include <mervick/build_command.h>
-#include <mervick/errors.h>
-#include <mervick/locations.h>
-#include <mervick/native_path.h>
-#include <mervick/refine_vars.h>
-#include <mervick/terminal_text.h>
-#include <mervick/utf8.h>
+#include <mervick/commands/build_command.h>
+#include <mervick/files/locations.h>
+#include <mervick/files/native_path.h>
+#include <mervick/refine/refine_vars.h>
+#include <mervick/text/errors.h>
+#include <mervick/text/terminal_text.h>
+#include <mervick/text/utf8.h>
 
 namespace mervick {
 namespace {

@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include <mervick/errors.h>
-#include <mervick/file_io.h>
-#include <mervick/file_writer.h>
-#include <mervick/global.h>
-#include <mervick/system_error.h>
+#include <mervick/cards/global.h>
+#include <mervick/files/file_io.h>
+#include <mervick/files/file_writer.h>
+#include <mervick/files/system_error.h>
+#include <mervick/text/errors.h>
 
 namespace mervick {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include <mervick/card_record.h>
+#include <mervick/cards/card_record.h>
 
 namespace mervick {
 namespace {

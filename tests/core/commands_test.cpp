@@ -12,17 +12,17 @@
 #include <string>
 #include <system_codes.h>
 
-#include <mervick/build_command.h>
-#include <mervick/commands.h>
-#include <mervick/deck_rules.h>
-#include <mervick/deck_save.h>
-#include <mervick/errors.h>
-#include <mervick/global.h>
-#include <mervick/messages.h>
-#include <mervick/native_path.h>
-#include <mervick/refine_vars.h>
-#include <mervick/system_error.h>
-#include <mervick/terminal_text.h>
+#include <mervick/cards/global.h>
+#include <mervick/commands/build_command.h>
+#include <mervick/commands/commands.h>
+#include <mervick/deck/deck_rules.h>
+#include <mervick/deck/deck_save.h>
+#include <mervick/files/native_path.h>
+#include <mervick/files/system_error.h>
+#include <mervick/refine/refine_vars.h>
+#include <mervick/text/errors.h>
+#include <mervick/text/messages.h>
+#include <mervick/text/terminal_text.h>
 
 namespace mervick {
 namespace {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <scratch_dir.h>
 
-#include <mervick/counts.h>
-#include <mervick/errors.h>
-#include <mervick/global.h>
-#include <mervick/text_to_integer.h>
+#include <mervick/cards/global.h>
+#include <mervick/deck/counts.h>
+#include <mervick/text/errors.h>
+#include <mervick/text/text_to_integer.h>
 
 namespace mervick {
 namespace {

@@ -6,9 +6,9 @@
 #include <scratch_dir.h>
 #include <set>
 
-#include <mervick/deck_build.h>
-#include <mervick/errors.h>
-#include <mervick/global.h>
+#include <mervick/cards/global.h>
+#include <mervick/deck/deck_build.h>
+#include <mervick/text/errors.h>
 
 namespace mervick {
 namespace {

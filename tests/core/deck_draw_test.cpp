@@ -3,9 +3,9 @@
 #include <optional>
 #include <utility>
 
-#include <mervick/deck_build.h>
-#include <mervick/deck_draw.h>
-#include <mervick/deck_rules.h>
+#include <mervick/deck/deck_build.h>
+#include <mervick/deck/deck_draw.h>
+#include <mervick/deck/deck_rules.h>
 
 // The steps of the draw, each alone, on Pools written out in the test.
 namespace mervick {

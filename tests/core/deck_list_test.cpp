@@ -9,10 +9,10 @@
 #include <system_codes.h>
 #include <vector>
 
-#include <mervick/deck_list.h>
-#include <mervick/errors.h>
-#include <mervick/global.h>
-#include <mervick/system_error.h>
+#include <mervick/cards/global.h>
+#include <mervick/files/system_error.h>
+#include <mervick/selection/deck_list.h>
+#include <mervick/text/errors.h>
 
 namespace mervick {
 namespace {

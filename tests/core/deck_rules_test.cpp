@@ -6,11 +6,11 @@
 #include <scratch_dir.h>
 #include <set>
 
-#include <mervick/counts.h>
-#include <mervick/deck_build.h>
-#include <mervick/deck_rules.h>
-#include <mervick/errors.h>
-#include <mervick/global.h>
+#include <mervick/cards/global.h>
+#include <mervick/deck/counts.h>
+#include <mervick/deck/deck_build.h>
+#include <mervick/deck/deck_rules.h>
+#include <mervick/text/errors.h>
 
 namespace mervick {
 namespace {

@@ -10,10 +10,10 @@
 #include <system_codes.h>
 #include <unistd.h>
 
-#include <mervick/deck_save.h>
-#include <mervick/errors.h>
-#include <mervick/file_writer.h>
-#include <mervick/system_error.h>
+#include <mervick/deck/deck_save.h>
+#include <mervick/files/file_writer.h>
+#include <mervick/files/system_error.h>
+#include <mervick/text/errors.h>
 
 namespace mervick {
 namespace {

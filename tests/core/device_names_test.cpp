@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include <mervick/device_names.h>
-#include <mervick/native_path.h>
+#include <mervick/files/device_names.h>
+#include <mervick/files/native_path.h>
 
 namespace {
 

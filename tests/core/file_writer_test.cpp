@@ -29,10 +29,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include <mervick/deck_save.h>
-#include <mervick/errors.h>
-#include <mervick/file_writer.h>
-#include <mervick/ini_file.h>
+#include <mervick/deck/deck_save.h>
+#include <mervick/files/file_writer.h>
+#include <mervick/settings/ini_file.h>
+#include <mervick/text/errors.h>
 
 #include "card_writer.h"
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include <mervick/errors.h>
-#include <mervick/filters.h>
+#include <mervick/refine/filters.h>
+#include <mervick/text/errors.h>
 
 namespace mervick {
 namespace {

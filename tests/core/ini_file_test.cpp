@@ -9,9 +9,9 @@
 #include <string>
 #include <utility>
 
-#include <mervick/errors.h>
-#include <mervick/ini_file.h>
-#include <mervick/player_settings.h>
+#include <mervick/settings/ini_file.h>
+#include <mervick/settings/player_settings.h>
+#include <mervick/text/errors.h>
 
 namespace mervick {
 namespace {

@@ -16,13 +16,13 @@
 #include <thread>
 #include <unistd.h>
 
-#include <mervick/deck_list.h>
-#include <mervick/errors.h>
-#include <mervick/global.h>
-#include <mervick/ini_file.h>
-#include <mervick/messages.h>
-#include <mervick/system_error.h>
-#include <mervick/terminal_text.h>
+#include <mervick/cards/global.h>
+#include <mervick/files/system_error.h>
+#include <mervick/selection/deck_list.h>
+#include <mervick/settings/ini_file.h>
+#include <mervick/text/errors.h>
+#include <mervick/text/messages.h>
+#include <mervick/text/terminal_text.h>
 
 #include "card_writer.h"
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include <mervick/locations.h>
+#include <mervick/files/locations.h>
 
 namespace mervick {
 namespace {

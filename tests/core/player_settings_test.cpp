@@ -15,9 +15,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include <mervick/ini_file.h>
-#include <mervick/locations.h>
-#include <mervick/player_settings.h>
+#include <mervick/files/locations.h>
+#include <mervick/settings/ini_file.h>
+#include <mervick/settings/player_settings.h>
 
 namespace mervick {
 namespace {

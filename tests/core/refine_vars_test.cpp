@@ -2,7 +2,7 @@
 #include <set>
 #include <string>
 
-#include <mervick/refine_vars.h>
+#include <mervick/refine/refine_vars.h>
 
 namespace mervick {
 namespace {

@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include <mervick/errors.h>
-#include <mervick/text_to_integer.h>
+#include <mervick/text/errors.h>
+#include <mervick/text/text_to_integer.h>
 
 namespace mervick {
 namespace {

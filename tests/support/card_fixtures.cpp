@@ -1,7 +1,7 @@
 #include "card_fixtures.h"
 
-#include <mervick/file_writer.h>
-#include <mervick/global.h>
+#include <mervick/cards/global.h>
+#include <mervick/files/file_writer.h>
 
 namespace mervick::testing {
 

@@ -8,7 +8,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include <mervick/native_path.h>
+#include <mervick/files/native_path.h>
 #else
 #include <cerrno>
 #include <cstring>

@@ -22,8 +22,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <mervick/deck_state.h>
-#include <mervick/global.h>
+#include <mervick/cards/global.h>
+#include <mervick/deck/deck_state.h>
 
 #include "About.h"
 #include "Master.h"

@@ -27,14 +27,14 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include <mervick/build_command.h>
-#include <mervick/deck_list.h>
-#include <mervick/deck_state.h>
-#include <mervick/file_writer.h>
-#include <mervick/global.h>
-#include <mervick/messages.h>
-#include <mervick/native_path.h>
-#include <mervick/selection.h>
+#include <mervick/cards/global.h>
+#include <mervick/commands/build_command.h>
+#include <mervick/deck/deck_state.h>
+#include <mervick/files/file_writer.h>
+#include <mervick/files/native_path.h>
+#include <mervick/selection/deck_list.h>
+#include <mervick/selection/selection.h>
+#include <mervick/text/messages.h>
 
 #include "DeckRules.h"
 #include "Master.h"

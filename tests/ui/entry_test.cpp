@@ -21,10 +21,10 @@
 #include <QTest>
 #include <QUrl>
 
-#include <mervick/deck_state.h>
-#include <mervick/global.h>
-#include <mervick/ini_file.h>
-#include <mervick/locations.h>
+#include <mervick/cards/global.h>
+#include <mervick/deck/deck_state.h>
+#include <mervick/files/locations.h>
+#include <mervick/settings/ini_file.h>
 
 #include "About.h"
 #include "Master.h"

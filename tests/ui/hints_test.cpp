@@ -18,8 +18,8 @@
 #include <QTextDocument>
 #include <QToolTip>
 
-#include <mervick/deck_state.h>
-#include <mervick/global.h>
+#include <mervick/cards/global.h>
+#include <mervick/deck/deck_state.h>
 
 #include "Master.h"
 #include "fake_desktop.h"

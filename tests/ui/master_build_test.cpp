@@ -12,9 +12,9 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include <mervick/file_writer.h>
-#include <mervick/messages.h>
-#include <mervick/refine_vars.h>
+#include <mervick/files/file_writer.h>
+#include <mervick/refine/refine_vars.h>
+#include <mervick/text/messages.h>
 
 #include "Master.h"
 #include "card_fixtures.h"

@@ -24,13 +24,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include <mervick/commands.h>
-#include <mervick/deck_list.h>
-#include <mervick/global.h>
-#include <mervick/ini_file.h>
-#include <mervick/messages.h>
-#include <mervick/refine_vars.h>
-#include <mervick/selection.h>
+#include <mervick/cards/global.h>
+#include <mervick/commands/commands.h>
+#include <mervick/refine/refine_vars.h>
+#include <mervick/selection/deck_list.h>
+#include <mervick/selection/selection.h>
+#include <mervick/settings/ini_file.h>
+#include <mervick/text/messages.h>
 
 #include "card_fixtures.h"
 #include "display_text.h"

@@ -17,7 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include <mervick/messages.h>
+#include <mervick/text/messages.h>
 
 #include "Master.h"
 #include "display_text.h"

@@ -7,8 +7,8 @@
 
 #include <QTest>
 
-#include <mervick/ini_file.h>
-#include <mervick/native_path.h>
+#include <mervick/files/native_path.h>
+#include <mervick/settings/ini_file.h>
 
 #include "Master.h"
 #include "card_fixtures.h"

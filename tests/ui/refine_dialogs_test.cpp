@@ -19,7 +19,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <mervick/refine_vars.h>
+#include <mervick/refine/refine_vars.h>
 
 #include "AssetRefine.h"
 #include "BaseRefine.h"

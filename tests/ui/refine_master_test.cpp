@@ -17,11 +17,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <mervick/deck_state.h>
-#include <mervick/file_writer.h>
-#include <mervick/global.h>
-#include <mervick/refine_vars.h>
-#include <mervick/selection.h>
+#include <mervick/cards/global.h>
+#include <mervick/deck/deck_state.h>
+#include <mervick/files/file_writer.h>
+#include <mervick/refine/refine_vars.h>
+#include <mervick/selection/selection.h>
 
 #include "Master.h"
 #include "card_fixtures.h"

@@ -13,7 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <mervick/counts.h>
+#include <mervick/deck/counts.h>
 
 #include "window_placement.h"
 

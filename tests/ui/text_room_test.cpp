@@ -21,10 +21,10 @@
 #include <QTest>
 #include <QWidget>
 
-#include <mervick/deck_state.h>
-#include <mervick/file_writer.h>
-#include <mervick/global.h>
-#include <mervick/refine_vars.h>
+#include <mervick/cards/global.h>
+#include <mervick/deck/deck_state.h>
+#include <mervick/files/file_writer.h>
+#include <mervick/refine/refine_vars.h>
 
 #include "About.h"
 #include "AssetRefine.h"

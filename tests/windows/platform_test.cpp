@@ -13,18 +13,18 @@
 #include <iterator>
 #include <string>
 
-#include <mervick/commands.h>
-#include <mervick/deck_save.h>
-#include <mervick/errors.h>
-#include <mervick/file_io.h>
-#include <mervick/file_writer.h>
-#include <mervick/global.h>
-#include <mervick/ini_file.h>
-#include <mervick/locations.h>
-#include <mervick/native_path.h>
-#include <mervick/player_settings.h>
-#include <mervick/program_paths.h>
-#include <mervick/system_error.h>
+#include <mervick/cards/global.h>
+#include <mervick/commands/commands.h>
+#include <mervick/deck/deck_save.h>
+#include <mervick/files/file_io.h>
+#include <mervick/files/file_writer.h>
+#include <mervick/files/locations.h>
+#include <mervick/files/native_path.h>
+#include <mervick/files/program_paths.h>
+#include <mervick/files/system_error.h>
+#include <mervick/settings/ini_file.h>
+#include <mervick/settings/player_settings.h>
+#include <mervick/text/errors.h>
 
 #include "card_writer.h"
 #include "run_program.h"

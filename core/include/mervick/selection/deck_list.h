@@ -1,0 +1,139 @@
+#pragma once
+// The deck list text format: "count<TAB>name<CR><LF>" lines, read leniently
+// and written strictly.
+
+#include <cstdint>
+#include <filesystem>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <mervick/files/file_io.h>
+
+namespace mervick {
+
+class CardData;
+
+/// The display form of a counted card: the count, spaces up to five
+/// characters, the name. FormatDeckLine(3, "Alpha") == "3    Alpha".
+std::string FormatDeckLine(std::int32_t count, std::string_view name);
+
+/// The largest deck list a load reads: 128 MiB. A list naming each card of
+/// the largest card data file the program reads (kMaxCardDataBytes, about
+/// 600,000 cards) once, at the longest name, is about 30 MiB; real
+/// collections are a few hundred KiB at most. The cap bounds what a load may
+/// hold in memory (see DeckLineList) and how long it may take.
+inline constexpr std::uint64_t kMaxDeckListBytes = std::uint64_t{128} << 20;
+
+/// The cause of a refused load of a list of `bytes` bytes from `source` (a
+/// name already shown as PathForMessage shows it): "'…' is too large for a
+/// deck list: 200000000 bytes, at most 134217728 (128 MiB)"; for a file that
+/// grew past the cap while it was read, "more than 134217728 bytes".
+std::string DeckListTooLargeMessage(std::string_view source, std::uint64_t bytes,
+                                    bool stillGrowing = false);
+
+/// The found lines of a loaded deck list in line order, as the card list
+/// shows them: a count and the card's name per line. Each distinct name is
+/// kept once, so a line costs 8 bytes (plus the vector's growth) however long
+/// its name is: a list of millions of lines stays small.
+class DeckLineList final {
+public:
+    void Add(std::int32_t count, std::string_view name);
+    void Clear();
+
+    std::size_t Size() const { return m_lines.size(); }
+    bool Empty() const { return m_lines.empty(); }
+    std::int32_t Count(std::size_t line) const { return m_lines[line].count; }
+    const std::string& Name(std::size_t line) const { return m_names[m_lines[line].name]; }
+    /// FormatDeckLine of line `line`: "3    Alpha".
+    std::string Text(std::size_t line) const;
+    /// Every line's Text, for a short list (tests, small outputs).
+    std::vector<std::string> Texts() const;
+
+private:
+    struct Line final {
+        std::int32_t count;
+        std::uint32_t name;  ///< index into m_names
+    };
+    std::vector<Line> m_lines;
+    std::vector<std::string> m_names;
+    std::unordered_map<std::string, std::uint32_t> m_nameIndex;
+};
+
+/// Opens a deck list file for reading as plain bytes, as outside input
+/// (file_io.h: without waiting, judged a regular file on the open handle).
+/// Throws IoError when it does not exist, is a directory, a FIFO or a
+/// device, or cannot be opened.
+InputStream OpenDeckListFile(const std::filesystem::path& path);
+/// The same, naming the file `named` in every message (see InputFile).
+InputStream OpenDeckListFile(const std::filesystem::path& path, const std::filesystem::path& named);
+
+/// The deck list a load of `path`, or a deck to start from, reads and names:
+/// the full name the system opens (ShownFullPath, native_path.h), so a
+/// message names one file one way whichever folder the player loaded it from.
+std::filesystem::path LoadedPath(const std::filesystem::path& path);
+
+/// One line's count and name as the text gives them, before any lookup.
+struct DeckLineText final {
+    std::int32_t count = 0;
+    std::string name;  ///< at most kNameCapacity + 1 bytes: a longer name can match no card
+    friend bool operator==(const DeckLineText&, const DeckLineText&) = default;
+};
+
+/// The text format alone, over bytes already in memory: reads the line that
+/// starts at `position` and moves `position` past it. The count runs to the
+/// next TAB (a blank line runs on to the following line's TAB); the name ends
+/// at CR, LF or the end, and a CR's following LF belongs to the same line.
+/// Throws ConversionError for a count that is not a whole number.
+///   std::size_t at = 0; ParseDeckLine("3\tAlpha\r\n", at) == {3, "Alpha"}, at == 9
+DeckLineText ParseDeckLine(std::string_view bytes, std::size_t& position);
+
+/// One line as ReadDeckLine returns it.
+struct DeckLineRead final {
+    std::int32_t count = 0;
+    std::string name;  ///< as DeckLineText::name
+    bool found = false;
+};
+
+/// Reads deck list lines from a byte stream, one at a time.
+class DeckListReader final {
+public:
+    /// `source` names the stream in failure messages (normally the file's
+    /// path). Reading past `byteLimit` bytes throws IoError with
+    /// DeckListTooLargeMessage, so a file that grows while it is read stops
+    /// at the cap too.
+    DeckListReader(std::istream& in, std::string source,
+                   std::uint64_t byteLimit = kMaxDeckListBytes);
+
+    /// Whether unread bytes remain.
+    bool AtEnd();
+
+    /// Reads the next line by ParseDeckLine's rule, streaming: a count field
+    /// of any length costs no memory. Throws ConversionError (the line number
+    /// is LineNumber()) or IoError.
+    DeckLineText ReadDeckLineText();
+
+    /// ReadDeckLineText, then the name looked up with cards.CardLookup.
+    DeckLineRead ReadDeckLine(CardData& cards);
+
+    /// The 1-based number of the line ReadDeckLine read last.
+    std::int64_t LineNumber() const { return m_lineNumber; }
+    /// The bytes read so far.
+    std::uint64_t BytesRead() const { return m_bytesRead; }
+    const std::string& Source() const { return m_source; }
+
+private:
+    struct StreamSource;
+    int Get();
+    int Peek();
+
+    std::istream& m_in;
+    std::string m_source;
+    std::int64_t m_lineNumber = 0;
+    std::uint64_t m_bytesRead = 0;
+    std::uint64_t m_byteLimit;
+};
+
+}  // namespace mervick

@@ -1,0 +1,110 @@
+#pragma once
+// The program's own texts, spelled once: the window and mervick-cli both show
+// these, and the escaping every quoted text goes through before it is shown.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <mervick/text/version.h>
+
+namespace mervick {
+
+enum class CommandShell;  // build_command.h
+struct DeckRules;         // deck_rules.h
+
+/// The program's title: the main window's caption, the About dialog's first
+/// line, the application's name and the title of its message boxes; the help
+/// window's caption is this title and " Help".
+inline constexpr std::string_view kProgramTitle = "Zelvane Mervick";
+inline constexpr std::string_view kMissingCardDataMessage =
+    "You must have a Tandrel card data file in order to use this program!";
+inline constexpr std::string_view kBuildProblemMessage =
+    "Problem generating deck. Please check that the settings do not conflict.";
+/// Why a load failed when memory ran out: below the size cap a list fits in
+/// memory on any machine that can run the program, so one that still does
+/// not fit is the list's fault.
+inline constexpr std::string_view kListBeyondMemoryMessage =
+    "there is not enough memory to hold the list";
+
+/// Said after a build of several decks fails, under what ran out.
+inline constexpr std::string_view kNoDeckSavedMessage = "No deck was saved.";
+
+/// "Saved <count> decks to '<folder>'" (QuotedPath): after a build of
+/// several decks, in mervick-cli's report and the window's, which adds
+/// SeedNote and a full stop.
+std::string SavedDecksMessage(std::size_t count, const std::filesystem::path& folder);
+
+/// " (seed <seed>)": after what a build made, so that it can be repeated.
+std::string SeedNote(std::uint32_t seed);
+
+/// The window's question before Build Several Decks replaces `existing`
+/// files in `folder`: "deck-1.txt, deck-2.txt already exist in '<folder>'.
+/// Replace them?" ("exists", "it" for one).
+std::string ReplaceDecksQuestion(const std::vector<std::filesystem::path>& existing,
+                                 const std::filesystem::path& folder);
+
+/// The Deck menu's captions, with their access keys. The ellipsis travels
+/// as wide text (terminal_text.h): show these through MessageToDisplay.
+inline constexpr std::string_view kDeckMenuCaption = "&Deck";
+inline constexpr std::string_view kDeckRulesCaption = "&Rules\x0E\xE2\x80\xA6\x0F";
+inline constexpr std::string_view kBuildSeveralDecksCaption =
+    "Build &Several Decks\x0E\xE2\x80\xA6\x0F";
+
+/// The Deck menu's Copy Build Command item for `shell`, with the seed of
+/// the build it repeats, when there is one, as SeedNote says it.
+std::string CopyBuildCommandCaption(CommandShell shell, std::optional<std::uint32_t> seed);
+
+/// Why Copy Build Command copied nothing; the cause is the detail.
+inline constexpr std::string_view kUnwritableBuildCommandMessage =
+    "This build cannot be written as a command line.";
+
+/// The line under the main window while rules are in force: "Rules: at most
+/// 2 copies of a card; starting from 'start.txt' (Deck > Rules...)", naming
+/// the start deck by its file's name (QuotedPath); empty when there are none.
+std::string RulesInForceLine(const DeckRules& rules);
+
+/// The note on a start deck's headquarters card (its name's bytes as they
+/// are), in the Rules dialog and on the main window's HQ box.
+std::string StartHeadquartersNote(std::string_view headquarters);
+
+/// The Rules dialog's refusal of a copy cap, with `problem` (CheckCopyCap).
+std::string CopyCapMessage(std::string_view problem);
+/// The Rules dialog's refusal of a start deck; the cause is the detail.
+inline constexpr std::string_view kUnusableStartDeckMessage =
+    "The deck to start from cannot be used.";
+/// The Build Several Decks dialog's Ok without a folder.
+inline constexpr std::string_view kNoDeckFolderMessage =
+    "Choose the folder the decks are saved in.";
+
+/// "File '<path>' is not a valid deck file." for a path as PathForMessage
+/// shows it (its escapes kept as they are; control bytes are escaped).
+std::string InvalidDeckFileMessage(std::string_view path);
+
+/// The bytes with every control byte (0x00-0x1F and 0x7F) written as an
+/// escape: "\0", "\t", "\n", "\r", else "\xHH" (two upper-case hex digits).
+/// Other bytes, the backslash included, stay as they are, so escaping twice
+/// changes nothing and a text of any encoding keeps its characters.
+///   EscapeControlBytes("1\0") == "1\\0", EscapeControlBytes("a\x1b") == "a\\x1B"
+std::string EscapeControlBytes(std::string_view bytes);
+
+/// How a message quotes an outside text: "'", the text with its control
+/// bytes escaped as EscapeControlBytes does and each backslash written as
+/// "\\", then "'". So the name "Back\r" (a backslash and an "r") reads
+/// 'Back\\r', never like "Back" and the escape of a CR. Unlike EscapeControlBytes this
+/// is no idempotent escape: quote a text once, and escape a message made of
+/// quoted texts again only with EscapeControlBytes.
+///   Quoted("a\tb") == "'a\\tb'", Quoted("Back\\slash") == "'Back\\\\slash'"
+std::string Quoted(std::string_view text);
+
+/// "<value> is outside <lowest>..<highest>": a number a field cannot take,
+/// however large. A value spelt as a plain decimal number (a sign, digits)
+/// shows as it is; any other spelling (" 0x1FF") is Quoted.
+///   OutsideRange("4294967296", 0, 4294967295) == "4294967296 is outside 0..4294967295"
+std::string OutsideRange(std::string_view value, std::int64_t lowest, std::int64_t highest);
+
+}  // namespace mervick
