@@ -20,6 +20,7 @@
 
 #include <mervick/cards/global.h>
 #include <mervick/commands/build_command.h>
+#include <mervick/commands/command_texts.h>
 #include <mervick/commands/commands.h>
 #include <mervick/deck/counts.h>
 #include <mervick/deck/deck_rules.h>

@@ -14,9 +14,6 @@
 
 namespace mervick {
 
-enum class CommandShell;  // build_command.h
-struct DeckRules;         // deck_rules.h
-
 /// The program's title: the main window's caption, the About dialog's first
 /// line, the application's name and the title of its message boxes; the help
 /// window's caption is this title and " Help".
@@ -34,19 +31,8 @@ inline constexpr std::string_view kListBeyondMemoryMessage =
 /// Said after a build of several decks fails, under what ran out.
 inline constexpr std::string_view kNoDeckSavedMessage = "No deck was saved.";
 
-/// "Saved <count> decks to '<folder>'" (QuotedPath): after a build of
-/// several decks, in mervick-cli's report and the window's, which adds
-/// SeedNote and a full stop.
-std::string SavedDecksMessage(std::size_t count, const std::filesystem::path& folder);
-
 /// " (seed <seed>)": after what a build made, so that it can be repeated.
 std::string SeedNote(std::uint32_t seed);
-
-/// The window's question before Build Several Decks replaces `existing`
-/// files in `folder`: "deck-1.txt, deck-2.txt already exist in '<folder>'.
-/// Replace them?" ("exists", "it" for one).
-std::string ReplaceDecksQuestion(const std::vector<std::filesystem::path>& existing,
-                                 const std::filesystem::path& folder);
 
 /// The Deck menu's captions, with their access keys. The ellipsis travels
 /// as wide text (terminal_text.h): show these through MessageToDisplay.
@@ -55,18 +41,9 @@ inline constexpr std::string_view kDeckRulesCaption = "&Rules\x0E\xE2\x80\xA6\x0
 inline constexpr std::string_view kBuildSeveralDecksCaption =
     "Build &Several Decks\x0E\xE2\x80\xA6\x0F";
 
-/// The Deck menu's Copy Build Command item for `shell`, with the seed of
-/// the build it repeats, when there is one, as SeedNote says it.
-std::string CopyBuildCommandCaption(CommandShell shell, std::optional<std::uint32_t> seed);
-
 /// Why Copy Build Command copied nothing; the cause is the detail.
 inline constexpr std::string_view kUnwritableBuildCommandMessage =
     "This build cannot be written as a command line.";
-
-/// The line under the main window while rules are in force: "Rules: at most
-/// 2 copies of a card; starting from 'start.txt' (Deck > Rules...)", naming
-/// the start deck by its file's name (QuotedPath); empty when there are none.
-std::string RulesInForceLine(const DeckRules& rules);
 
 /// The note on a start deck's headquarters card (its name's bytes as they
 /// are), in the Rules dialog and on the main window's HQ box.
