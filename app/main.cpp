@@ -26,6 +26,7 @@
 #include <mervick/files/program_paths.h>
 #include <mervick/files/system_error.h>
 #include <mervick/selection/selection.h>
+#include <mervick/text/errors.h>
 #include <mervick/text/messages.h>
 #include <mervick/text/terminal_text.h>
 #include <mervick/text/text_to_integer.h>
@@ -98,6 +99,13 @@ struct CommandLine final {
     std::array<std::int32_t, 5> limits{};
 };
 
+/// A command line the window cannot run: its message is the whole answer,
+/// shown on the console with exit status 2.
+class ArgumentError final : public mervick::Error {
+public:
+    using mervick::Error::Error;
+};
+
 /// The arguments Qt left after taking its own (-platform, -style, ...), as
 /// bytes. On POSIX they are argv as Qt left it: QApplication::arguments()
 /// decodes them as text, and a name that is not UTF-8 would lose its bytes.
@@ -126,8 +134,7 @@ QString FileNameText(const std::filesystem::path& path) {
 #endif
 }
 
-std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments,
-                                            std::string& error) {
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine run;
     bool filesOnly = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
@@ -147,23 +154,22 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             const QStringList parts =
                 QString::fromStdString(arguments[++i]).split(QLatin1Char(','));
             if (parts.size() != 5) {
-                error =
-                    "--limits takes five numbers: assets,bases,enhancements,interventions,programs";
-                return std::nullopt;
+                throw ArgumentError(
+                    "--limits takes five numbers: "
+                    "assets,bases,enhancements,interventions,programs");
             }
             for (qsizetype k = 0; k < 5; ++k) {
                 const auto value = mervick::TryTextToInteger(parts[k].toStdString());
                 if (!value) {
-                    error = "not a whole number in --limits: " +
-                            mervick::Quoted(parts[k].toStdString());
-                    return std::nullopt;
+                    throw ArgumentError("not a whole number in --limits: " +
+                                        mervick::Quoted(parts[k].toStdString()));
                 }
                 run.limits[static_cast<std::size_t>(k)] = *value;
             }
         } else {
-            error = "unknown argument: " + mervick::EscapeControlBytes(argument) + "\n" + kUsage +
-                    "Try 'mervick --help' for more information.";
-            return std::nullopt;
+            throw ArgumentError("unknown argument: " + mervick::EscapeControlBytes(argument) +
+                                "\n" + std::string(kUsage) +
+                                "Try 'mervick --help' for more information.");
         }
     }
     return run;
@@ -218,11 +224,11 @@ int main(int argc, char* argv[]) {
     // No display name: Qt would append it to every other window's caption
     // ("About Mervick — Zelvane Mervick"); each window sets its own caption.
 
-    std::string argumentError;
-    const std::optional<CommandLine> commandLine =
-        ParseCommandLine(ArgumentBytes(argc, argv), argumentError);
-    if (!argumentError.empty()) {
-        std::fprintf(mervick::app::ConsoleError(), "%s\n", argumentError.c_str());
+    std::optional<CommandLine> commandLine;
+    try {
+        commandLine = ParseCommandLine(ArgumentBytes(argc, argv));
+    } catch (const ArgumentError& error) {
+        std::fprintf(mervick::app::ConsoleError(), "%s\n", error.what());
         return 2;
     }
 
