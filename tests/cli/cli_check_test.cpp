@@ -21,11 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using mervick::testing::ScratchDir;
-using mervick::testing::cli::Asset;
-using mervick::testing::cli::Cli;
-using mervick::testing::cli::CliRun;
-using mervick::testing::cli::Lines;
-using mervick::testing::cli::SplitLines;
+using namespace mervick::testing::cli;  // the shared helpers of these tests
 using mervick::tools::CardFields;
 using mervick::tools::EncodeRecord;
 using mervick::tools::JoinRecords;

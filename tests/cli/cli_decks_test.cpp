@@ -15,13 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using mervick::testing::ScratchDir;
-using mervick::testing::cli::Cli;
-using mervick::testing::cli::CliRun;
-using mervick::testing::cli::CopiesOf;
-using mervick::testing::cli::Json;
-using mervick::testing::cli::kStarter;
-using mervick::testing::cli::Lines;
-using mervick::testing::cli::SplitLines;
+using namespace mervick::testing::cli;  // the shared helpers of these tests
 
 TEST(CliRules, SeveralDecksShareNoCopyAndPrintAsOneList) {
     const Lines args = {"build", kStarter, "--bases", "4",   "--programs", "2",

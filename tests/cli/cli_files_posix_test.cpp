@@ -23,12 +23,7 @@ namespace fs = std::filesystem;
 using mervick::testing::NobodyGroupId;
 using mervick::testing::NobodyId;
 using mervick::testing::ScratchDir;
-using mervick::testing::cli::AfterSeedNote;
-using mervick::testing::cli::Asset;
-using mervick::testing::cli::Cli;
-using mervick::testing::cli::CliRun;
-using mervick::testing::cli::kStarter;
-using mervick::testing::cli::Lines;
+using namespace mervick::testing::cli;  // the shared helpers of these tests
 using mervick::tools::CardDataBytes;
 
 // The POSIX rows of MessagesNameTheRangeAndTellABackslashFromAnEscape: a

@@ -13,14 +13,7 @@
 namespace {
 
 using mervick::testing::ScratchDir;
-using mervick::testing::cli::Asset;
-using mervick::testing::cli::Cli;
-using mervick::testing::cli::CliRun;
-using mervick::testing::cli::Json;
-using mervick::testing::cli::kStarter;
-using mervick::testing::cli::kTypes;
-using mervick::testing::cli::Lines;
-using mervick::testing::cli::SplitLines;
+using namespace mervick::testing::cli;  // the shared helpers of these tests
 using mervick::tools::CardDataBytes;
 using mervick::tools::CardFields;
 

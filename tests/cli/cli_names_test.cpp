@@ -17,12 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using mervick::testing::ScratchDir;
-using mervick::testing::cli::Asset;
-using mervick::testing::cli::Cli;
-using mervick::testing::cli::CliRun;
-using mervick::testing::cli::Json;
-using mervick::testing::cli::kStarter;
-using mervick::testing::cli::Lines;
+using namespace mervick::testing::cli;  // the shared helpers of these tests
 using mervick::tools::CardDataBytes;
 
 TEST(CliNames, Latin1NamesBecomeUtf8) {

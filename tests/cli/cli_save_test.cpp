@@ -12,10 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using mervick::testing::ScratchDir;
-using mervick::testing::cli::Cli;
-using mervick::testing::cli::CliRun;
-using mervick::testing::cli::kStarter;
-using mervick::testing::cli::Lines;
+using namespace mervick::testing::cli;  // the shared helpers of these tests
 
 TEST(CliSave, OutDashAndStandardOutputAreWrittenInPlace) {
     ScratchDir dir;

@@ -25,10 +25,7 @@ using mervick::DrawType;
 using mervick::testing::DeckListBytes;
 using mervick::testing::WriteBytes;
 using mervick::ui::SpinEdit;
-using mervick::ui::test::Child;
-using mervick::ui::test::Items;
-using mervick::ui::test::MainWindowCards;
-using mervick::ui::test::StubRefineDialog;
+using namespace mervick::ui::test;  // the shared helpers of these tests
 namespace fs = std::filesystem;
 
 class MasterBuildTest final : public QObject, protected mervick::ui::test::MainWindowFixture {

@@ -22,9 +22,7 @@
 using mervick::DrawType;
 using mervick::testing::DeckListBytes;
 using mervick::testing::WriteBytes;
-using mervick::ui::test::Child;
-using mervick::ui::test::MainWindowCards;
-using mervick::ui::test::StubRefineDialog;
+using namespace mervick::ui::test;  // the shared helpers of these tests
 namespace fs = std::filesystem;
 
 class MasterKeyboardTest final : public QObject, protected mervick::ui::test::MainWindowFixture {

@@ -39,9 +39,7 @@
 
 using mervick::DrawType;
 using mervick::testing::WriteBytes;
-using mervick::ui::test::Child;
-using mervick::ui::test::Items;
-using mervick::ui::test::MainWindowCards;
+using namespace mervick::ui::test;  // the shared helpers of these tests
 namespace fs = std::filesystem;
 
 namespace {

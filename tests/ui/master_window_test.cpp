@@ -27,9 +27,7 @@
 
 using mervick::DrawType;
 using mervick::ui::TMasterForm;
-using mervick::ui::test::Child;
-using mervick::ui::test::FakeDesktop;
-using mervick::ui::test::MainWindowCards;
+using namespace mervick::ui::test;  // the shared helpers of these tests
 namespace fs = std::filesystem;
 
 class MasterWindowTest final : public QObject, protected mervick::ui::test::MainWindowFixture {
