@@ -5,16 +5,16 @@
 # same run, which reads the same list and prints a line: so the ratio says
 # what the listing costs, whatever the machine's speed.
 #
-# On Linux a load of this list takes about as long as the build (0.4 s
-# against 0.45 s), and the listing was to cost under Wine within twice what
-# it costs there. Before it went out in large writes the ratios under Wine
-# were about 20 (NUL), 4.4 (a file) and 3.3 (a pipe); the bound of 3 leaves
-# room for Wine's own start and a busy machine while catching the small
-# writes on every one of the three.
+# On Linux a load of this list takes about as long as the build (0.3 to
+# 0.4 s against 0.4 to 0.5 s: a ratio near 1), and under Wine the listing is
+# to cost within twice what it costs there: a bound of 2 on each ratio. In
+# small writes the ratios under Wine were 22 (NUL), 3.8 (a file) and 6.3 (a
+# pipe); in 64 KiB writes 1.15, 0.95 and 0.94, so the bound leaves room for
+# a busy machine.
 #
 # Usage: output_speed_test.sh WINE_RUN CLI CARDDATA SCRATCH [BOUND]
 set -euo pipefail
-wine_run=$1 cli=$2 carddata=$3 scratch=$4 bound=${5:-3}
+wine_run=$1 cli=$2 carddata=$3 scratch=$4 bound=${5:-2}
 
 rm -rf "$scratch"
 mkdir -p "$scratch"

@@ -1,23 +1,29 @@
 // std::cout in large writes: the buffer the command-line programs print
 // through.
 
+#include <algorithm>
 #include <iostream>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <mervick/files/command_line.h>
 
+#include "platform/file_primitives.h"
+
 namespace mervick {
 namespace {
 
-/// Hands full buffers on to the stream buffer below it (the system's own
-/// writer, or on a Windows console the one that writes UTF-16) without
-/// flushing that: only a flush of the stream reaches through, so a console
-/// writer still keeps a character split at the buffer's end for the next
-/// piece.
+/// Gathers bytes and writes them in whole buffers: to a handle of our own
+/// on standard output, or on a Windows console to the stream buffer that
+/// writes it as UTF-16, without flushing that one when full, so it keeps a
+/// character split at the buffer's end for the next piece. Only a flush of
+/// the stream reaches through to it.
 class GatheringBuffer final : public std::streambuf {
 public:
-    explicit GatheringBuffer(std::streambuf* next)
-        : m_next(next), m_bytes(kStandardOutputBufferBytes) {
+    GatheringBuffer(platform::NativeFile file, std::streambuf* console)
+        : m_file(std::move(file)), m_console(console), m_bytes(kStandardOutputBufferBytes) {
         setp(m_bytes.data(), m_bytes.data() + m_bytes.size());
     }
 
@@ -34,47 +40,64 @@ protected:
     }
 
     std::streamsize xsputn(const char_type* bytes, std::streamsize count) override {
-        const std::streamsize room = epptr() - pptr();
-        if (count <= room) {
-            traits_type::copy(pptr(), bytes, static_cast<std::size_t>(count));
-            pbump(static_cast<int>(count));
-            return count;
+        // Every write but the last is a whole buffer.
+        std::streamsize done = 0;
+        while (done < count) {
+            if (pptr() == epptr() && !HandOn()) {
+                return done;
+            }
+            const std::streamsize piece = std::min(count - done, epptr() - pptr());
+            traits_type::copy(pptr(), bytes + done, static_cast<std::size_t>(piece));
+            pbump(static_cast<int>(piece));
+            done += piece;
         }
-        // Larger than what is left: what is gathered goes first, then a
-        // piece too large for the buffer goes on as it is.
-        if (!HandOn()) {
-            return 0;
-        }
-        if (count >= epptr() - pbase()) {
-            return m_next->sputn(bytes, count);
-        }
-        return xsputn(bytes, count);
+        return count;
     }
 
-    int sync() override { return HandOn() && m_next->pubsync() == 0 ? 0 : -1; }
+    int sync() override {
+        return HandOn() && (m_console == nullptr || m_console->pubsync() == 0) ? 0 : -1;
+    }
 
 private:
     bool HandOn() {
-        const std::streamsize size = pptr() - pbase();
-        const bool whole = size == 0 || m_next->sputn(pbase(), size) == size;
+        const std::string_view gathered(pbase(), static_cast<std::size_t>(pptr() - pbase()));
         setp(m_bytes.data(), m_bytes.data() + m_bytes.size());
-        return whole;
+        return gathered.empty() || Write(gathered);
     }
 
-    std::streambuf* m_next;
+    bool Write(std::string_view bytes) {
+        if (m_console != nullptr) {
+            const auto size = static_cast<std::streamsize>(bytes.size());
+            return m_console->sputn(bytes.data(), size) == size;
+        }
+        // No deadline: like any program writing into a pipe, this waits for
+        // its reader.
+        return platform::WriteAll(m_file, bytes, std::nullopt) == 0;
+    }
+
+    platform::NativeFile m_file;
+    std::streambuf* m_console;
     std::vector<char> m_bytes;
 };
 
 }  // namespace
 
-StandardOutputBuffer::StandardOutputBuffer()
-    : m_previous(std::cout.rdbuf()), m_buffer(std::make_unique<GatheringBuffer>(m_previous)) {
+StandardOutputBuffer::StandardOutputBuffer() : m_previous(std::cout.rdbuf()) {
+    platform::NativeFile file;
+    if (platform::StandardOutput(file) != 0) {
+        return;  // no standard output to write: the stream fails as it did
+    }
+    std::cout.flush();
+    const bool console = platform::IsConsole(file);
+    m_buffer = std::make_unique<GatheringBuffer>(std::move(file), console ? m_previous : nullptr);
     std::cout.rdbuf(m_buffer.get());
 }
 
 StandardOutputBuffer::~StandardOutputBuffer() {
-    std::cout.flush();
-    std::cout.rdbuf(m_previous);
+    if (m_buffer) {
+        std::cout.flush();
+        std::cout.rdbuf(m_previous);
+    }
 }
 
 }  // namespace mervick

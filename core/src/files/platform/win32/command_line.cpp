@@ -2,7 +2,6 @@
 
 #include <windows.h>
 // <shellapi.h> builds on <windows.h>.
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -77,62 +76,19 @@ private:
     char m_bytes[kSize];
 };
 
-/// A stream buffer handing each piece it is given to a file, pipe or device
-/// in one WriteFile, without the C library, which writes a device such as
-/// NUL unbuffered in small pieces. It gathers nothing itself: what writes
-/// through it (StandardOutputBuffer) gathers.
-class HandleBuffer final : public std::streambuf {
-public:
-    explicit HandleBuffer(HANDLE handle) : m_handle(handle) {}
-
-protected:
-    int_type overflow(int_type c) override {
-        if (traits_type::eq_int_type(c, traits_type::eof())) {
-            return traits_type::not_eof(c);
-        }
-        const char byte = traits_type::to_char_type(c);
-        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
-    }
-
-    std::streamsize xsputn(const char_type* bytes, std::streamsize count) override {
-        std::streamsize done = 0;
-        while (done < count) {
-            const DWORD piece =
-                static_cast<DWORD>(std::min<std::streamsize>(count - done, 1 << 30));
-            DWORD written = 0;
-            if (::WriteFile(m_handle, bytes + done, piece, &written, nullptr) == 0 ||
-                written == 0) {
-                break;
-            }
-            done += written;
-        }
-        return done;
-    }
-
-private:
-    HANDLE m_handle;
-};
-
 void UseStream(std::ostream& stream, FILE* file, DWORD standardHandle) {
     const HANDLE handle = ::GetStdHandle(standardHandle);
-    const bool output = standardHandle == STD_OUTPUT_HANDLE;
-    const bool usable = handle != nullptr && handle != INVALID_HANDLE_VALUE;
-    // Each lives as long as the program: the stream writes through it up to
-    // the end, static destructors included.
-    static std::streambuf* buffers[2] = {};
-    std::streambuf*& buffer = buffers[output ? 0 : 1];
     DWORD mode = 0;
-    if (usable && ::GetConsoleMode(handle, &mode)) {
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode)) {
         std::fflush(file);
+        // Lives as long as the program: the stream writes through it up to
+        // the end, static destructors included.
+        static ConsoleBuffer* buffers[2] = {};
+        ConsoleBuffer*& buffer = buffers[standardHandle == STD_OUTPUT_HANDLE ? 0 : 1];
         buffer = new ConsoleBuffer(handle);
         stream.rdbuf(buffer);
-        return;
-    }
-    ::_setmode(::_fileno(file), _O_BINARY);
-    if (usable && output) {
-        std::fflush(file);
-        buffer = new HandleBuffer(handle);
-        stream.rdbuf(buffer);
+    } else {
+        ::_setmode(::_fileno(file), _O_BINARY);
     }
 }
 
