@@ -5,12 +5,14 @@
 # same run, which reads the same list and prints a line: so the ratio says
 # what the listing costs, whatever the machine's speed.
 #
-# On Linux a load of this list takes about as long as the build (0.3 to
-# 0.4 s against 0.4 to 0.5 s: a ratio near 1), and under Wine the listing is
-# to cost within twice what it costs there: a bound of 2 on each ratio. In
-# small writes the ratios under Wine were 22 (NUL), 3.8 (a file) and 6.3 (a
-# pipe); in 64 KiB writes 1.15, 0.95 and 0.94, so the bound leaves room for
-# a busy machine.
+# On a quiet Linux machine the load takes 1.6 to 1.8 times the build (0.16
+# to 0.19 s against 0.11 s). Under Wine both runs carry Wine's start (about
+# half a second), which pulls the ratios down: in 64 KiB writes they were
+# 1.14 (NUL), 0.80 (a file) and 0.82 (a pipe), the listing costing what it
+# costs on Linux; in small writes 38, 4.7 and 4.2 (and 22, 3.8 and 6.3 on
+# a busy machine). A ratio above 2 means the listing cost more than the
+# whole build with Wine's start, which only small writes did; the bound
+# leaves large writes 1.7 times room for a busy machine.
 #
 # Usage: output_speed_test.sh WINE_RUN CLI CARDDATA SCRATCH [BOUND]
 set -euo pipefail
