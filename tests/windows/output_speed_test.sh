@@ -45,9 +45,12 @@ milliseconds() {
     end=$(date +%s%N)
     echo $(((end - start) / 1000000))
 }
-# NUL is a name the command prompt opens, so each run goes through it alike.
+# NUL is a name the command prompt opens. (Called through milliseconds.)
+# shellcheck disable=SC2317
 to_nul() { "$wine_run" cmd /c "$program --cards $cards $* > NUL" </dev/null; }
+# shellcheck disable=SC2317
 to_file() { "$wine_run" "$program" --cards "$cards" "$@" >"$scratch/listing.txt" </dev/null; }
+# shellcheck disable=SC2317
 to_pipe() { "$wine_run" "$program" --cards "$cards" "$@" </dev/null | cat >/dev/null; }
 
 # A first run to start Wine's server and fill the caches.
@@ -64,13 +67,16 @@ lines=$(wc -l <"$scratch/listing.txt")
 }
 echo "build ${build} ms; load to NUL ${nul} ms, to a file ${file} ms, to a pipe ${pipe} ms"
 failures=0
-for case in "NUL $nul" "file $file" "pipe $pipe"; do
-    set -- $case
-    ratio=$(awk -v load="$2" -v build="$build" 'BEGIN { printf "%.2f", load / (build > 0 ? build : 1) }')
-    echo "load to $1 / build: $ratio (bound $bound)"
+check() {
+    local where=$1 load=$2 ratio
+    ratio=$(awk -v load="$load" -v build="$build" 'BEGIN { printf "%.2f", load / (build > 0 ? build : 1) }')
+    echo "load to $where / build: $ratio (bound $bound)"
     if awk -v ratio="$ratio" -v bound="$bound" 'BEGIN { exit !(ratio > bound) }'; then
-        echo "FAILED: a load to $1 took $ratio times the build" >&2
+        echo "FAILED: a load to $where took $ratio times the build" >&2
         failures=$((failures + 1))
     fi
-done
+}
+check NUL "$nul"
+check "a file" "$file"
+check "a pipe" "$pipe"
 exit $((failures > 0))
