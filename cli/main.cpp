@@ -678,6 +678,10 @@ int Main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     mervick::UseStandardStreamsAsBytes();
+    // Flushed before every message on standard error (std::cerr is tied to
+    // std::cout), before a save that may write our own standard output, and
+    // when main ends.
+    const mervick::StandardOutputBuffer output;
     std::vector<std::string> arguments = mervick::CommandLineArguments(argc, argv);
     std::vector<char*> pointers;
     for (std::string& argument : arguments) {

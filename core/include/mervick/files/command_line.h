@@ -2,6 +2,9 @@
 // The command-line programs' side of the system: their arguments and their
 // standard output, both as bytes.
 
+#include <cstddef>
+#include <memory>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,5 +31,30 @@ std::string CardTextArgument(std::string_view argument);
 /// output to a console is written as UTF-16 so every character shows.
 /// Call once at the start of main.
 void UseStandardStreamsAsBytes();
+
+/// How much standard output StandardOutputBuffer gathers before it writes.
+inline constexpr std::size_t kStandardOutputBufferBytes = 64 * 1024;
+
+/// While it lives, std::cout gathers what it is given into one buffer of
+/// kStandardOutputBufferBytes and hands it on in whole pieces when the buffer
+/// is full and when the stream is flushed: a listing of a million lines
+/// costs a few hundred writes to a console, a file, a pipe and a device
+/// alike, where the C library leaves a device such as NUL unbuffered and
+/// makes every small write a system call. std::cerr stays tied to std::cout,
+/// so a message on standard error still follows everything printed before
+/// it. Ending it flushes the buffer and gives std::cout back the buffer it
+/// had. Make it after UseStandardStreamsAsBytes, and flush std::cout before
+/// anything writes to the standard output descriptor itself or waits.
+class StandardOutputBuffer final {
+public:
+    StandardOutputBuffer();
+    ~StandardOutputBuffer();
+    StandardOutputBuffer(const StandardOutputBuffer&) = delete;
+    StandardOutputBuffer& operator=(const StandardOutputBuffer&) = delete;
+
+private:
+    std::streambuf* m_previous;
+    std::unique_ptr<std::streambuf> m_buffer;
+};
 
 }  // namespace mervick

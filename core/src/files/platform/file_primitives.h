@@ -78,6 +78,10 @@ extern const int kNotOpenForWriting;
 int DuplicateForWriting(int number, NativeFile& file);
 /// A handle of our own on the program's standard output, as above.
 int StandardOutput(NativeFile& file);
+/// Whether a handle is a console, which takes text rather than bytes
+/// (Windows: written as UTF-16 by UseStandardStreamsAsBytes' writer). Never
+/// on POSIX, where a terminal takes the bytes as they are.
+bool IsConsole(const NativeFile& file);
 
 /// The status of an open file.
 int StatHandle(const NativeFile& file, FileStatus& status);

@@ -242,6 +242,10 @@ int StandardOutput(NativeFile& file) {
     return DuplicateForWriting(STDOUT_FILENO, file);
 }
 
+bool IsConsole(const NativeFile& /*file*/) {
+    return false;
+}
+
 int StatHandle(const NativeFile& file, FileStatus& status) {
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0) {

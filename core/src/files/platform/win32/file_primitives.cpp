@@ -107,6 +107,11 @@ int StandardOutput(NativeFile& file) {
     return 0;
 }
 
+bool IsConsole(const NativeFile& file) {
+    DWORD mode = 0;
+    return ::GetConsoleMode(file.Get(), &mode) != 0;
+}
+
 int StatHandle(const NativeFile& file, FileStatus& status) {
     switch (::GetFileType(file.Get())) {
         case FILE_TYPE_CHAR:
