@@ -51,8 +51,8 @@ bool DefaultNameOrder(std::string_view a, std::string_view b) {
     return detail::CompareNames(a, b) < 0;
 }
 
-PoolRuns BuildPoolRuns(const Selection& selection, const RefineSettings& settings,
-                       CardData& cards) {
+PoolRuns BuildPoolRuns(const Selection& selection, const RefineSettings& settings, CardData& cards,
+                       const PassingRun& passing) {
     PoolRuns runs;
     for (const DrawType type : kDrawTypes) {
         if (selection.Total(type) <= 0) {
@@ -64,6 +64,9 @@ PoolRuns BuildPoolRuns(const Selection& selection, const RefineSettings& setting
             if (cards.CardLookup(entry.name) && PassesFilter(type, cards.Current(), settings) &&
                 entry.count > 0) {
                 runs[Index(type)].push_back(entry);
+                if (passing) {
+                    passing(type, entry, cards.Current());
+                }
             }
         }
     }

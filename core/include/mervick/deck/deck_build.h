@@ -17,6 +17,7 @@ namespace mervick {
 
 class CardData;
 class Global;
+struct CardRecord;
 
 /// The build's pseudo-random source: a 32-bit linear congruential generator.
 class DeckRandom final {
@@ -55,10 +56,14 @@ using Pools = std::array<std::vector<std::string>, 5>;
 /// number of copies, so a count of millions costs no more than a count of 1.
 using PoolRuns = std::array<std::vector<CardEntry>, 5>;
 
+/// Told of each run BuildPoolRuns takes, with the record its filter passed.
+using PassingRun = std::function<void(DrawType, const CardEntry&, const CardRecord&)>;
+
 /// The copies each type may draw, as runs: per entry of a type whose total is
 /// above 0, found and passing its filter and of a count above 0, in selection
 /// order. Throws ConversionError or IoError from the lookups and filters.
-PoolRuns BuildPoolRuns(const Selection& selection, const RefineSettings& settings, CardData& cards);
+PoolRuns BuildPoolRuns(const Selection& selection, const RefineSettings& settings, CardData& cards,
+                       const PassingRun& passing = {});
 
 /// BuildPoolRuns with every copy spelled out.
 Pools BuildPools(const Selection& selection, const RefineSettings& settings, CardData& cards);
