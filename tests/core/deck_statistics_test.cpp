@@ -376,5 +376,35 @@ TEST(StatisticsText, ReadableAsciiTable) {
         << text;
 }
 
+
+TEST(DeckStatistics, LeaveTheLookupWhereTheLastCommandLeftIt) {
+    // The window shows the figures after every build; were the lookups to
+    // move on, the next build of a card data file holding a name twice would
+    // find another record than it finds with the figures closed.
+    ScratchDir dir;
+    Global global;
+    UseRecords(dir, global, {PassingCard("Mike"), PassingCard("Lima"), PassingCard("Mike")});
+    Selection selection;
+    selection.lists[Index(DrawType::Asset)] = {{1, "Mike"}, {1, "Lima"}};
+    selection.totals[Index(DrawType::Asset)] = 2;
+    selection.hqList = {{1, ""}, {1, "Mike"}};
+    CardData cards(global);
+    ASSERT_TRUE(cards.CardLookup("Lima"));
+    const LookupState before = global.Lookup();
+    const auto record = global.Current().bytes;
+    const std::function<void()> views[] = {
+        [&] { SelectionStatistics(selection, DefaultSettings(), cards); },
+        [&] {
+            BuiltDeckStatistics({{1, "Lima"}, {1, "Mike"}}, selection, DefaultSettings(), cards);
+        },
+    };
+    for (const auto& view : views) {
+        view();
+        EXPECT_EQ(global.Lookup().lastFoundName, before.lastFoundName);
+        EXPECT_EQ(global.Lookup().resumePosition, before.resumePosition);
+        EXPECT_EQ(global.Current().bytes, record);
+    }
+}
+
 }  // namespace
 }  // namespace mervick

@@ -169,6 +169,7 @@ DeckStatistics StatisticsOfCopies(const std::vector<CardCopies>& copies) {
 
 DeckStatistics SelectionStatistics(const Selection& selection, const RefineSettings& settings,
                                    CardData& cards) {
+    const KeepLookupState kept(cards);
     Tally tally;
     BuildPoolRuns(selection, settings, cards,
                   [&tally](DrawType type, const CardEntry& entry, const CardRecord& record) {
@@ -191,6 +192,7 @@ DeckStatistics BuiltDeckStatistics(const BuiltDeck& deck, const Selection& selec
         std::int64_t copies = 0;
         bool counted = false;
     };
+    const KeepLookupState kept(cards);
     std::unordered_map<std::string_view, Name> names;
     names.reserve(deck.size());
     for (const CardEntry& entry : deck) {

@@ -135,6 +135,7 @@ public:
 
 private:
     friend class CardData;
+    friend class KeepLookupState;
 
     std::filesystem::path m_programDirectory;
     std::filesystem::path m_cardDataPath;
@@ -175,10 +176,32 @@ public:
     const CardRecord& Current() const { return m_global.m_current; }
 
 private:
+    friend class KeepLookupState;
     Global& m_global;
     std::shared_ptr<const unsigned char[]> m_bytes;
     std::size_t m_size = 0;
     bool m_read = false;
+};
+
+/// Puts the lookup state back as it was when it was made. A command that
+/// looks cards up only to show them (the statistics) must not move where the
+/// next command's lookups resume, or having the figures on screen would
+/// change the next deck.
+class KeepLookupState final {
+public:
+    explicit KeepLookupState(CardData& cards)
+        : m_global(cards.m_global), m_current(m_global.m_current), m_lookup(m_global.m_lookup) {}
+    ~KeepLookupState() {
+        m_global.m_current = m_current;
+        m_global.m_lookup = std::move(m_lookup);
+    }
+    KeepLookupState(const KeepLookupState&) = delete;
+    KeepLookupState& operator=(const KeepLookupState&) = delete;
+
+private:
+    Global& m_global;
+    CardRecord m_current;
+    LookupState m_lookup;
 };
 
 }  // namespace mervick
