@@ -147,7 +147,7 @@ private slots:
         deck.spreads = {hp};
         mervick::DeckStatistics offer = deck;
         offer.copies = 10;
-        offer.byRarity = {{'C', 5}, {'x', 1}, {'U', 4}};
+        offer.byRarity = {{'C', 5}, {'x', 1}, {'U', 4}, {'R', 2}};
         offer.spreads[0].histogram = {{1, 4}, {5, 5}};
         offer.spreads[0].copies = 9;
         offer.spreads[0].notANumber = 1;
@@ -170,7 +170,8 @@ private slots:
         // Rarities from common up, any other letter after them.
         QCOMPARE(rows(QStringLiteral("Copies per rarity")),
                  QStringList({QStringLiteral("Common|2|5"), QStringLiteral("Uncommon|0|4"),
-                              QStringLiteral("Very Rare|1|0"), QStringLiteral("'x'|0|1")}));
+                              QStringLiteral("Rare|0|2"), QStringLiteral("Very Rare|1|0"),
+                              QStringLiteral("'x'|0|1")}));
         // Every value either side has, in order, and the copies that are no number.
         QCOMPARE(rows(QStringLiteral("Asset HP")),
                  QStringList({QStringLiteral("1|0|4"), QStringLiteral("2|1|0"),
