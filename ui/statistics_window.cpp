@@ -16,9 +16,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -67,8 +69,8 @@ QWidget* MakePage(QWidget& parent) {
     table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
 
     auto* row = new QHBoxLayout;
-    row->addWidget(scroll, 3);
-    row->addWidget(table, 2);
+    row->addWidget(scroll, 1);
+    row->addWidget(table, 0);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(summary);
@@ -302,7 +304,7 @@ StatisticsWindow::StatisticsWindow(Desktop& desktop, QWidget* parent)
     // Room for the longest chart's rows and its table beside it, in the
     // font's own measure.
     const QFontMetrics fm(font());
-    resize(fm.averageCharWidth() * 110, fm.height() * 34);
+    resize(fm.averageCharWidth() * 140, fm.height() * 36);
 }
 
 void StatisticsWindow::ShowFigures(const StatisticsFigures& figures) {
@@ -350,6 +352,9 @@ void StatisticsWindow::MakePages(const std::vector<ChartFigures>& charts) {
         setTabOrder(before, table);
         before = table;
     }
+    // The list as wide as its longest title, the rest for the charts.
+    ChartList->setFixedWidth(ChartList->sizeHintForColumn(0) + 2 * ChartList->frameWidth() +
+                             ChartList->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     setTabOrder(before, CopyButton);
     setTabOrder(CopyButton, CloseButton);
     ChartList->setCurrentRow(charts.empty() ? -1 : 0);
@@ -374,10 +379,20 @@ void StatisticsWindow::FillPage(int index, const ChartFigures& chart) {
         table->setItem(r, 1, Cell(CopiesAndShare(row.deck, chart.deckTotal), Qt::AlignRight));
         table->setItem(r, 2, Cell(CopiesAndShare(row.offer, chart.offerTotal), Qt::AlignRight));
     }
+    // Every column whole: the figures are read here, never scrolled to.
+    table->resizeColumnsToContents();
+    table->resizeRowsToContents();
+    table->setFixedWidth(table->horizontalHeader()->length() + 2 * table->frameWidth() +
+                         table->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 void StatisticsWindow::BringUp() {
     if (!m_placed && parentWidget() != nullptr) {
+        // A large font on a small screen: never wider or taller than it.
+        if (const QScreen* screen = parentWidget()->screen()) {
+            const QSize room = screen->availableGeometry().size();
+            resize(size().boundedTo(QSize(room.width() * 9 / 10, room.height() * 9 / 10)));
+        }
         PlaceOverOwner(*this, *parentWidget());
     }
     m_placed = true;
