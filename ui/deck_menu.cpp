@@ -62,7 +62,6 @@ void TMasterForm::CreateDeckMenu() {
         m_copyCommandItems.emplace_back(shell, item);
     }
     CopyBuildCommand1 = m_copyCommandItems.front().second;
-    deck1->addSeparator();
     Statistics1 =
         deck1->addAction(MessageToDisplay(kStatisticsCaption), this, &TMasterForm::StatisticsClick);
     Statistics1->setObjectName(QStringLiteral("Statistics1"));
