@@ -24,6 +24,7 @@
 #include <mervick/cards/global.h>
 #include <mervick/deck/counts.h>
 #include <mervick/deck/deck_build.h>
+#include <mervick/deck/deck_statistics.h>
 #include <mervick/files/file_writer.h>
 #include <mervick/refine/refine_vars.h>
 #include <mervick/selection/deck_list.h>
@@ -326,6 +327,31 @@ void BM_BuildFiveDecks2000(benchmark::State& state) {
     RunAssetBuilds(state, 2'000, {}, 5);
 }
 BENCHMARK(BM_BuildFiveDecks2000)->Unit(benchmark::kMicrosecond);
+
+/// The statistics of the deck BM_BuildDeck10000 builds first: the build's
+/// filter pass again, then the figures of its names.
+void BM_Statistics10000(benchmark::State& state) {
+    mervick::Global global;
+    global.SetCardDataPath(TheData().cards);
+    mervick::Selection selection;
+    {
+        mervick::CardData cards(global);
+        Load(TheData().assetList, cards, selection);
+    }
+    mervick::RefineSettings settings;
+    mervick::ResetRefineSettings(settings);
+    mervick::BuildRequest request;
+    request.limits = {10'000, 0, 0, 0, 0};
+    request.seed = 1;
+    const mervick::BuiltDeck deck = mervick::BuildDeck(selection, settings, global, request);
+    for (auto _ : state) {
+        mervick::CardData cards(global);  // one statistics command
+        const mervick::DeckStatistics statistics =
+            mervick::BuiltDeckStatistics(deck, selection, settings, cards);
+        benchmark::DoNotOptimize(statistics.copies);
+    }
+}
+BENCHMARK(BM_Statistics10000)->Unit(benchmark::kMicrosecond);
 
 /// The result list's ordering and compaction on 10,000 drawn names.
 void BM_SortAndCompact10000(benchmark::State& state) {

@@ -35,6 +35,7 @@ awk -F, '
         printf "%-46s %8.1f ms  (goal well under 1000 ms)\n", "build of 10,000 from a Pool of 50,000", cpu["BM_BuildDeck10000"] / 1000
         ratio("  under a copy cap of 2 / plain build", cpu["BM_BuildDeck10000Capped"], cpu["BM_BuildDeck10000"], "<= 2")
         ratio("  as five decks of 2,000 / plain build", cpu["BM_BuildFiveDecks2000"], cpu["BM_BuildDeck10000"], "<= 2")
+        ratio("statistics of 10,000 / build of 10,000", cpu["BM_Statistics10000"], cpu["BM_BuildDeck10000"], "< 2")
         printf "%-46s %8.1f ms\n", "sort + compact 10,000 names", cpu["BM_SortAndCompact10000"] / 1000
         printf "\nabsolute: sorted load %.2f ms, reversed load %.1f ms, shuffled load %.1f ms\n",
             cpu["BM_LoadSorted"] / 1000, cpu["BM_LoadReversed"] / 1000, cpu["BM_LoadShuffled"] / 1000

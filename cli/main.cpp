@@ -25,6 +25,7 @@
 #include <mervick/deck/deck_build.h>
 #include <mervick/deck/deck_rules.h>
 #include <mervick/deck/deck_save.h>
+#include <mervick/deck/deck_statistics.h>
 #include <mervick/files/command_line.h>
 #include <mervick/files/file_io.h>
 #include <mervick/files/locations.h>
@@ -71,6 +72,7 @@ struct Options final {
     std::string selection;
     std::vector<std::string> sets;
     bool json = false;
+    bool stats = false;
     std::array<std::int32_t, 5> limits{};
     std::string hq{kNormalHq};
     std::optional<std::uint32_t> seed;
@@ -231,7 +233,74 @@ void PrintJsonObject(const nlohmann::json& object, std::size_t indent) {
     }
 }
 
-void PrintLoaded(const LoadedSelection& loaded, bool json) {
+/// The figures as the "stats" member: the names of DeckStatistics, the
+/// histogram as [value, copies] pairs from the lowest value.
+nlohmann::json StatisticsJson(const DeckStatistics& statistics) {
+    nlohmann::json byRarity = nlohmann::json::object();
+    for (const auto& [letter, copies] : statistics.byRarity) {
+        byRarity[Latin1ToUtf8(std::string(1, letter))] = copies;
+    }
+    nlohmann::json resources = nlohmann::json::object();
+    for (const Resource resource : kResources) {
+        const ResourceFigures& figures = statistics.resources[Index(resource)];
+        resources[std::string(ResourceName(resource))] = {
+            {"costing", figures.costing},
+            {"costNotANumber", figures.costNotANumber},
+            {"costSum", figures.costSum},
+            {"producing", figures.producing}};
+    }
+    nlohmann::json spreads = nlohmann::json::array();
+    for (const StatisticSpread& spread : statistics.spreads) {
+        nlohmann::json histogram = nlohmann::json::array();
+        for (const auto& [value, copies] : spread.histogram) {
+            histogram.push_back({value, copies});
+        }
+        const auto figure = [&spread](std::int32_t value) {
+            return spread.copies > 0 ? nlohmann::json(value) : nlohmann::json(nullptr);
+        };
+        spreads.push_back({{"copies", spread.copies},
+                           {"field", std::string(spread.field)},
+                           {"histogram", std::move(histogram)},
+                           {"maximum", figure(spread.maximum)},
+                           {"median", figure(spread.median)},
+                           {"minimum", figure(spread.minimum)},
+                           {"notANumber", spread.notANumber},
+                           {"type", std::string(TypeName(spread.type))}});
+    }
+    nlohmann::json types = nlohmann::json::object();
+    for (const DrawType type : kDrawTypes) {
+        types[std::string(TypeName(type))] = statistics.byType[Index(type)];
+    }
+    return {{"byRarity", std::move(byRarity)},   {"byType", std::move(types)},
+            {"copies", statistics.copies},       {"headquarters", statistics.headquarters},
+            {"notFound", statistics.notFound},   {"otherType", statistics.otherType},
+            {"resources", std::move(resources)}, {"statistics", std::move(spreads)}};
+}
+
+/// The figures under a heading, each line of the table indented.
+void PrintStatistics(std::string_view heading, const DeckStatistics& statistics) {
+    std::cout << heading << '\n';
+    const std::string text = StatisticsText(statistics);
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        std::cout << "  " << std::string_view(text).substr(start, end + 1 - start);
+        start = end + 1;
+    }
+}
+
+/// The statistics a command computes after its own work: a failure is told
+/// as that command's failure would be.
+template <class Compute>
+auto ComputeStatistics(int code, const Compute& compute) -> decltype(compute()) {
+    try {
+        return compute();
+    } catch (const Error& error) {
+        throw Exit{code, error.what()};
+    }
+}
+
+void PrintLoaded(const LoadedSelection& loaded, bool json,
+                 const std::optional<DeckStatistics>& statistics) {
     const std::array<std::int32_t, 5> available = Available(loaded);
     if (json) {
         // The members in dump's order (by name), written as dump(2) would.
@@ -245,8 +314,13 @@ void PrintLoaded(const LoadedSelection& loaded, bool json) {
         PrintJsonTexts(
             items.size(), [&](std::size_t i) { return items[i]; }, 4);
         std::cout << ",\n    \"text\": "
-                  << nlohmann::json(Latin1ToUtf8(loaded.hqChoices.text)).dump()
-                  << "\n  },\n  \"totals\": ";
+                  << nlohmann::json(Latin1ToUtf8(loaded.hqChoices.text)).dump() << "\n  },";
+        if (statistics) {
+            std::cout << "\n  \"stats\": ";
+            PrintJsonObject(StatisticsJson(*statistics), 2);
+            std::cout << ',';
+        }
+        std::cout << "\n  \"totals\": ";
         PrintJsonObject(ByType(loaded.selection.totals), 2);
         std::cout << "\n}\n";
         return;
@@ -266,12 +340,23 @@ void PrintLoaded(const LoadedSelection& loaded, bool json) {
                   << loaded.selection.Total(type) << std::setw(11) << available[Index(type)]
                   << '\n';
     }
+    if (statistics) {
+        PrintStatistics("Statistics of the copies the selection offers:", *statistics);
+    }
 }
 
 int RunLoad(const Options& options) {
     Global global;
     UseCardData(global, options.cards);
-    PrintLoaded(Load(global, options).loaded, options.json);
+    const Loaded loaded = Load(global, options);
+    std::optional<DeckStatistics> statistics;
+    if (options.stats) {
+        statistics = ComputeStatistics(kInvalidDeck, [&] {
+            CardData cards(global);
+            return SelectionStatistics(loaded.loaded.selection, loaded.settings, cards);
+        });
+    }
+    PrintLoaded(loaded.loaded, options.json, statistics);
     return kOk;
 }
 
@@ -302,8 +387,21 @@ int RunBuildSeveral(const Options& options, const Loaded& loaded, Global& global
     } catch (const std::exception& error) {
         throw Exit{kBuildFailed, std::string(kBuildProblemMessage) + "\n" + error.what()};
     }
+    std::vector<DeckStatistics> statistics;
+    if (options.stats) {
+        statistics = ComputeStatistics(kBuildFailed, [&] {
+            CardData cards(global);
+            std::vector<DeckStatistics> each;
+            for (const BuiltDeck& deck : decks) {
+                each.push_back(
+                    BuiltDeckStatistics(deck, loaded.loaded.selection, loaded.settings, cards));
+            }
+            return each;
+        });
+    }
     if (options.json) {
-        // As dump(2) writes {"decks": [[lines], ...], "seed": N}.
+        // As dump(2) writes {"decks": [[lines], ...], "seed": N}, and
+        // "stats": [{...}, ...] after them.
         std::cout << "{\n  \"decks\": [";
         for (std::size_t i = 0; i < decks.size(); ++i) {
             const std::vector<std::string> lines = DeckLines(decks[i]);
@@ -311,13 +409,24 @@ int RunBuildSeveral(const Options& options, const Loaded& loaded, Global& global
             PrintJsonTexts(
                 lines.size(), [&lines](std::size_t at) { return lines[at]; }, 4);
         }
-        std::cout << (decks.empty() ? "]" : "\n  ]") << ",\n  \"seed\": " << request.seed
-                  << "\n}\n";
+        std::cout << (decks.empty() ? "]" : "\n  ]") << ",\n  \"seed\": " << request.seed;
+        if (options.stats) {
+            nlohmann::json each = nlohmann::json::array();
+            for (const DeckStatistics& deck : statistics) {
+                each.push_back(StatisticsJson(deck));
+            }
+            std::cout << ",\n  \"stats\": ";
+            PrintJsonObject(each, 2);
+        }
+        std::cout << "\n}\n";
     } else {
         for (std::size_t i = 0; i < decks.size(); ++i) {
             std::cout << "Deck " << i + 1 << ":\n";
             for (const std::string& line : DeckLines(decks[i])) {
                 std::cout << "  " << ForTerminal(line) << '\n';
+            }
+            if (options.stats) {
+                PrintStatistics("Statistics of deck " + std::to_string(i + 1) + ":", statistics[i]);
             }
         }
     }
@@ -342,9 +451,35 @@ int RunBuildSeveral(const Options& options, const Loaded& loaded, Global& global
     return kOk;
 }
 
+/// One built deck as `build` prints it, with its statistics when asked.
+void PrintBuiltDeck(const std::vector<std::string>& lines, std::uint32_t seed,
+                    const std::optional<DeckStatistics>& statistics, bool json) {
+    if (json) {
+        std::cout << "{\n  \"deck\": ";
+        PrintJsonTexts(
+            lines.size(), [&lines](std::size_t at) { return lines[at]; }, 2);
+        std::cout << ",\n  \"seed\": " << seed;
+        if (statistics) {
+            std::cout << ",\n  \"stats\": ";
+            PrintJsonObject(StatisticsJson(*statistics), 2);
+        }
+        std::cout << "\n}\n";
+        return;
+    }
+    for (const std::string& line : lines) {
+        std::cout << ForTerminal(line) << '\n';
+    }
+    if (statistics) {
+        PrintStatistics("Statistics:", *statistics);
+    }
+}
+
 int RunBuild(const Options& options) {
     if (options.out == "-" && options.json) {
         throw Exit{kUsage, "--out - and --json would both write standard output; choose one"};
+    }
+    if (options.out == "-" && options.stats) {
+        throw Exit{kUsage, "--out - and --stats would both write standard output; choose one"};
     }
     Global global;
     UseCardData(global, options.cards);
@@ -369,20 +504,18 @@ int RunBuild(const Options& options) {
         throw Exit{kBuildFailed, std::string(kBuildProblemMessage) + "\n" + error.what()};
     }
 
+    std::optional<DeckStatistics> statistics;
+    if (options.stats) {
+        statistics = ComputeStatistics(kBuildFailed, [&] {
+            CardData cards(global);
+            return BuiltDeckStatistics(deck, loaded.loaded.selection, loaded.settings, cards);
+        });
+    }
+
     // "--out -" makes the deck list file the whole of standard output.
     const bool toStandardOutput = options.out == "-";
-    const std::vector<std::string> lines = DeckLines(deck);
-    if (toStandardOutput) {
-        // Nothing but the file.
-    } else if (options.json) {
-        std::cout << "{\n  \"deck\": ";
-        PrintJsonTexts(
-            lines.size(), [&lines](std::size_t at) { return lines[at]; }, 2);
-        std::cout << ",\n  \"seed\": " << request.seed << "\n}\n";
-    } else {
-        for (const std::string& line : lines) {
-            std::cout << ForTerminal(line) << '\n';
-        }
+    if (!toStandardOutput) {
+        PrintBuiltDeck(DeckLines(deck), request.seed, statistics, options.json);
     }
     if (!options.out.empty()) {
         // What was printed goes first, when the file is written to the same
@@ -540,6 +673,18 @@ void AddSelectionOptions(CLI::App& command, Options& options) {
         ->check(kNotEmpty)
         ->transform(kCardText);
     command.add_flag("--json", options.json, "Write JSON instead of plain text");
+    command.add_flag(
+        "--stats", options.stats,
+        "Also print statistics (of each deck built, or of the copies the selection offers "
+        "under the filters and its headquarters choices): copies per type, headquarters, "
+        "rarity, cards not found; per resource the copies costing it, the sum of their costs, "
+        "costs that are no number, bases producing it; per statistic each type's filter reads "
+        "the copies, those that are no number, minimum, median (of an even number the lower "
+        "middle value), maximum and value counts. JSON: a \"stats\" member (one per deck "
+        "with --decks) holding byType, headquarters, otherType, notFound, copies, byRarity, "
+        "resources {military, covert, cyberops: {costing, costSum, costNotANumber, "
+        "producing}} and statistics [{type, field, copies, notANumber, minimum, median, "
+        "maximum (null without copies), histogram [[value, copies], ...]}]");
     command
         .add_option("--max-copies", options.maxCopies,
                     "At most this many copies of any one card (" + std::to_string(kLowestCopyCap) +

@@ -1,5 +1,5 @@
-#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <string_view>
