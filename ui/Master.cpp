@@ -630,6 +630,7 @@ void TMasterForm::LoadSelectionFile(const std::filesystem::path& path) {
         BuildButton->setEnabled(LimitTotal(m_state.limits) > 0);
         SaveButton->setEnabled(false);
         ShowRules();
+        UpdateStatistics();
         return;
     } catch (const LoadCancelled&) {
         return;
@@ -679,6 +680,7 @@ void TMasterForm::LoadFailed(const DeckFileError& error) {
     SaveButton->setEnabled(false);
     m_state.rules = {};
     ShowRules();
+    UpdateStatistics();
     m_desktop.showMessage(this, MessageToDisplay(error.message()), Detail(error.what()));
 }
 
@@ -732,6 +734,7 @@ void TMasterForm::ShowBuiltDeck(BuiltDeck deck) {
     m_resultModel->Show(m_state.deck.size(), [this](std::size_t row) {
         return FormatDeckLine(m_state.deck[row].count, m_state.deck[row].name);
     });
+    UpdateStatistics();
 }
 
 void TMasterForm::SaveButtonClick() {
@@ -770,6 +773,7 @@ void TMasterForm::RunRefine(RefineDialog* dialog, std::span<const DrawType> type
             if (general) {
                 m_refineButtons[Index(DrawType::Program)]->setEnabled(m_state.settings.GlobalCyb);
             }
+            UpdateStatistics();
         }
     } catch (const std::exception& e) {
         m_desktop.showMessage(this, Detail(e.what()));

@@ -50,6 +50,7 @@ class HqBox;
 class ListHints;
 class RefineDialog;
 class SpinEdit;
+class StatisticsWindow;
 class TAboutForm;
 class TDeckRulesForm;
 class TSeveralDecksForm;
@@ -150,6 +151,11 @@ public slots:
     /// The same for `shell`: on Windows, Copy Build Command for Command
     /// Prompt is CopyBuildCommand(CommandShell::Cmd).
     void CopyBuildCommand(CommandShell shell);
+    /// Deck, Statistics: the built deck beside what the selection offers,
+    /// in a window of its own that follows every build, load and refinement.
+    void StatisticsClick();
+    /// The Statistics window, once Deck, Statistics has made it; null before.
+    StatisticsWindow* Statistics() const { return m_statistics; }
     void AssetRefineClick();
     void BaseRefineClick();
     void EnhanceRefineClick();
@@ -212,6 +218,8 @@ private:
     BuildCommand CommandFor(const BuildChoices& choices) const;
     /// What Copy Build Command copies after a build, and its menu caption.
     void RememberBuild(std::optional<BuildCommand> command);
+    /// Counts again what the Statistics window shows, while it is open.
+    void UpdateStatistics();
 
     Global& m_global;
     DeckState& m_state;
@@ -252,6 +260,8 @@ private:
     QAction* Rules1 = nullptr;
     QAction* SeveralDecks1 = nullptr;
     QAction* CopyBuildCommand1 = nullptr;
+    QAction* Statistics1 = nullptr;
+    StatisticsWindow* m_statistics = nullptr;
     /// One Copy Build Command item per shell the system offers, the first
     /// of them CopyBuildCommand1.
     std::vector<std::pair<CommandShell, QAction*>> m_copyCommandItems;

@@ -69,6 +69,8 @@ constexpr std::array kNames = {
     ControlName{"mervick::ui::TSeveralDecksForm", "BrowseButton", "Browse for the folder"},
     // The help window.
     ControlName{"mervick::ui::HelpViewer", "HelpText", "Help text"},
+    // The Statistics window; its charts and their tables are named by their titles.
+    ControlName{"mervick::ui::StatisticsWindow", "ChartList", "Charts"},
 };
 
 /// A combo box as a screen reader should hear it: named for what it

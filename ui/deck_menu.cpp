@@ -1,5 +1,6 @@
 // The main window's Deck menu: the rules a build runs under, Build Several
-// Decks, and Copy Build Command with the line that repeats the last build.
+// Decks, Copy Build Command with the line that repeats the last build, and
+// the Statistics window.
 
 #include <cstddef>
 #include <exception>
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,6 +27,7 @@
 #include <mervick/deck/counts.h>
 #include <mervick/deck/deck_rules.h>
 #include <mervick/deck/deck_save.h>
+#include <mervick/deck/deck_statistics.h>
 #include <mervick/files/native_path.h>
 #include <mervick/text/messages.h>
 
@@ -36,6 +39,7 @@
 #include "display_text.h"
 #include "hq_box.h"
 #include "path_text.h"
+#include "statistics_window.h"
 
 namespace mervick::ui {
 
@@ -58,6 +62,11 @@ void TMasterForm::CreateDeckMenu() {
         m_copyCommandItems.emplace_back(shell, item);
     }
     CopyBuildCommand1 = m_copyCommandItems.front().second;
+    Statistics1 =
+        deck1->addAction(MessageToDisplay(kStatisticsCaption), this, &TMasterForm::StatisticsClick);
+    Statistics1->setObjectName(QStringLiteral("Statistics1"));
+    // No other item of the window has a shortcut, and Ctrl+T is no access key.
+    Statistics1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     // Nothing loaded or built yet. A load, a limit and a build update them,
     // the menu looks again when it opens, and each handler checks anyway.
     Rules1->setEnabled(false);
@@ -240,6 +249,36 @@ void TMasterForm::CopyBuildCommand(CommandShell shell) {
         m_desktop.setClipboardText(FromPath(BuildCommandLine(*m_lastBuild, shell)));
     } catch (const std::exception& e) {
         m_desktop.showMessage(this, ToDisplay(kUnwritableBuildCommandMessage), Detail(e.what()));
+    }
+}
+
+void TMasterForm::StatisticsClick() {
+    if (m_statistics == nullptr) {
+        m_statistics = new StatisticsWindow(m_desktop, this);
+    }
+    m_statistics->BringUp();
+    UpdateStatistics();
+}
+
+void TMasterForm::UpdateStatistics() {
+    if (m_statistics == nullptr || !m_statistics->isVisible()) {
+        return;  // counted afresh when it opens
+    }
+    if (!GlobalRefine->isEnabled()) {
+        m_statistics->ShowNote(MessageToDisplay(kStatisticsNothingLoaded));
+        return;
+    }
+    try {
+        const BusyCursor busy(m_desktop);
+        CardData cards(m_global);
+        const DeckStatistics offer =
+            SelectionStatistics(m_state.selection, m_state.settings, cards);
+        const DeckStatistics deck =
+            BuiltDeckStatistics(m_state.deck, m_state.selection, m_state.settings, cards);
+        m_statistics->ShowFigures(FiguresOf(deck, offer));
+    } catch (const std::exception& e) {
+        // A note in the window, not a message box after every build.
+        m_statistics->ShowNote(MessageToDisplay(kStatisticsUncountedMessage) + Detail(e.what()));
     }
 }
 

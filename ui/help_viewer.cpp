@@ -514,20 +514,8 @@ bool HelpViewer::showContents(QWidget* requester) {
 
 void HelpViewer::bringUp() {
     if (!m_placed && parentWidget() != nullptr) {
-        // Over the window it helps with, not wherever the platform puts a new
-        // window (the screen's corner without a window manager). The frame is
-        // not known before the first showing: the main window's stands in.
-        const QWidget& owner = *parentWidget()->window();
-        const QRect ownerFrame = owner.frameGeometry();
-        const QSize frame = size() + (ownerFrame.size() - owner.size());
-        QPoint at(ownerFrame.x() + HalfToEven(ownerFrame.width() - frame.width()),
-                  ownerFrame.y() + HalfToEven(ownerFrame.height() - frame.height()));
-        if (const QScreen* screen = owner.screen()) {
-            const QRect room = screen->availableGeometry();
-            at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - frame.width())));
-            at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - frame.height())));
-        }
-        move(at);
+        // Over the window it helps with.
+        PlaceOverOwner(*this, *parentWidget());
     }
     m_placed = true;
     show();

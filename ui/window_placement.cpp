@@ -1,10 +1,12 @@
 #include "window_placement.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <QEvent>
 #include <QPoint>
 #include <QRect>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -33,6 +35,20 @@ void CentreOnScreen(QWidget& window, QSize screen, QRect available) {
     const int top = HalfToEven(screen.height() - outer.height());
     const int left = HalfToEven(screen.width() - outer.width());
     window.move(QPoint(left, top));
+}
+
+void PlaceOverOwner(QWidget& window, const QWidget& owner) {
+    const QWidget& ownerWindow = *owner.window();
+    const QRect ownerFrame = ownerWindow.frameGeometry();
+    const QSize frame = window.size() + (ownerFrame.size() - ownerWindow.size());
+    QPoint at(ownerFrame.x() + HalfToEven(ownerFrame.width() - frame.width()),
+              ownerFrame.y() + HalfToEven(ownerFrame.height() - frame.height()));
+    if (const QScreen* screen = ownerWindow.screen()) {
+        const QRect room = screen->availableGeometry();
+        at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - frame.width())));
+        at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - frame.height())));
+    }
+    window.move(at);
 }
 
 void CentreOnScreenOnceFramed(QWidget& window, QSize screen, QRect available) {

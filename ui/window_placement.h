@@ -29,6 +29,13 @@ void CentreOnScreen(QWidget& window, QSize screen, QRect available);
 /// given at creation meanwhile. Later showings never move it.
 void CentreOnScreenOnceFramed(QWidget& window, QSize screen, QRect available);
 
+/// Moves `window`, not yet shown, to be centred over `owner`'s window, kept
+/// inside the owner's screen: a window of its own opened from the program
+/// would otherwise stand wherever the platform puts a new window (the
+/// screen's corner without a window manager). Its frame is not known before
+/// it is first shown: the owner's stands in.
+void PlaceOverOwner(QWidget& window, const QWidget& owner);
+
 namespace detail {
 
 /// Watches the first showing of a window for its frame (see above).

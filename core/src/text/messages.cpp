@@ -72,6 +72,50 @@ std::string Quoted(std::string_view text) {
     return quoted;
 }
 
+std::string ResourceRowLabel(bool produced, std::string_view resource) {
+    return (produced ? "Produces " : "Costs ") + std::string(resource);
+}
+
+std::string StatisticChartTitle(std::string_view typeName, std::string_view field) {
+    std::string title(typeName);
+    if (!title.empty() && title.front() >= 'a' && title.front() <= 'z') {
+        title.front() = static_cast<char>(title.front() - 'a' + 'A');
+    }
+    // The filters' field names, as a player reads them.
+    if (field == "Hp") {
+        return title + " HP";
+    }
+    if (field == "CyberAffinity") {
+        return title + " cyber affinity";
+    }
+    std::string words(field);
+    std::transform(words.begin(), words.end(), words.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return title + " " + words;
+}
+
+std::string SpreadNote(std::string_view side, std::int64_t copies, std::int32_t least,
+                       std::int32_t median, std::int32_t greatest) {
+    std::string note = std::string(side) + ": ";
+    if (copies <= 0) {
+        return note + "no copies";
+    }
+    return note + "least " + std::to_string(least) + ", median " + std::to_string(median) +
+           ", greatest " + std::to_string(greatest);
+}
+
+std::string CostSumsNote(std::string_view side,
+                         const std::vector<std::pair<std::string_view, std::int64_t>>& sums) {
+    std::string note = std::string(side) + ": cost sums";
+    const char* separator = " ";
+    for (const auto& [name, sum] : sums) {
+        note += separator + std::string(name) + " " + std::to_string(sum);
+        separator = ", ";
+    }
+    return note;
+}
+
 namespace {
 
 bool IsPlainDecimal(std::string_view text) {

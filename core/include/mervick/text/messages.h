@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <mervick/text/version.h>
@@ -40,6 +41,50 @@ inline constexpr std::string_view kDeckMenuCaption = "&Deck";
 inline constexpr std::string_view kDeckRulesCaption = "&Rules\x0E\xE2\x80\xA6\x0F";
 inline constexpr std::string_view kBuildSeveralDecksCaption =
     "Build &Several Decks\x0E\xE2\x80\xA6\x0F";
+
+/// Deck, Statistics: its menu caption, and its window's own texts.
+inline constexpr std::string_view kStatisticsCaption = "Sta&tistics\x0E\xE2\x80\xA6\x0F";
+inline constexpr std::string_view kStatisticsWindowTitle = "Deck Statistics";
+/// The two sides every chart compares, in its legend and its table's columns.
+inline constexpr std::string_view kStatisticsDeckSide = "Built deck";
+inline constexpr std::string_view kStatisticsOfferSide = "Selection offers";
+/// The list of charts, its label with an access key.
+inline constexpr std::string_view kStatisticsChartsLabel = "C&harts:";
+/// The first column of a chart's table of figures.
+inline constexpr std::string_view kStatisticsCategoryColumn = "Value";
+/// A chart's table, as a screen reader names it after the chart's title.
+inline constexpr std::string_view kStatisticsFiguresSuffix = " figures";
+inline constexpr std::string_view kStatisticsCopyCaption = "&Copy";
+inline constexpr std::string_view kStatisticsCloseCaption = "Close";
+/// What the window says while there is nothing loaded to count.
+inline constexpr std::string_view kStatisticsNothingLoaded =
+    "Load a selection to see what it offers; build a deck to compare it.";
+/// Why the window shows no figures; the cause follows.
+inline constexpr std::string_view kStatisticsUncountedMessage =
+    "The statistics cannot be counted: ";
+
+/// The Statistics window's charts and the rows that are not a card type's,
+/// a rarity's or a value's own.
+inline constexpr std::string_view kStatisticsTypesTitle = "Copies per type";
+inline constexpr std::string_view kStatisticsRarityTitle = "Copies per rarity";
+inline constexpr std::string_view kStatisticsResourcesTitle = "Resources";
+inline constexpr std::string_view kStatisticsHeadquartersRow = "Headquarters";
+inline constexpr std::string_view kStatisticsOtherTypeRow = "Other type";
+inline constexpr std::string_view kStatisticsNotFoundRow = "Not in the card data";
+inline constexpr std::string_view kStatisticsNotANumberRow = "Not a number";
+/// "Costs military", "Produces covert": a resource chart's rows.
+std::string ResourceRowLabel(bool produced, std::string_view resource);
+/// A statistic's chart, "Asset HP", "Program cyber affinity", of a type's
+/// name ("asset") and the field as the filters name it ("CyberAffinity").
+std::string StatisticChartTitle(std::string_view typeName, std::string_view field);
+/// One side's spread under a statistic's chart: "Built deck: least 1,
+/// median 3, greatest 6", or "Built deck: no copies" of none.
+std::string SpreadNote(std::string_view side, std::int64_t copies, std::int32_t least,
+                       std::int32_t median, std::int32_t greatest);
+/// One side's cost sums under the resource chart: "Built deck: cost sums
+/// military 4, covert 0, cyberops 2", from (name, sum) pairs.
+std::string CostSumsNote(std::string_view side,
+                         const std::vector<std::pair<std::string_view, std::int64_t>>& sums);
 
 /// Why Copy Build Command copied nothing; the cause is the detail.
 inline constexpr std::string_view kUnwritableBuildCommandMessage =
