@@ -427,6 +427,8 @@ std::filesystem::path TMasterForm::SettingsFile() const {
 void TMasterForm::CreateMenu() {
     QMenu* file1 = menuBar()->addMenu(QStringLiteral("&File"));
     file1->setObjectName(QStringLiteral("File1"));
+    CreateRecentMenu(*file1);
+    file1->addSeparator()->setObjectName(QStringLiteral("N1"));
     QAction* exit1 = file1->addAction(QStringLiteral("E&xit"), this, &TMasterForm::Exit1Click);
     exit1->setObjectName(QStringLiteral("Exit1"));
 
@@ -515,6 +517,7 @@ void TMasterForm::FormCreate(const std::filesystem::path& programDirectory) {
         m_desktop.showMessage(nullptr, MessageToDisplay(m_global.StartupProblem().text()));
         OpenButton->setEnabled(false);
     }
+    UpdateRecentMenu();
     CentreOnScreenOnceFramed(*this, m_desktop.screenSize(), m_desktop.availableArea());
 }
 
@@ -659,6 +662,8 @@ void TMasterForm::ShowLoadedSelection(LoadedSelection loaded) {
     }
     ApplyLoadAvailability(loaded.available, m_state.limits);
     RememberDeckDirectory(loaded.file);
+    m_settings.RememberSelection(loaded.file);
+    UpdateRecentMenu();
 }
 
 void TMasterForm::RememberDeckDirectory(const std::filesystem::path& file) {

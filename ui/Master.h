@@ -33,6 +33,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMenu;
 class QPushButton;
 
 namespace mervick {
@@ -166,6 +167,14 @@ public slots:
     void About1Click();
     void TandrelHomepage1Click();
     void ZelvaneHomePage1Click();
+    // File > Recent Selections (recent_menu.cpp).
+    /// Loads `entry` of the list as Load Selection loads a chosen file; one
+    /// no longer there is said so and taken off the list.
+    void RecentSelectionClick(const std::string& entry);
+    /// Recent Selections, Clear List.
+    void ClearRecentSelectionsClick();
+    /// The submenu from the list in the settings file now.
+    void UpdateRecentMenu();
     void CardListMouseMove(QPoint pos);
     void ResultListMouseMove(QPoint pos);
 
@@ -211,6 +220,7 @@ private:
     /// The one way a failed build of `choices` is told (DescribeBuildFailure).
     void ShowBuildFailure(const std::exception& error, const BuildChoices& choices);
     void CreateDeckMenu();
+    void CreateRecentMenu(QMenu& file);
     /// Build Several Decks' dialog, offering the last number and folder;
     /// true when the player chose them.
     bool AskSeveralDecks();
@@ -257,6 +267,7 @@ private:
     /// Build Several Decks' last choices, offered again.
     std::int32_t m_severalDecks = 2;
     QString m_severalFolder;
+    QMenu* RecentSelections1 = nullptr;
     QAction* Rules1 = nullptr;
     QAction* SeveralDecks1 = nullptr;
     QAction* CopyBuildCommand1 = nullptr;

@@ -18,6 +18,7 @@
 #include <mervick/files/locations.h>
 #include <mervick/settings/ini_file.h>
 #include <mervick/settings/player_settings.h>
+#include <mervick/settings/recent_selections.h>
 
 namespace mervick {
 namespace {
@@ -463,6 +464,66 @@ TEST(PlayerSettingsAsNobody, KeepsSettingsOnlyInFoldersOfItsOwn) {
     });
     EXPECT_EQ(outcome, "");
     EXPECT_EQ(Mode(home / ".config"), 0700u);
+}
+
+// The recent selections go through the same checks and the same file: a
+// name they cannot hold and a file that cannot be written change nothing
+// and fail nothing, and the reason is told once.
+TEST(PlayerSettingsRecentSelections, KeepsWhatItCanAndToldWhatItCannot) {
+    const ScratchDir scratch;
+    Locations locations;
+    locations.settingsDirectory = scratch / "settings/";
+    std::vector<std::string> lines;
+    PlayerSettings settings(locations, [&](const std::string& line) { lines.push_back(line); });
+    const fs::path a = scratch / "a.txt";
+    settings.RememberSelection(a);
+    const std::string kept = ReadFileBytes(settings.File());
+    for (const char* name : {"b\nc.txt", "b\rc.txt"}) {
+        settings.RememberSelection(scratch / name);
+    }
+    EXPECT_EQ(ReadFileBytes(settings.File()), kept);
+    EXPECT_EQ(settings.RecentSelections(), std::vector<std::string>{a.string()});
+    EXPECT_THAT(lines, ::testing::IsEmpty());
+
+    // A folder where the file should be: neither read nor replaced.
+    fs::remove(settings.File());
+    fs::create_directory(settings.File());
+    settings.RememberSelection(a);
+    settings.ForgetSelection(a.string());
+    EXPECT_TRUE(fs::is_directory(settings.File()));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], HasSubstr("mervick: the recent selections are not remembered: "
+                                    "Cannot open '" +
+                                    settings.File().string() + "': Is a directory"));
+}
+
+// As nobody: the list is kept in nobody's own settings folder, found again
+// by the next run, and never in a folder that is not nobody's; a deck list
+// in a folder nobody may not enter is there all the same, not gone.
+TEST(PlayerSettingsAsNobody, KeepsRecentSelectionsOnlyInFoldersOfItsOwn) {
+    const ScratchDir scratch;
+    const uid_t nobody = NobodyId();
+    Folder(scratch / "own", 0700, nobody);
+    Folder(scratch / "shared", 0777, nobody);
+    Folder(scratch / "closed", 0700);
+    testing::WriteBytes(scratch / "closed/deck.txt", "1\tAlpha\r\n");
+    const std::string outcome = testing::AsNobody([&]() -> std::string {
+        const fs::path deck = scratch / "closed/deck.txt";
+        Locations own;
+        own.settingsDirectory = scratch / "own/";
+        PlayerSettings(own, {}).RememberSelection(deck);
+        if (PlayerSettings(own, {}).RecentSelections() != std::vector<std::string>{deck}) {
+            return "not kept in nobody's own folder";
+        }
+        Locations shared;
+        shared.settingsDirectory = scratch / "shared/";
+        PlayerSettings(shared, {}).RememberSelection(deck);
+        if (fs::exists(scratch / "shared/KESTRIN.INI")) {
+            return "written into a folder others may write";
+        }
+        return SelectionGone(deck) ? "a deck list nobody may not reach is taken as gone" : "";
+    });
+    EXPECT_EQ(outcome, "");
 }
 
 }  // namespace

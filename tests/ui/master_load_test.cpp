@@ -410,7 +410,9 @@ private slots:
         Load("full.txt");
         QCOMPARE(mervick::testing::ReadFileBytes(m_program / "KESTRIN.INI"),
                  "[Window]\r\nLeft = 10 \r\n\r\n[directories]\r\nOther=1\r\nDeck Directory=" +
-                     (std::filesystem::absolute(m_decks) / "").string() + "\r\n");
+                     (std::filesystem::absolute(m_decks) / "").string() +
+                     "\r\n[RECENT SELECTIONS]\r\nSelection1=" +
+                     std::filesystem::absolute(m_decks / "full.txt").string() + "\r\n");
     }
 };
 

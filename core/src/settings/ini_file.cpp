@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -141,38 +142,131 @@ bool HasLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
-}  // namespace
+/// The value of a "key=value" line as the reader gives it: one pair of
+/// enclosing double quotes taken off.
+std::string_view Unquoted(std::string_view value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        value = value.substr(1, value.size() - 2);
+    }
+    return value;
+}
 
-std::string ReadIniString(const std::filesystem::path& file, std::string_view section,
-                          std::string_view key, std::string_view fallback) {
+/// The first value of each of `keys` in `section`, or none; none at all
+/// when the file cannot be opened.
+std::optional<std::vector<std::optional<std::string>>> ReadValues(
+    const std::filesystem::path& file, std::string_view section,
+    std::span<const std::string_view> keys) {
     std::optional<std::string> bytes = ReadAll(file);
     if (!bytes) {
-        return std::string(fallback);
+        return std::nullopt;
     }
     TakeByteOrderMark(*bytes);
+    std::vector<std::optional<std::string>> values(keys.size());
     bool inSection = false;
     for (const IniLine& line : SplitLines(*bytes)) {
         if (const auto name = SectionName(line.text)) {
             inSection = SameName(*name, section);
             continue;
         }
-        if (!inSection) {
-            continue;
-        }
-        if (const auto pair = KeyValue(line.text); pair && SameName(pair->first, key)) {
-            std::string_view value = pair->second;
-            if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-                value = value.substr(1, value.size() - 2);
+        const auto pair = inSection ? KeyValue(line.text) : std::nullopt;
+        for (std::size_t i = 0; pair && i < keys.size(); ++i) {
+            if (!values[i] && SameName(pair->first, keys[i])) {
+                values[i] = std::string(Unquoted(pair->second));
             }
-            return std::string(value);
         }
     }
-    return std::string(fallback);
+    return values;
+}
+
+/// Makes `change` in the lines of `section` (its first occurrence), or
+/// adds the section at the end for a value it does not hold yet.
+void ApplyChange(std::vector<IniLine>& lines, std::string_view section, const IniChange& change,
+                 const std::string& lineEnd) {
+    const std::string newLine = change.key + "=" + change.value.value_or("");
+    std::optional<std::size_t> sectionAt;
+    std::size_t insertAt = lines.size();
+    for (std::size_t i = 0; i < lines.size();) {
+        if (const auto name = SectionName(lines[i].text)) {
+            if (sectionAt) {
+                break;
+            }
+            if (SameName(*name, section)) {
+                sectionAt = i;
+                insertAt = i + 1;
+            }
+        } else if (sectionAt) {
+            if (const auto pair = KeyValue(lines[i].text);
+                pair && SameName(pair->first, change.key)) {
+                if (change.value) {
+                    lines[i].text = newLine;  // replaced in place
+                    return;
+                }
+                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            if (!Trim(lines[i].text).empty()) {
+                insertAt = i + 1;
+            }
+        }
+        ++i;
+    }
+    if (!change.value) {
+        return;
+    }
+    std::vector<IniLine> added;
+    if (!sectionAt) {
+        insertAt = lines.size();
+        added.push_back({"[" + std::string(section) + "]", lineEnd});
+    }
+    added.push_back({newLine, lineEnd});
+    // The line before the insertion needs a line end of its own.
+    if (insertAt > 0 && lines[insertAt - 1].end.empty()) {
+        lines[insertAt - 1].end = lineEnd;
+    }
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), added.begin(), added.end());
+}
+
+}  // namespace
+
+std::string ReadIniString(const std::filesystem::path& file, std::string_view section,
+                          std::string_view key, std::string_view fallback) {
+    const std::string_view keys[] = {key};
+    const auto values = ReadValues(file, section, keys);
+    if (!values || !values->front()) {
+        return std::string(fallback);
+    }
+    return *values->front();
+}
+
+std::vector<std::string> ReadIniStrings(const std::filesystem::path& file, std::string_view section,
+                                        std::span<const std::string> keys) {
+    const std::vector<std::string_view> names(keys.begin(), keys.end());
+    std::vector<std::string> found(keys.size());
+    if (const auto values = ReadValues(file, section, names)) {
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            found[i] = (*values)[i].value_or("");
+        }
+    }
+    return found;
 }
 
 void WriteIniString(const std::filesystem::path& file, std::string_view section,
                     std::string_view key, std::string_view value) {
-    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) {
+    const IniChange change[] = {{std::string(key), std::string(value)}};
+    WriteIniStrings(file, section, change);
+}
+
+void WriteIniStrings(const std::filesystem::path& file, std::string_view section,
+                     std::span<const IniChange> changes) {
+    const auto breaks = [&] {
+        for (const IniChange& change : changes) {
+            if (HasLineBreak(change.key) || HasLineBreak(change.value.value_or(""))) {
+                return true;
+            }
+        }
+        return HasLineBreak(section);
+    };
+    if (breaks()) {
         throw FileError("Not written to", file,
                         "a line break in a setting would add lines of its own");
     }
@@ -193,47 +287,8 @@ void WriteIniString(const std::filesystem::path& file, std::string_view section,
             break;
         }
     }
-    const std::string newLine = std::string(key) + "=" + std::string(value);
-
-    std::optional<std::size_t> sectionAt;
-    std::size_t insertAt = lines.size();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (const auto name = SectionName(lines[i].text)) {
-            if (sectionAt) {
-                break;
-            }
-            if (SameName(*name, section)) {
-                sectionAt = i;
-                insertAt = i + 1;
-            }
-            continue;
-        }
-        if (!sectionAt) {
-            continue;
-        }
-        if (const auto pair = KeyValue(lines[i].text); pair && SameName(pair->first, key)) {
-            lines[i].text = newLine;
-            insertAt = lines.size() + 1;  // replaced in place
-            break;
-        }
-        if (!Trim(lines[i].text).empty()) {
-            insertAt = i + 1;
-        }
-    }
-
-    if (insertAt <= lines.size()) {
-        std::vector<IniLine> added;
-        if (!sectionAt) {
-            insertAt = lines.size();
-            added.push_back({"[" + std::string(section) + "]", lineEnd});
-        }
-        added.push_back({newLine, lineEnd});
-        // The line before the insertion needs a line end of its own.
-        if (insertAt > 0 && lines[insertAt - 1].end.empty()) {
-            lines[insertAt - 1].end = lineEnd;
-        }
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), added.begin(),
-                     added.end());
+    for (const IniChange& change : changes) {
+        ApplyChange(lines, section, change, lineEnd);
     }
 
     std::string out = byteOrderMark;
@@ -242,6 +297,14 @@ void WriteIniString(const std::filesystem::path& file, std::string_view section,
         out += line.end;
     }
     ReplaceFile(file, out);
+}
+
+std::string IniValue(std::string_view value) {
+    const auto kept = [](char c) { return c != ' ' && c != '\t' && c != '"'; };
+    if (value.empty() || (kept(value.front()) && kept(value.back()))) {
+        return std::string(value);
+    }
+    return "\"" + std::string(value) + "\"";
 }
 
 }  // namespace mervick

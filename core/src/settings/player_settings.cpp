@@ -8,6 +8,8 @@
 #include <mervick/files/native_path.h>
 #include <mervick/settings/ini_file.h>
 #include <mervick/settings/player_settings.h>
+#include <mervick/settings/recent_selections.h>
+#include <mervick/text/messages.h>
 
 namespace mervick {
 
@@ -70,6 +72,63 @@ void PlayerSettings::RememberDeckDirectory(const std::filesystem::path& folder) 
         // large to be ours) must not turn a good deck list into a failed
         // load: a line for whoever started the program.
         Tell(error.what());
+    }
+}
+
+std::vector<std::string> PlayerSettings::RecentSelections() {
+    if (!Usable(false)) {
+        return {};
+    }
+    try {
+        return ReadRecentSelections(File());
+    } catch (const std::exception& error) {  // too large, a failed read
+        TellList(error.what());
+        return {};
+    }
+}
+
+void PlayerSettings::RememberSelection(const std::filesystem::path& file) {
+    std::string entry = PathBytes(file);
+    if (!StorableSelection(entry)) {
+        return;
+    }
+    ChangeSelections(true, [&](std::vector<std::string> list) {
+        return WithSelectionFirst(std::move(list), std::move(entry));
+    });
+}
+
+void PlayerSettings::ForgetSelection(std::string_view entry) {
+    ChangeSelections(false, [&](std::vector<std::string> list) {
+        return WithoutSelection(std::move(list), entry);
+    });
+}
+
+void PlayerSettings::ForgetSelections() {
+    ChangeSelections(false,
+                     [](const std::vector<std::string>&) { return std::vector<std::string>{}; });
+}
+
+void PlayerSettings::ChangeSelections(bool create, const ListChange& change) {
+    try {
+        if (!Usable(create)) {
+            return;
+        }
+        std::vector<std::string> list = ReadRecentSelections(File());
+        std::vector<std::string> changed = change(list);
+        if (changed != list) {
+            WriteRecentSelections(File(), changed);
+        }
+    } catch (const std::exception& error) {
+        // As with the deck folder: a line for whoever started the program,
+        // never a failed load.
+        TellList(error.what());
+    }
+}
+
+void PlayerSettings::TellList(const std::string& problem) {
+    if (!m_listWarned && m_warn) {
+        m_listWarned = true;
+        m_warn(RecentSelectionsNotKeptLine(problem));
     }
 }
 

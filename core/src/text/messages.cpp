@@ -22,6 +22,15 @@ std::string InvalidDeckFileMessage(std::string_view path) {
     return "File '" + EscapeMessageControlBytes(path) + "' is not a valid deck file.";
 }
 
+std::string RecentSelectionGoneMessage(std::string_view path) {
+    return "The selection '" + EscapeMessageControlBytes(path) +
+           "' is no longer there; it was taken off the recent selections.";
+}
+
+std::string RecentSelectionsNotKeptLine(std::string_view problem) {
+    return "mervick: the recent selections are not remembered: " + std::string(problem);
+}
+
 std::string EscapeControlBytes(std::string_view bytes) {
     constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mervick {
 
@@ -36,5 +39,28 @@ std::string ReadIniString(const std::filesystem::path& file, std::string_view se
 /// break (it would add lines of its own to the file).
 void WriteIniString(const std::filesystem::path& file, std::string_view section,
                     std::string_view key, std::string_view value);
+
+/// The values of `keys` in `section`, each as ReadIniString reads it and ""
+/// for a missing one, from one read of the file. Throws as ReadIniString.
+std::vector<std::string> ReadIniStrings(const std::filesystem::path& file, std::string_view section,
+                                        std::span<const std::string> keys);
+
+/// One key of a write of several: its new value, or none to take every
+/// line of the key out of the section.
+struct IniChange final {
+    std::string key;
+    std::optional<std::string> value;
+};
+
+/// Makes every change of `changes` in `section` as WriteIniString makes
+/// one, in one write of the file, so a failure leaves none of them made.
+/// Throws as WriteIniString.
+void WriteIniStrings(const std::filesystem::path& file, std::string_view section,
+                     std::span<const IniChange> changes);
+
+/// How `value` is written so that ReadIniString gives it back as it is:
+/// in double quotes when it starts or ends with a blank or a double quote,
+/// which the reader would otherwise take off.
+std::string IniValue(std::string_view value);
 
 }  // namespace mervick

@@ -107,6 +107,15 @@ inline constexpr std::string_view kNoDeckFolderMessage =
 /// shows it (its escapes kept as they are; control bytes are escaped).
 std::string InvalidDeckFileMessage(std::string_view path);
 
+/// File > Recent Selections' captions, with their access keys.
+inline constexpr std::string_view kRecentSelectionsCaption = "&Recent Selections";
+inline constexpr std::string_view kClearRecentSelectionsCaption = "&Clear List";
+/// Said when a recent selection chosen is no longer there, for a path as
+/// PathForMessage shows it (its escapes kept as they are).
+std::string RecentSelectionGoneMessage(std::string_view path);
+/// The line on stderr when the recent selections cannot be read or kept.
+std::string RecentSelectionsNotKeptLine(std::string_view problem);
+
 /// The bytes with every control byte (0x00-0x1F and 0x7F) written as an
 /// escape: "\0", "\t", "\n", "\r", else "\xHH" (two upper-case hex digits).
 /// Other bytes, the backslash included, stay as they are, so escaping twice
