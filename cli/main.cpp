@@ -79,6 +79,7 @@ struct Options final {
     std::string out;
     std::optional<std::int32_t> maxCopies;
     std::string startFrom;
+    std::vector<std::string> keep;  ///< --keep values, each checked by ParseKeepArgument
     std::optional<std::int32_t> decks;
     std::string outDir;
     bool force = false;
@@ -485,11 +486,14 @@ int RunBuild(const Options& options) {
     UseCardData(global, options.cards);
     const Loaded loaded = Load(global, options);
 
-    const BuildRequest request =
-        MakeBuildRequest({.hqText = options.hq,
-                          .limits = options.limits,
-                          .seed = options.seed.value_or(DeckRandom::SeedFromClock()),
-                          .rules = ReadRules(options)});
+    BuildChoices choices{.hqText = options.hq,
+                         .limits = options.limits,
+                         .seed = options.seed.value_or(DeckRandom::SeedFromClock()),
+                         .rules = ReadRules(options)};
+    for (const std::string& kept : options.keep) {
+        choices.keep.push_back(ParseKeepArgument(kept));
+    }
+    const BuildRequest request = MakeBuildRequest(choices);
     std::cerr << "Seed " << request.seed << " (repeat this build with --seed " << request.seed
               << ")\n";
     if (options.decks) {
@@ -617,6 +621,18 @@ const CLI::Validator kCardText(
     },
     "", "CARD TEXT");
 
+/// A --keep value: a card's text, then a count and a name (ParseKeepArgument).
+const CLI::Validator kKeptCard(
+    [](std::string& value) {
+        try {
+            ParseKeepArgument(value);
+            return std::string();
+        } catch (const FormatError& error) {
+            return std::string(error.what());
+        }
+    },
+    "", "COUNT NAME");
+
 /// A decimal whole number (an optional sign, then digits) from `lowest` to
 /// `highest`, judged before the conversion, so that a word and a number out
 /// of range each get a message of their own ("-1 is outside 0..4294967295").
@@ -695,6 +711,25 @@ void AddSelectionOptions(CLI::App& command, Options& options) {
         ->transform(WholeNumberIn(kLowestCopyCap, kHighestCopyCap));
 }
 
+/// build --keep, repeatable: the copies a rebuild keeps.
+void AddKeepOption(CLI::App& build, Options& options) {
+    build
+        .add_option("--keep", options.keep,
+                    "Keep COUNT copies of the card NAME from a deck built before and draw the "
+                    "rest: \"COUNT NAME\", a count of 1 to " +
+                        std::to_string(kHighestLimit) +
+                        ", one space, the name as --hq takes one (repeatable; the headquarters "
+                        "line too, which then replaces --hq). Kept copies go in as --start-from's "
+                        "do: out of the selection, counted toward their type's limit and the "
+                        "cap; a card the selection lacks or cannot give that many copies of "
+                        "fails the build. With --start-from, each card starts with the larger "
+                        "of its two counts; with --decks, every deck starts with the kept "
+                        "copies")
+        ->type_name("\"COUNT NAME\"")
+        ->transform(kCardText)
+        ->check(kKeptCard);
+}
+
 constexpr const char* kExitStatusHelp = R"(EXIT STATUS:
   0 ok, 1 build failed (or damaged card data for check), 2 usage,
   3 invalid deck file (the selection or --start-from; also one above
@@ -765,6 +800,7 @@ int Main(int argc, char** argv) {
                      "to them): each must be in the selection with enough copies, counts "
                      "toward its type's limit and the cap, and its headquarters replaces --hq")
         ->check(kNotEmpty);
+    AddKeepOption(*build, options);
     CLI::Option* decks =
         build
             ->add_option("--decks", options.decks,
