@@ -231,7 +231,8 @@ BuildCommand MakeBuildCommand(const BuildChoices& choices, const BuildSource& so
         .rules = choices.rules,
         .seed = choices.seed,
         .decks = choices.decks,
-        .outDir = choices.outDir.empty() ? std::filesystem::path() : FullPath(choices.outDir)};
+        .outDir = choices.outDir.empty() ? std::filesystem::path() : FullPath(choices.outDir),
+        .keep = choices.keep};
 }
 
 std::vector<CommandShell> OfferedCommandShells() {

@@ -53,6 +53,8 @@ struct BuildCommand final {
     /// as --out-dir (empty: none).
     std::optional<std::int32_t> decks{};
     std::filesystem::path outDir{};
+    /// The kept copies (BuildChoices::keep): one --keep each.
+    std::vector<CardEntry> keep{};
 };
 
 /// What a build drew from, as the window holds it: the command line names

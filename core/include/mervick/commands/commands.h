@@ -76,6 +76,10 @@ struct BuildChoices final {
     std::optional<std::int32_t> decks{};
     /// The folder several decks are saved in; empty while they are not.
     std::filesystem::path outDir{};
+    /// The copies kept from a built deck, as its result list shows them
+    /// (count and name, the headquarters line too when it is kept), in the
+    /// list's order: the build starts with them and draws the rest.
+    std::vector<CardEntry> keep{};
 };
 
 /// The request BuildDeck and BuildDecks take for `choices`.
