@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include <mervick/commands/build_command.h>
+#include <mervick/commands/build_history.h>
 #include <mervick/commands/commands.h>
 #include <mervick/deck/counts.h>
 #include <mervick/deck/deck_build.h>
@@ -150,6 +151,14 @@ public slots:
     /// The same for `shell`: on Windows, Copy Build Command for Command
     /// Prompt is CopyBuildCommand(CommandShell::Cmd).
     void CopyBuildCommand(CommandShell shell);
+    /// Deck, Keep Selected, Rebuild the Rest (also the result list's
+    /// context menu): the selected lines' copies stay, the rest is drawn
+    /// again under the shown build's choices with a new seed.
+    void KeepSelectedClick();
+    /// Deck, Back and Forward: the build before or after the shown one in
+    /// this run's history, shown as it was built.
+    void BackClick();
+    void ForwardClick();
     void AssetRefineClick();
     void BaseRefineClick();
     void EnhanceRefineClick();
@@ -210,8 +219,31 @@ private:
     bool AskSeveralDecks();
     /// The command line that repeats the build of `choices`.
     BuildCommand CommandFor(const BuildChoices& choices) const;
+    BuildCommand CommandFor(const BuildChoices& choices, const RefineSettings& settings) const;
     /// What Copy Build Command copies after a build, and its menu caption.
     void RememberBuild(std::optional<BuildCommand> command);
+
+    /// A deck the result list showed, with what it was built from, so Back
+    /// and Forward show it again and Keep Selected rebuilds it as it was.
+    struct RememberedBuild final {
+        BuiltDeck deck;
+        BuildChoices choices;
+        RefineSettings settings;  ///< the filters it was drawn under
+        BuildCommand command;
+        /// Which load it was drawn from (m_loadGeneration): only a build
+        /// of the loaded selection can keep copies of it.
+        std::uint64_t load = 0;
+    };
+    /// Shows a successful build of `choices` under `settings` and adds it
+    /// to the history.
+    void ShowNewBuild(BuiltDeck deck, const BuildChoices& choices, const RefineSettings& settings);
+    /// Shows a build of the history again (Back, Forward).
+    void ShowRememberedBuild(const RememberedBuild* build);
+    /// The shown build's copies on the selected lines, in the list's order.
+    std::vector<CardEntry> SelectedCopies() const;
+    /// Keep Selected, Back and Forward enabled by the history and the
+    /// result list's selection.
+    void UpdateHistoryActions();
 
     Global& m_global;
     DeckState& m_state;
@@ -252,6 +284,14 @@ private:
     QAction* Rules1 = nullptr;
     QAction* SeveralDecks1 = nullptr;
     QAction* CopyBuildCommand1 = nullptr;
+    QAction* KeepSelected1 = nullptr;
+    QAction* Back1 = nullptr;
+    QAction* Forward1 = nullptr;
+    /// This run's builds shown in the result list (Back, Forward).
+    BuildHistory<RememberedBuild> m_builds;
+    /// Counts the loads, so a build knows whether the selection it was
+    /// drawn from is still the loaded one.
+    std::uint64_t m_loadGeneration = 0;
     /// One Copy Build Command item per shell the system offers, the first
     /// of them CopyBuildCommand1.
     std::vector<std::pair<CommandShell, QAction*>> m_copyCommandItems;
