@@ -77,6 +77,7 @@ struct Options final {
     std::string out;
     std::optional<std::int32_t> maxCopies;
     std::string startFrom;
+    std::vector<std::string> keep;  ///< --keep values, each checked by ParseKeepArgument
     std::optional<std::int32_t> decks;
     std::string outDir;
     bool force = false;
@@ -350,11 +351,14 @@ int RunBuild(const Options& options) {
     UseCardData(global, options.cards);
     const Loaded loaded = Load(global, options);
 
-    const BuildRequest request =
-        MakeBuildRequest({.hqText = options.hq,
-                          .limits = options.limits,
-                          .seed = options.seed.value_or(DeckRandom::SeedFromClock()),
-                          .rules = ReadRules(options)});
+    BuildChoices choices{.hqText = options.hq,
+                         .limits = options.limits,
+                         .seed = options.seed.value_or(DeckRandom::SeedFromClock()),
+                         .rules = ReadRules(options)};
+    for (const std::string& kept : options.keep) {
+        choices.keep.push_back(ParseKeepArgument(kept));
+    }
+    const BuildRequest request = MakeBuildRequest(choices);
     std::cerr << "Seed " << request.seed << " (repeat this build with --seed " << request.seed
               << ")\n";
     if (options.decks) {
@@ -483,6 +487,18 @@ const CLI::Validator kCardText(
         }
     },
     "", "CARD TEXT");
+
+/// A --keep value: a card's text, then a count and a name (ParseKeepArgument).
+const CLI::Validator kKeptCard(
+    [](std::string& value) {
+        try {
+            ParseKeepArgument(value);
+            return std::string();
+        } catch (const FormatError& error) {
+            return std::string(error.what());
+        }
+    },
+    "", "COUNT NAME");
 
 /// A decimal whole number (an optional sign, then digits) from `lowest` to
 /// `highest`, judged before the conversion, so that a word and a number out
@@ -620,6 +636,21 @@ int Main(int argc, char** argv) {
                      "to them): each must be in the selection with enough copies, counts "
                      "toward its type's limit and the cap, and its headquarters replaces --hq")
         ->check(kNotEmpty);
+    build
+        ->add_option("--keep", options.keep,
+                     "Keep COUNT copies of the card NAME from a deck built before and draw the "
+                     "rest: \"COUNT NAME\", a count of 1 to " +
+                         std::to_string(kHighestLimit) +
+                         ", one space, the name as --hq takes one (repeatable; the headquarters "
+                         "line too, which then replaces --hq). Kept copies go in as --start-from's "
+                         "do: out of the selection, counted toward their type's limit and the "
+                         "cap; a card the selection lacks or cannot give that many copies of "
+                         "fails the build. With --start-from, each card starts with the larger "
+                         "of its two counts; with --decks, every deck starts with the kept "
+                         "copies")
+        ->type_name("\"COUNT NAME\"")
+        ->transform(kCardText)
+        ->check(kKeptCard);
     CLI::Option* decks =
         build
             ->add_option("--decks", options.decks,

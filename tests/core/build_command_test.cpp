@@ -9,6 +9,7 @@
 #include <mervick/files/native_path.h>
 #include <mervick/refine/refine_vars.h>
 #include <mervick/text/errors.h>
+#include <mervick/text/messages.h>
 #include <mervick/text/terminal_text.h>
 #include <mervick/text/utf8.h>
 
@@ -169,6 +170,72 @@ TEST(MakeBuildCommand, RepeatsTheRequestOfTheSameChoices) {
     for (const CommandArgument& argument : one) {
         EXPECT_FALSE(argument.bytes.starts_with("--decks")) << argument.bytes;
         EXPECT_FALSE(argument.bytes.starts_with("--out-dir")) << argument.bytes;
+    }
+}
+
+// Each kept line is one --keep, after the start deck and before the seed,
+// that mervick-cli reads back as the same count and name.
+TEST(BuildCommandArguments, EachKeptLineIsAKeepThatReadsBack) {
+    BuildChoices choices;
+    choices.rules.startFrom = StartDeck{"start.txt", {}};
+    choices.seed = 12;
+    choices.keep = {{3, "Drone"}, {1, "Zo\xEB's  Keep"}, {12, "-1 Odd"}};
+    const BuildRequest request = MakeBuildRequest(choices);
+    EXPECT_EQ(request.keep, choices.keep);
+    const BuildCommand command = MakeBuildCommand(
+        choices, BuildSource{.program = "mervick-cli", .cards = {}, .selection = "all.txt"});
+    EXPECT_EQ(command.keep, choices.keep);
+
+    const std::vector<CommandArgument> arguments = BuildCommandArguments(command);
+    const auto at = [&arguments](std::string_view prefix) {
+        return std::find_if(
+                   arguments.begin(), arguments.end(),
+                   [prefix](const CommandArgument& a) { return a.bytes.starts_with(prefix); }) -
+               arguments.begin();
+    };
+    const auto first = at("--keep=");
+    ASSERT_EQ(first, at("--start-from=") + 1);
+    ASSERT_EQ(at("--seed="), first + 3);
+    for (std::size_t i = 0; i < choices.keep.size(); ++i) {
+        const CommandArgument& argument = arguments[static_cast<std::size_t>(first) + i];
+        EXPECT_EQ(argument.text, ArgumentText::Card);
+        ASSERT_TRUE(argument.bytes.starts_with("--keep=")) << argument.bytes;
+        EXPECT_EQ(ParseKeepArgument(argument.bytes.substr(7)), choices.keep[i]);
+    }
+
+    // What --keep could not give back is refused before it is copied.
+    for (const CardEntry& bad :
+         {CardEntry{0, "Drone"}, CardEntry{2, ""}, CardEntry{1, "Two\nLines"}}) {
+        BuildCommand refused = command;
+        refused.keep = {bad};
+        EXPECT_THROW(BuildCommandArguments(refused), FormatError) << bad.name;
+    }
+}
+
+TEST(ParseKeepArgument, TakesACountASpaceAndAName) {
+    EXPECT_EQ(ParseKeepArgument("9999 A  B"), (CardEntry{9999, "A  B"}));
+    EXPECT_EQ(ParseKeepArgument("007  Lead"), (CardEntry{7, " Lead"}));
+    struct Case {
+        const char* value;
+        const char* why;
+    };
+    const std::string form = ": a kept card is a count of 1 to 9999, one space and its name";
+    for (const Case& c :
+         {Case{"0 Drone", ": the count 0 is outside 1..9999"},
+          Case{"10000 Drone", ": the count 10000 is outside 1..9999"},
+          Case{"99999999999999999999 Drone", ": the count 99999999999999999999 is outside 1..9999"},
+          Case{"-1 Drone", form.c_str()}, Case{"+1 Drone", form.c_str()},
+          Case{"two Drone", form.c_str()}, Case{" 1 Drone", form.c_str()}, Case{"", form.c_str()},
+          Case{"3", ": no card name after the count"}, Case{"3 ", ": no card name after the count"},
+          Case{"3 Two\rLines", ": the name holds a line break"}}) {
+        SCOPED_TRACE(c.value);
+        try {
+            ParseKeepArgument(c.value);
+            ADD_FAILURE() << "parsed";
+        } catch (const FormatError& error) {
+            const std::string what = error.what();
+            EXPECT_TRUE(what.starts_with(Quoted(c.value) + c.why)) << what;
+        }
     }
 }
 

@@ -454,5 +454,169 @@ TEST_F(RulesTest, SeveralDecksEachBeginWithTheStartDeck) {
         BuildError);
 }
 
+// Keep and reroll: the kept copies are start copies, so the rest of a deck
+// is drawn from what they leave. The assets hold Alpha 5 (two entries),
+// Beta 1 and Gamma 4 that pass; the bases Depot 2 and Citadel 1.
+TEST_F(RulesTest, KeptCopiesAreNeverDrawnAgainAndAllStayInTheDeck) {
+    const std::map<std::string, std::int32_t> held = {
+        {"Alpha", 5}, {"Beta", 1}, {"Gamma", 4}, {"Depot", 2}, {"Citadel", 1}};
+    struct Case {
+        const char* what;
+        std::optional<std::int32_t> cap;
+        std::vector<CardEntry> keep;
+        Limits5 limits;
+    };
+    const Case cases[] = {
+        // Every Alpha kept: none is left to draw, so Alpha stays at 5.
+        {"all of a card", std::nullopt, {{5, "Alpha"}, {1, "Depot"}}, {8, 2, 0, 0, 0}},
+        {"all of a card, capped", 5, {{5, "Alpha"}, {1, "Depot"}}, {8, 2, 0, 0, 0}},
+        // Under a cap of 3 the kept Alphas reach it: no Alpha is drawn.
+        {"up to the cap", 3, {{3, "Alpha"}, {2, "Gamma"}}, {6, 1, 0, 0, 0}},
+        {"part of a card", std::nullopt, {{2, "Gamma"}, {1, "Beta"}}, {7, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeckRules rules;
+        rules.maxCopies = c.cap;
+        BuildRequest request = Request(0, c.limits, rules, "Random");
+        request.keep = c.keep;
+        request.keep.push_back({1, "Tower"});
+        for (std::uint32_t seed = 0; seed < 300; ++seed) {
+            request.seed = seed;
+            auto copies = Copies(BuildDeck(m_selection, m_settings, m_global, request));
+            for (const CardEntry& kept : c.keep) {
+                ASSERT_GE(copies[kept.name], kept.count) << kept.name << " seed " << seed;
+            }
+            for (const auto& [name, most] : held) {
+                ASSERT_LE(copies[name], c.cap ? std::min(most, *c.cap) : most)
+                    << name << " seed " << seed;
+            }
+            // The kept headquarters, whatever Random would have drawn.
+            ASSERT_EQ(copies["Tower"], 1) << seed;
+            ASSERT_EQ(copies["Keep"], 0) << seed;
+            copies.erase("Tower");
+            std::int32_t size = 0;
+            for (const auto& [name, count] : copies) {
+                size += count;
+            }
+            ASSERT_EQ(size, c.limits[0] + c.limits[1]) << seed;
+        }
+    }
+    // A kept headquarters draws no random number: the rest is the deck of
+    // the same seed under the normal headquarters.
+    BuildRequest keptHq = Request(41, {5, 1, 0, 0, 0}, {}, "Random");
+    keptHq.keep = {{1, "Keep"}, {2, "Gamma"}};
+    BuildRequest normal = keptHq;
+    normal.hqText = kNormalHq;
+    normal.keep.erase(normal.keep.begin());
+    auto withHq = Copies(BuildDeck(m_selection, m_settings, m_global, keptHq));
+    EXPECT_EQ(withHq["Keep"], 1);
+    withHq.erase("Keep");
+    EXPECT_EQ(withHq, Copies(BuildDeck(m_selection, m_settings, m_global, normal)));
+}
+
+TEST_F(RulesTest, KeptLinesAreRefusedByTheirLine) {
+    struct Case {
+        std::vector<CardEntry> keep;
+        std::optional<std::int32_t> cap;
+        std::int32_t decks;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{{1, "Alpha"}, {2, "Nowhere"}},
+         std::nullopt,
+         1,
+         "kept '2 Nowhere': the card is not in the selection"},
+        {{{2, "Beta"}}, std::nullopt, 1, "kept '2 Beta': 2 copies, the selection holds 1"},
+        // The two entries of Alpha hold 5 between them.
+        {{{6, "Alpha"}}, std::nullopt, 1, "kept '6 Alpha': 6 copies, the selection holds 5"},
+        {{{3, "Gamma"}}, 2, 1, "kept '3 Gamma': 3 copies in all, above the cap of 2 per card"},
+        {{{0, "Gamma"}}, std::nullopt, 1, "kept '0 Gamma': a kept card needs a count above 0"},
+        {{{1, "Keep"}, {1, "Tower"}},
+         std::nullopt,
+         1,
+         "kept '1 Tower': a second headquarters; a deck has one (the first is kept '1 Keep')"},
+        {{{2, "Tower"}},
+         std::nullopt,
+         1,
+         "kept '2 Tower': 2 copies of a headquarters; a deck has one"},
+        {{{1, "Depot"}},
+         std::nullopt,
+         3,
+         "kept '1 Depot': 1 copies in each of 3 decks, the selection holds 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        try {
+            PlaceStartCards(Cap(c.cap.value_or(99)), c.keep, m_selection, c.decks);
+            ADD_FAILURE() << "placed";
+        } catch (const BuildError& error) {
+            EXPECT_EQ(error.what(), c.error);
+        }
+    }
+    // More kept copies of a type than its limit fail the build, naming the
+    // kept line that passes the limit.
+    BuildRequest request = Request(1, {2, 0, 0, 0, 0});
+    request.keep = {{1, "Alpha"}, {2, "Gamma"}};
+    try {
+        BuildDeck(m_selection, m_settings, m_global, request);
+        ADD_FAILURE() << "built";
+    } catch (const BuildError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "kept '2 Gamma': makes 3 asset cards, above the asset limit of 2");
+    }
+    // A typed headquarters the selection lacks is kept as the result list
+    // shows it.
+    request = Request(1, {1, 0, 0, 0, 0}, {}, "Fortress");
+    request.keep = {{1, "Fortress"}};
+    EXPECT_EQ(Copies(BuildDeck(m_selection, m_settings, m_global, request))["Fortress"], 1);
+}
+
+// The kept copies came from a deck that began with the start deck's, so a
+// card begins with the larger of its two counts, never their sum.
+TEST_F(RulesTest, KeptCopiesWithAStartDeckTakeTheLargerCountPerCard) {
+    DeckRules rules;
+    rules.startFrom = Start({{1, 2, "Alpha"}, {2, 3, "Gamma"}, {3, 1, "Tower"}});
+    BuildRequest request = Request(7, {6, 0, 0, 0, 0}, rules, "Random");
+    // Alpha: 3 kept beat 2 started; Gamma: 3 started beat 1 kept; the
+    // kept headquarters is the start deck's own.
+    request.keep = {{3, "Alpha"}, {1, "Gamma"}, {1, "Tower"}};
+    auto copies = Copies(BuildDeck(m_selection, m_settings, m_global, request));
+    EXPECT_EQ(copies["Alpha"], 3);
+    EXPECT_EQ(copies["Gamma"], 3);
+    EXPECT_EQ(copies["Tower"], 1);
+    copies.erase("Tower");
+    std::int32_t assets = 0;
+    for (const auto& [name, count] : copies) {
+        assets += count;
+    }
+    EXPECT_EQ(assets, 6);  // the limit takes exactly the six: nothing is summed twice
+
+    // A kept line past the start deck's count is refused by its own line.
+    request.keep = {{6, "Alpha"}};
+    try {
+        BuildDeck(m_selection, m_settings, m_global, request);
+        ADD_FAILURE() << "built";
+    } catch (const BuildError& error) {
+        EXPECT_EQ(std::string(error.what()), "kept '6 Alpha': 6 copies, the selection holds 5");
+    }
+    // Another headquarters than the start deck's is a second one.
+    request.keep = {{1, "Keep"}};
+    EXPECT_THROW(BuildDeck(m_selection, m_settings, m_global, request), BuildError);
+}
+
+TEST_F(RulesTest, SeveralDecksEachBeginWithTheKeptCopies) {
+    BuildRequest request = Request(9, {2, 1, 0, 0, 0});
+    request.keep = {{1, "Depot"}, {2, "Gamma"}};
+    const auto decks = BuildDecks(m_selection, m_settings, m_global, request, 2);
+    ASSERT_EQ(decks.size(), 2u);
+    for (const BuiltDeck& deck : decks) {
+        auto copies = Copies(deck);
+        EXPECT_EQ(copies["Depot"], 1);
+        EXPECT_EQ(copies["Gamma"], 2);
+        EXPECT_EQ(Size(deck), 3);
+    }
+}
+
 }  // namespace
 }  // namespace mervick

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include <mervick/commands/build_command.h>
+#include <mervick/deck/counts.h>
 #include <mervick/deck/deck_save.h>
 #include <mervick/files/locations.h>
 #include <mervick/files/native_path.h>
@@ -246,17 +247,17 @@ std::string_view CardTextArgumentHelp(FolderRules rules) {
     // Single-byte text like every other the programs print: \xEB is ë.
     if (rules == FolderRules::Windows) {
         return "CARD NAMES:\n"
-               "  --hq and --set values are typed as letters, and each letter becomes the\n"
-               "  card data's Latin-1 byte: --hq \"Zo\xEB\" finds the card Zo\xEB at any "
-               "prompt, in\n"
-               "  any code page. A character beyond Latin-1 (past U+00FF) is in no card's\n"
-               "  name and is a usage error. Paths are taken as typed.\n";
+               "  --hq, --set and --keep values are typed as letters, and each letter\n"
+               "  becomes the card data's Latin-1 byte: --hq \"Zo\xEB\" finds the card Zo\xEB "
+               "at any\n"
+               "  prompt, in any code page. A character beyond Latin-1 (past U+00FF) is in\n"
+               "  no card's name and is a usage error. Paths are taken as typed.\n";
     }
     return "CARD NAMES:\n"
-           "  --hq and --set values are read as the bytes the card data holds, Latin-1,\n"
-           "  one byte a letter. In a UTF-8 terminal give a letter beyond ASCII by its\n"
-           "  byte in octal, as the window's Copy Build Command does: --hq\n"
-           "  \"Zo$(printf '\\353')\" for Zo\xEB. Paths are taken as they are.\n";
+           "  --hq, --set and --keep values are read as the bytes the card data holds,\n"
+           "  Latin-1, one byte a letter. In a UTF-8 terminal give a letter beyond\n"
+           "  ASCII by its byte in octal, as the window's Copy Build Command does:\n"
+           "  --hq \"Zo$(printf '\\353')\" for Zo\xEB. Paths are taken as they are.\n";
 }
 
 std::filesystem::path CommandLineProgramIn(const std::filesystem::path& programDirectory) {
@@ -288,6 +289,39 @@ std::vector<std::pair<std::string, std::string>> RefineSetArguments(
     return sets;
 }
 
+std::string KeepArgument(const CardEntry& kept) {
+    return std::to_string(kept.count) + " " + kept.name;
+}
+
+CardEntry ParseKeepArgument(std::string_view value) {
+    const std::size_t space = value.find(' ');
+    const std::string_view count = value.substr(0, space);
+    const auto refused = [value](const std::string& why) {
+        return FormatError(Quoted(value) + ": " + why);
+    };
+    if (count.empty() || count.find_first_not_of("0123456789") != std::string_view::npos) {
+        throw refused("a kept card is a count of 1 to " + std::to_string(kHighestLimit) +
+                      ", one space and its name (\"3 Drone\")");
+    }
+    // However many digits: the number stops growing far past the range.
+    std::int64_t number = 0;
+    for (const char digit : count) {
+        number = std::min<std::int64_t>(number * 10 + (digit - '0'), kHighestLimit + 1);
+    }
+    if (number < 1 || number > kHighestLimit) {
+        throw refused("the count " + std::string(count) + " is outside 1.." +
+                      std::to_string(kHighestLimit));
+    }
+    if (space == std::string_view::npos || space + 1 == value.size()) {
+        throw refused("no card name after the count");
+    }
+    const std::string_view name = value.substr(space + 1);
+    if (HoldsLineBreak(name)) {
+        throw refused("the name holds a line break, which a deck list line cannot hold");
+    }
+    return CardEntry{static_cast<std::int32_t>(number), std::string(name)};
+}
+
 std::vector<CommandArgument> BuildCommandArguments(const BuildCommand& command) {
     if (command.hqText.empty()) {
         throw FormatError("an empty headquarters text cannot be given to --hq");
@@ -314,6 +348,12 @@ std::vector<CommandArgument> BuildCommandArguments(const BuildCommand& command) 
     }
     if (command.rules.startFrom) {
         arguments.push_back({"--start-from=" + PathBytes(command.rules.startFrom->file)});
+    }
+    for (const CardEntry& kept : command.keep) {
+        // What the command line could not give back is refused here, not
+        // by the mervick-cli it is pasted into.
+        ParseKeepArgument(KeepArgument(kept));
+        arguments.push_back({"--keep=" + KeepArgument(kept), ArgumentText::Card});
     }
     arguments.push_back({"--seed=" + std::to_string(command.seed)});
     if (command.decks) {

@@ -57,7 +57,8 @@ BuildRequest MakeBuildRequest(const BuildChoices& choices) {
                         .limits = choices.limits,
                         .seed = choices.seed,
                         .order = choices.order,
-                        .rules = choices.rules};
+                        .rules = choices.rules,
+                        .keep = choices.keep};
 }
 
 BuildRequest MakeBuildRequest(std::string hqText, const std::array<std::int32_t, 5>& limits,

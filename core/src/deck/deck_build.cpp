@@ -320,22 +320,23 @@ BuildError ShortageError(const Shortage& s) {
             ? ", a cap of " + number(*s.cap) + " per card allows " + number(s.allowed)
             : std::string();
     if (s.decks == 1) {
-        return BuildError("no " + typeName + " left to draw: the limit asks for " +
-                          number(s.limit) + ", " + number(s.left) + " pass the filters" +
-                          (s.started > 0
-                               ? ", " + number(s.started) + " come from the deck to start from"
-                               : std::string()) +
-                          capText);
+        return BuildError(
+            "no " + typeName + " left to draw: the limit asks for " + number(s.limit) + ", " +
+            number(s.left) + " pass the filters" +
+            (s.started > 0 ? ", " + number(s.started) + " come from " + std::string(s.startedFrom)
+                           : std::string()) +
+            capText);
     }
     std::string cause = DeckPrefix(s.deck, s.decks) + "no " + typeName +
                         " left to draw: the limit asks for " + number(s.limit);
     if (s.started > 0) {
-        cause += " (" + number(s.started) + " of them from the deck to start from)";
+        cause += " (" + number(s.started) + " of them from " + std::string(s.startedFrom) + ")";
     }
     cause += ", " + number(s.passed) + " pass the filters";
     if (s.reserved > 0) {
-        cause += ", the deck to start from holds " + number(s.reserved) + " of them for the " +
-                 number(s.decks) + " decks";
+        cause += ", " + std::string(s.startedFrom) +
+                 (s.startedFrom.ends_with("copies") ? " hold " : " holds ") + number(s.reserved) +
+                 " of them for the " + number(s.decks) + " decks";
     }
     const std::uint64_t taken = s.passed - s.reserved - s.left;
     if (s.deck == 2) {
@@ -373,16 +374,28 @@ std::int64_t PutStartLines(const std::vector<StartLine>& lines, std::int32_t lim
     for (const StartLine& line : lines) {
         started += line.count;
         if (started > limit) {
-            throw BuildError(
-                prefix + "deck to start from " +
-                QuotedPath(rules.startFrom ? rules.startFrom->file : std::filesystem::path()) +
-                ", line " + std::to_string(line.line) + ": " + Quoted(line.name) + " makes " +
-                std::to_string(started) + " " + typeName + " cards, above the " + typeName +
-                " limit of " + std::to_string(limit));
+            throw BuildError(prefix +
+                             StartLinePlace(line, rules.startFrom ? rules.startFrom->file
+                                                                  : std::filesystem::path()) +
+                             ": " + (line.kept ? std::string() : Quoted(line.name) + " ") +
+                             "makes " + std::to_string(started) + " " + typeName +
+                             " cards, above the " + typeName + " limit of " +
+                             std::to_string(limit));
         }
         names.insert(names.end(), static_cast<std::size_t>(line.count), line.name);
     }
     return started;
+}
+
+/// Where a type's start lines came from, as a cause names it.
+std::string_view StartOrigin(const std::vector<StartLine>& lines) {
+    const bool kept = std::any_of(lines.begin(), lines.end(), [](const auto& l) { return l.kept; });
+    const bool file =
+        std::any_of(lines.begin(), lines.end(), [](const auto& l) { return !l.kept; });
+    if (kept && file) {
+        return "the deck to start from and the kept copies";
+    }
+    return kept ? "the kept copies" : "the deck to start from";
 }
 
 /// One type's part of deck `deck`: its start lines, then the rest of its
@@ -407,16 +420,18 @@ void DrawTypeInto(DeckDraw& draw, DrawType type, std::int32_t deck,
     }
     const std::uint64_t allowed = detail::AllowedCopies(source.pool, source.startCopies, cap);
     if (static_cast<std::uint64_t>(toDraw) > allowed) {
-        throw detail::ShortageError(detail::Shortage{.type = TypeName(type),
-                                                     .deck = deck,
-                                                     .decks = draw.decks,
-                                                     .limit = limit,
-                                                     .started = started,
-                                                     .passed = source.passed,
-                                                     .reserved = source.reserved,
-                                                     .left = left,
-                                                     .cap = cap,
-                                                     .allowed = allowed});
+        throw detail::ShortageError(
+            detail::Shortage{.type = TypeName(type),
+                             .deck = deck,
+                             .decks = draw.decks,
+                             .limit = limit,
+                             .started = started,
+                             .passed = source.passed,
+                             .reserved = source.reserved,
+                             .left = left,
+                             .cap = cap,
+                             .allowed = allowed,
+                             .startedFrom = StartOrigin(draw.start.lines[Index(type)])});
     }
     detail::DrawCopies(source.pool, source.startCopies, toDraw, cap, draw.random, names);
 }
@@ -467,23 +482,23 @@ std::vector<BuiltDeck> DrawDecks(PoolRuns pools, const std::vector<CardEntry>& h
 
 namespace {
 
-StartCards PlaceRulesStart(const Selection& selection, const DeckRules& rules, std::int32_t decks) {
-    return rules.startFrom ? PlaceStartDeck(*rules.startFrom, selection, rules.maxCopies, decks)
-                           : StartCards{};
+StartCards PlaceRequestStart(const Selection& selection, const BuildRequest& request,
+                             std::int32_t decks) {
+    return PlaceStartCards(request.rules, request.keep, selection, decks, request.hqText);
 }
 
 }  // namespace
 
 BuiltDeck BuildDeck(const Selection& selection, const RefineSettings& settings, Global& global,
                     const BuildRequest& request) {
-    const StartCards start = PlaceRulesStart(selection, request.rules, 1);
+    const StartCards start = PlaceRequestStart(selection, request, 1);
     CardData cards(global);
     return DrawDeck(BuildPoolRuns(selection, settings, cards), selection.hqList, request, start);
 }
 
 std::vector<BuiltDeck> BuildDecks(const Selection& selection, const RefineSettings& settings,
                                   Global& global, const BuildRequest& request, std::int32_t decks) {
-    const StartCards start = PlaceRulesStart(selection, request.rules, decks);
+    const StartCards start = PlaceRequestStart(selection, request, decks);
     CardData cards(global);
     return DrawDecks(BuildPoolRuns(selection, settings, cards), selection.hqList, request, decks,
                      start);

@@ -74,11 +74,10 @@ struct Holding final {
     std::int64_t copies = 0;
 };
 
-}  // namespace
+using Holdings = std::unordered_map<std::string_view, Holding>;
 
-StartCards PlaceStartDeck(const StartDeck& start, const Selection& selection,
-                          std::optional<std::int32_t> maxCopies, std::int32_t decks) {
-    std::unordered_map<std::string_view, Holding> held;
+Holdings HeldCards(const Selection& selection) {
+    Holdings held;
     for (const DrawType type : kDrawTypes) {
         for (const CardEntry& entry : selection.List(type)) {
             Holding& holding = held[entry.name];
@@ -91,24 +90,34 @@ StartCards PlaceStartDeck(const StartDeck& start, const Selection& selection,
     for (std::size_t i = 1; i < selection.hqList.size(); ++i) {
         held.try_emplace(selection.hqList[i].name, Holding{});
     }
+    return held;
+}
 
-    const std::string file = "deck to start from " + QuotedPath(start.file);
+/// Places `lines` (start lines, kept ones or both) by PlaceStartDeck's
+/// rules; `file` is the start deck's, for the messages.
+StartCards PlaceLines(const std::vector<StartLine>& lines, const Holdings& held,
+                      std::optional<std::int32_t> maxCopies, std::int32_t decks,
+                      const std::filesystem::path& file, std::string_view typedHq) {
     const auto fail = [&file](const StartLine& line, const std::string& why) {
-        return BuildError(file + ", line " + std::to_string(line.line) + ": " + Quoted(line.name) +
-                          ": " + why);
+        return BuildError(StartLinePlace(line, file) + ": " +
+                          (line.kept ? std::string() : Quoted(line.name) + ": ") + why);
     };
+    const Holding headquarters{};
     StartCards placed;
     std::unordered_map<std::string_view, std::int64_t> taken;
-    for (const StartLine& line : start.lines) {
+    for (const StartLine& line : lines) {
         const auto found = held.find(line.name);
-        if (found == held.end()) {
+        if (found == held.end() && !(line.kept && !typedHq.empty() && line.name == typedHq)) {
             throw fail(line, "the card is not in the selection");
         }
-        const Holding& holding = found->second;
+        const Holding& holding = found == held.end() ? headquarters : found->second;
         if (!holding.type) {
             if (placed.hq) {
-                throw fail(line, "a second headquarters; a deck has one (the first is on line " +
-                                     std::to_string(placed.hq->line) + ")");
+                throw fail(line, "a second headquarters; a deck has one (the first is " +
+                                     (placed.hq->kept || line.kept
+                                          ? StartLinePlace(*placed.hq, file)
+                                          : "on line " + std::to_string(placed.hq->line)) +
+                                     ")");
             }
             if (line.count != 1) {
                 throw fail(
@@ -117,7 +126,7 @@ StartCards PlaceStartDeck(const StartDeck& start, const Selection& selection,
             placed.hq = line;
             continue;
         }
-        const std::int64_t inDeck = taken[found->first] += line.count;
+        const std::int64_t inDeck = taken[line.name] += line.count;
         if (maxCopies && inDeck > *maxCopies) {
             throw fail(line, std::to_string(inDeck) + " copies in all, above the cap of " +
                                  std::to_string(*maxCopies) + " per card");
@@ -133,6 +142,75 @@ StartCards PlaceStartDeck(const StartDeck& start, const Selection& selection,
         placed.counts[index] += line.count;
     }
     return placed;
+}
+
+/// The kept copies as start lines, numbered in their order.
+std::vector<StartLine> KeptLines(const std::vector<CardEntry>& keep) {
+    std::vector<StartLine> kept;
+    for (const CardEntry& entry : keep) {
+        StartLine line{static_cast<std::int64_t>(kept.size()) + 1, entry.count, entry.name, true};
+        if (entry.count < 1) {
+            throw BuildError(StartLinePlace(line, {}) + ": a kept card needs a count above 0");
+        }
+        kept.push_back(std::move(line));
+    }
+    return kept;
+}
+
+/// The start lines and the kept ones together: per card, the lines of
+/// whichever holds more copies, the start deck's on a tie.
+std::vector<StartLine> MergeKept(const std::vector<StartLine>& start,
+                                 const std::vector<StartLine>& kept) {
+    std::unordered_map<std::string_view, std::int64_t> startCopies;
+    std::unordered_map<std::string_view, std::int64_t> keptCopies;
+    for (const StartLine& line : start) {
+        startCopies[line.name] += line.count;
+    }
+    for (const StartLine& line : kept) {
+        keptCopies[line.name] += line.count;
+    }
+    const auto keptWins = [&](const std::string& name) {
+        const auto found = keptCopies.find(name);
+        return found != keptCopies.end() && found->second > startCopies[name];
+    };
+    std::vector<StartLine> merged;
+    for (const StartLine& line : start) {
+        if (!keptWins(line.name)) {
+            merged.push_back(line);
+        }
+    }
+    for (const StartLine& line : kept) {
+        if (keptWins(line.name)) {
+            merged.push_back(line);
+        }
+    }
+    return merged;
+}
+
+}  // namespace
+
+std::string StartLinePlace(const StartLine& line, const std::filesystem::path& file) {
+    if (line.kept) {
+        return "kept " + Quoted(std::to_string(line.count) + " " + line.name);
+    }
+    return "deck to start from " + QuotedPath(file) + ", line " + std::to_string(line.line);
+}
+
+StartCards PlaceStartDeck(const StartDeck& start, const Selection& selection,
+                          std::optional<std::int32_t> maxCopies, std::int32_t decks) {
+    return PlaceLines(start.lines, HeldCards(selection), maxCopies, decks, start.file, {});
+}
+
+StartCards PlaceStartCards(const DeckRules& rules, const std::vector<CardEntry>& keep,
+                           const Selection& selection, std::int32_t decks,
+                           std::string_view hqText) {
+    const std::vector<StartLine> kept = KeptLines(keep);
+    const std::vector<StartLine> noLines;
+    const std::vector<StartLine>& start = rules.startFrom ? rules.startFrom->lines : noLines;
+    const std::filesystem::path file = rules.startFrom ? rules.startFrom->file : "";
+    const std::string_view typedHq = hqText == kNormalHq || hqText == kRandomHq ? "" : hqText;
+    return PlaceLines(kept.empty() ? start : MergeKept(start, kept), HeldCards(selection),
+                      rules.maxCopies, decks, file, typedHq);
 }
 
 }  // namespace mervick

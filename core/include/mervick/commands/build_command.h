@@ -89,13 +89,24 @@ struct CommandArgument final {
 /// equal to the reset.
 std::vector<std::pair<std::string, std::string>> RefineSetArguments(const RefineSettings& settings);
 
+/// A kept card as --keep gives it: its count, one space, its name
+/// ("3 Drone"), the name's bytes as they are.
+std::string KeepArgument(const CardEntry& kept);
+
+/// The kept card of a --keep value (its name's bytes already the card
+/// data's, CardTextArgument): a count of 1 to kHighestLimit in decimal
+/// digits, one space, then the name, not empty and with no line break; the
+/// name is everything after that space. Throws FormatError saying what is
+/// wrong ("'0 Drone': the count 0 is outside 1..9999").
+CardEntry ParseKeepArgument(std::string_view value);
+
 /// The arguments after the program's name, unquoted: build, --cards=…,
 /// the five limits, --hq=…, the --sets, --max-copies=…, --start-from=…,
-/// --seed=…, for several decks --decks=… and --out-dir=…, then the
-/// selection last (after "--" when it starts with "-").
-/// Values are joined as --name=value so one that starts with "-" stays a
-/// value. --hq and --set are a card's text, the rest paths or ASCII.
-/// Throws FormatError for an empty HQ text, which `--hq` cannot take.
+/// a --keep=… per kept line (KeepArgument), --seed=…, for several decks --decks=… and --out-dir=…,
+/// then the selection last (after "--" when it starts with "-"). Values are joined as --name=value
+/// so one that starts with "-" stays a value. --hq, --set and --keep are a card's text, the rest
+/// paths or ASCII. Throws FormatError for an empty HQ text, which `--hq` cannot take, and for a
+/// kept line ParseKeepArgument would refuse.
 std::vector<CommandArgument> BuildCommandArguments(const BuildCommand& command);
 
 /// One argument as `shell` reads it back, as text in UTF-8 (WTF-8 where a

@@ -81,6 +81,9 @@ struct BuildRequest final {
     NameOrder order = DefaultNameOrder;
     /// The copy cap and the deck to start from; the defaults change nothing.
     DeckRules rules{};
+    /// Copies kept from a deck built before, which every deck begins with
+    /// (PlaceStartCards); none changes nothing.
+    std::vector<CardEntry> keep{};
 };
 
 /// How many decks one build of several deals: 2 to 99 (a build of one deck
@@ -93,16 +96,17 @@ inline constexpr std::int32_t kHighestDeckCount = 99;
 /// drawn from its Pool without replacement, the names sorted by `request.order` and compacted.
 /// Throws BuildError when a Pool runs out.
 ///
-/// Under `request.rules`: `start` (PlaceStartDeck of the rules' start deck)
-/// goes into the deck first, its copies taken out of the Pools (from a card's
-/// first runs on) and counted toward their type's limit, which then draws
-/// the rest; more of a type than its limit is a BuildError naming the line
-/// and the card. Its headquarters replaces the HQ text's (no random number
-/// is drawn for it). With a cap of K, a card drawn K times in the deck
-/// (start copies included) leaves the Pool, so each draw stays uniform
-/// among the copies still allowed; the exhausted-pool error then names the
-/// cap. The headquarters is never capped. With default rules and an empty
-/// `start` the deck is what it is without rules, number for number.
+/// Under `request.rules`: `start` (PlaceStartCards of the rules' start deck
+/// and the request's kept copies) goes into the deck first, its copies taken
+/// out of the Pools (from a card's first runs on) and counted toward their
+/// type's limit, which then draws the rest; more of a type than its limit
+/// is a BuildError naming the line and the card. Its headquarters replaces
+/// the HQ text's (no random number is drawn for it). With a cap of K, a card
+/// drawn K times in the deck (start copies included) leaves the Pool, so
+/// each draw stays uniform among the copies still allowed; the
+/// exhausted-pool error then names the cap. The headquarters is never
+/// capped. With default rules and an empty `start` the deck is what it is
+/// without rules, number for number.
 BuiltDeck DrawDeck(PoolRuns pools, const std::vector<CardEntry>& hqList,
                    const BuildRequest& request, const StartCards& start = {});
 
@@ -126,15 +130,17 @@ std::vector<BuiltDeck> DrawDecks(PoolRuns pools, const std::vector<CardEntry>& h
                                  const StartCards& start = {});
 
 /// The whole build, one command that reads the card data file once:
-/// BuildPoolRuns, PlaceStartDeck of the rules' start deck, then DrawDeck. Throws BuildError when a
-/// Pool runs out, ConversionError or IoError from the filters and lookups.
+/// BuildPoolRuns, PlaceStartCards of the rules' start deck and the kept
+/// copies, then DrawDeck, so a kept copy is never drawn a second time.
+/// Throws BuildError when a Pool runs out or the start copies are refused,
+/// ConversionError or IoError from the filters and lookups.
 BuiltDeck BuildDeck(const Selection& selection, const RefineSettings& settings, Global& global,
                     const BuildRequest& request);
 
-/// The build of several decks: BuildPoolRuns, PlaceStartDeck of the rules'
-/// start deck for `decks` decks, then DrawDecks. Throws BuildError (a Pool
-/// that runs out, a start deck the selection cannot give every deck),
-/// ConversionError or IoError.
+/// The build of several decks: BuildPoolRuns, PlaceStartCards of the rules'
+/// start deck and the kept copies for `decks` decks (every deck begins with
+/// them), then DrawDecks. Throws BuildError (a Pool that runs out, start
+/// copies the selection cannot give every deck), ConversionError or IoError.
 std::vector<BuiltDeck> BuildDecks(const Selection& selection, const RefineSettings& settings,
                                   Global& global, const BuildRequest& request, std::int32_t decks);
 

@@ -119,6 +119,8 @@ struct Shortage final {
     std::uint64_t left = 0;      ///< copies left for this deck, before a cap
     std::optional<std::int32_t> cap{};
     std::uint64_t allowed = 0;  ///< of `left`, what the cap allows
+    /// Where `started` and `reserved` came from, as the cause names them.
+    std::string_view startedFrom = "the deck to start from";
 };
 
 /// The cause of a Pool that ran out, naming what took the copies: the

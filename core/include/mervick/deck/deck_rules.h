@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <mervick/selection/selection.h>
@@ -24,6 +25,9 @@ struct StartLine final {
     std::int64_t line = 0;  ///< 1-based line number in the file
     std::int32_t count = 0;
     std::string name;
+    /// A copy kept from a deck built before (PlaceStartCards), not a line of
+    /// the file: `line` is then its place among the kept lines, from 1.
+    bool kept = false;
     friend bool operator==(const StartLine&, const StartLine&) = default;
 };
 
@@ -81,5 +85,30 @@ struct StartCards final {
 ///   "... line 5: 'Drone': 3 copies in all, above the cap of 2 per card"
 StartCards PlaceStartDeck(const StartDeck& start, const Selection& selection,
                           std::optional<std::int32_t> maxCopies, std::int32_t decks = 1);
+
+/// How a message names a start line: "deck to start from '/p/start.txt',
+/// line 4" for a line of the file, "kept '3 Drone'" for a kept one.
+std::string StartLinePlace(const StartLine& line, const std::filesystem::path& file);
+
+/// What every deck of a build begins with: the deck to start from
+/// (`rules.startFrom`, may be none) and the copies `keep` holds, kept from a
+/// deck built before ("keep these, draw the rest"; count and name as the
+/// result list shows them, the headquarters line among them when it is
+/// kept). Kept copies are start copies in all but their origin, placed and
+/// refused by PlaceStartDeck's rules, each message naming the kept line
+/// ("kept '3 Drone': 3 copies, the selection holds 2"); a kept count below 1
+/// is refused. A kept name that is in no list of the selection but is
+/// `hqText`, a typed headquarters, is that headquarters: the result list
+/// shows it as any other.
+///
+/// With both, the kept copies came from a deck that already began with the
+/// start deck's, so per card the deck begins with the larger of the two
+/// counts: the start deck's lines of the card when they hold at least as
+/// many as the kept ones, otherwise the kept lines alone. A kept
+/// headquarters other than the start deck's is a second headquarters, and
+/// refused. With no copies kept this is PlaceStartDeck of the start deck.
+StartCards PlaceStartCards(const DeckRules& rules, const std::vector<CardEntry>& keep,
+                           const Selection& selection, std::int32_t decks = 1,
+                           std::string_view hqText = kNormalHq);
 
 }  // namespace mervick
