@@ -264,6 +264,38 @@ private slots:
         QCOMPARE(Results(), builds[1]);
     }
 
+    // A keep the draw refuses is told with its reason and changes nothing:
+    // the deck, its selected lines and the history stay. The window's own
+    // builds always fit their selection, so the test takes the kept card
+    // out of the selection the window views.
+    void aRefusedKeepIsToldAndChangesNothing() {
+        const QStringList first = Build();
+        const QString seed = CaptionSeed();
+        int row = 0;
+        while (!first[row].contains(QStringLiteral("Asset"))) {
+            ++row;
+        }
+        Pick({row});
+        const std::string kept = mervick::ui::FromDisplay(first[row].mid(5));
+        for (mervick::CardEntry& entry : m_state.selection.lists[0]) {
+            if (entry.name == kept) {
+                entry.count = 0;
+            }
+        }
+        m_form->KeepSelectedClick();
+        QCOMPARE(m_desktop.messages.size(), std::size_t{1});
+        QCOMPARE(m_desktop.messages[0].text, mervick::ui::ToDisplay(mervick::kBuildProblemMessage));
+        const QString detail = m_desktop.messages[0].detail;
+        QVERIFY2(detail.contains(QString::fromStdString(kept)) &&
+                     detail.contains(QStringLiteral("the selection holds 0")),
+                 qPrintable(detail));
+        QCOMPARE(Results(), first);
+        QCOMPARE(ResultList().selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(CaptionSeed(), seed);
+        QVERIFY(!Action("Back1").isEnabled());
+        QVERIFY(Enabled("SaveButton"));
+    }
+
     // At most the last fifty builds are kept.
     void keepsTheLastFiftyBuilds() {
         std::vector<QStringList> builds;
