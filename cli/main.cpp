@@ -566,6 +566,25 @@ void AddSelectionOptions(CLI::App& command, Options& options) {
         ->transform(WholeNumberIn(kLowestCopyCap, kHighestCopyCap));
 }
 
+/// build --keep, repeatable: the copies a rebuild keeps.
+void AddKeepOption(CLI::App& build, Options& options) {
+    build
+        .add_option("--keep", options.keep,
+                    "Keep COUNT copies of the card NAME from a deck built before and draw the "
+                    "rest: \"COUNT NAME\", a count of 1 to " +
+                        std::to_string(kHighestLimit) +
+                        ", one space, the name as --hq takes one (repeatable; the headquarters "
+                        "line too, which then replaces --hq). Kept copies go in as --start-from's "
+                        "do: out of the selection, counted toward their type's limit and the "
+                        "cap; a card the selection lacks or cannot give that many copies of "
+                        "fails the build. With --start-from, each card starts with the larger "
+                        "of its two counts; with --decks, every deck starts with the kept "
+                        "copies")
+        ->type_name("\"COUNT NAME\"")
+        ->transform(kCardText)
+        ->check(kKeptCard);
+}
+
 constexpr const char* kExitStatusHelp = R"(EXIT STATUS:
   0 ok, 1 build failed (or damaged card data for check), 2 usage,
   3 invalid deck file (the selection or --start-from; also one above
@@ -636,21 +655,7 @@ int Main(int argc, char** argv) {
                      "to them): each must be in the selection with enough copies, counts "
                      "toward its type's limit and the cap, and its headquarters replaces --hq")
         ->check(kNotEmpty);
-    build
-        ->add_option("--keep", options.keep,
-                     "Keep COUNT copies of the card NAME from a deck built before and draw the "
-                     "rest: \"COUNT NAME\", a count of 1 to " +
-                         std::to_string(kHighestLimit) +
-                         ", one space, the name as --hq takes one (repeatable; the headquarters "
-                         "line too, which then replaces --hq). Kept copies go in as --start-from's "
-                         "do: out of the selection, counted toward their type's limit and the "
-                         "cap; a card the selection lacks or cannot give that many copies of "
-                         "fails the build. With --start-from, each card starts with the larger "
-                         "of its two counts; with --decks, every deck starts with the kept "
-                         "copies")
-        ->type_name("\"COUNT NAME\"")
-        ->transform(kCardText)
-        ->check(kKeptCard);
+    AddKeepOption(*build, options);
     CLI::Option* decks =
         build
             ->add_option("--decks", options.decks,
