@@ -23,6 +23,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -466,6 +467,13 @@ void TMasterForm::CreateControls() {
     GlobalRefine = Made<QPushButton>(*client, "GlobalRefine");
     ResultList = Made<QListView>(*client, "ResultList");
     m_resultModel = static_cast<DeckLinesModel*>(ResultList->model());
+    // Lines are picked, several at once, for Keep Selected, Rebuild the Rest,
+    // which the list's context menu offers too.
+    ResultList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ResultList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ResultList->addAction(KeepSelected1);
+    connect(ResultList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TMasterForm::UpdateHistoryActions);
     OpenButton = Made<QPushButton>(*client, "OpenButton");
     BuildButton = Made<QPushButton>(*client, "BuildButton");
     SaveButton = Made<QPushButton>(*client, "SaveButton");
@@ -645,6 +653,7 @@ void TMasterForm::LoadSelectionFile(const std::filesystem::path& path) {
 }
 
 void TMasterForm::ShowLoadedSelection(LoadedSelection loaded) {
+    ++m_loadGeneration;
     m_state.rules = {};
     m_loadedFile = loaded.file;
     m_state.selection = std::move(loaded.selection);
@@ -683,6 +692,7 @@ void TMasterForm::LoadFailed(const DeckFileError& error) {
         m_state.limits[i].SetEnabled(false);
     }
     SaveButton->setEnabled(false);
+    ++m_loadGeneration;  // the selection the builds were drawn from is gone
     m_state.rules = {};
     ShowRules();
     UpdateStatistics();
@@ -722,11 +732,13 @@ void TMasterForm::BuildButtonClick() {
     BuildChoices choices;
     try {
         choices = ChoicesNow();
-        ShowBuiltDeck(
-            BuildDeck(m_state.selection, m_state.settings, m_global, MakeBuildRequest(choices)));
-        SaveButton->setEnabled(true);
-        RememberBuild(CommandFor(choices));
+        ShowNewBuild(
+            BuildDeck(m_state.selection, m_state.settings, m_global, MakeBuildRequest(choices)),
+            choices, m_state.settings);
     } catch (const std::exception& e) {
+        // A failed build adds nothing to the history; Back shows the deck
+        // the list showed before.
+        m_builds.Leave();
         RememberBuild(std::nullopt);
         ShowBuiltDeck({});
         ShowBuildFailure(e, choices);

@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include <mervick/commands/build_command.h>
+#include <mervick/commands/build_history.h>
 #include <mervick/commands/commands.h>
 #include <mervick/deck/counts.h>
 #include <mervick/deck/deck_build.h>
@@ -157,6 +158,14 @@ public slots:
     void StatisticsClick();
     /// The Statistics window, once Deck, Statistics has made it; null before.
     StatisticsWindow* Statistics() const { return m_statistics; }
+    /// Deck, Keep Selected, Rebuild the Rest (also the result list's
+    /// context menu): the selected lines' copies stay, the rest is drawn
+    /// again under the shown build's choices with a new seed.
+    void KeepSelectedClick();
+    /// Deck, Back and Forward: the build before or after the shown one in
+    /// this run's history, shown as it was built.
+    void BackClick();
+    void ForwardClick();
     void AssetRefineClick();
     void BaseRefineClick();
     void EnhanceRefineClick();
@@ -226,10 +235,33 @@ private:
     bool AskSeveralDecks();
     /// The command line that repeats the build of `choices`.
     BuildCommand CommandFor(const BuildChoices& choices) const;
+    BuildCommand CommandFor(const BuildChoices& choices, const RefineSettings& settings) const;
     /// What Copy Build Command copies after a build, and its menu caption.
     void RememberBuild(std::optional<BuildCommand> command);
     /// Counts again what the Statistics window shows, while it is open.
     void UpdateStatistics();
+
+    /// A deck the result list showed, with what it was built from, so Back
+    /// and Forward show it again and Keep Selected rebuilds it as it was.
+    struct RememberedBuild final {
+        BuiltDeck deck;
+        BuildChoices choices;
+        RefineSettings settings;  ///< the filters it was drawn under
+        BuildCommand command;
+        /// Which load it was drawn from (m_loadGeneration): only a build
+        /// of the loaded selection can keep copies of it.
+        std::uint64_t load = 0;
+    };
+    /// Shows a successful build of `choices` under `settings` and adds it
+    /// to the history.
+    void ShowNewBuild(BuiltDeck deck, const BuildChoices& choices, const RefineSettings& settings);
+    /// Shows a build of the history again (Back, Forward).
+    void ShowRememberedBuild(const RememberedBuild* build);
+    /// The shown build's copies on the selected lines, in the list's order.
+    std::vector<CardEntry> SelectedCopies() const;
+    /// Keep Selected, Back and Forward enabled by the history and the
+    /// result list's selection.
+    void UpdateHistoryActions();
 
     Global& m_global;
     DeckState& m_state;
@@ -273,6 +305,14 @@ private:
     QAction* CopyBuildCommand1 = nullptr;
     QAction* Statistics1 = nullptr;
     StatisticsWindow* m_statistics = nullptr;
+    QAction* KeepSelected1 = nullptr;
+    QAction* Back1 = nullptr;
+    QAction* Forward1 = nullptr;
+    /// This run's builds shown in the result list (Back, Forward).
+    BuildHistory<RememberedBuild> m_builds;
+    /// Counts the loads, so a build knows whether the selection it was
+    /// drawn from is still the loaded one.
+    std::uint64_t m_loadGeneration = 0;
     /// One Copy Build Command item per shell the system offers, the first
     /// of them CopyBuildCommand1.
     std::vector<std::pair<CommandShell, QAction*>> m_copyCommandItems;

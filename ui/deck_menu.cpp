@@ -2,6 +2,7 @@
 // Decks, Copy Build Command with the line that repeats the last build, and
 // the Statistics window.
 
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <filesystem>
@@ -13,8 +14,10 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -25,6 +28,7 @@
 #include <mervick/commands/command_texts.h>
 #include <mervick/commands/commands.h>
 #include <mervick/deck/counts.h>
+#include <mervick/deck/deck_build.h>
 #include <mervick/deck/deck_rules.h>
 #include <mervick/deck/deck_save.h>
 #include <mervick/deck/deck_statistics.h>
@@ -65,8 +69,19 @@ void TMasterForm::CreateDeckMenu() {
     Statistics1 =
         deck1->addAction(MessageToDisplay(kStatisticsCaption), this, &TMasterForm::StatisticsClick);
     Statistics1->setObjectName(QStringLiteral("Statistics1"));
-    // No other item of the window has a shortcut, and Ctrl+T is no access key.
+    // Ctrl+T is taken by no other item and is no access key.
     Statistics1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    KeepSelected1 = deck1->addAction(MessageToDisplay(kKeepSelectedCaption), this,
+                                     &TMasterForm::KeepSelectedClick);
+    KeepSelected1->setObjectName(QStringLiteral("KeepSelected1"));
+    Back1 = deck1->addAction(MessageToDisplay(kBuildBackCaption), this, &TMasterForm::BackClick);
+    Back1->setObjectName(QStringLiteral("Back1"));
+    Back1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    Forward1 =
+        deck1->addAction(MessageToDisplay(kBuildForwardCaption), this, &TMasterForm::ForwardClick);
+    Forward1->setObjectName(QStringLiteral("Forward1"));
+    Forward1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    UpdateHistoryActions();
     // Nothing loaded or built yet. A load, a limit and a build update them,
     // the menu looks again when it opens, and each handler checks anyway.
     Rules1->setEnabled(false);
@@ -85,6 +100,7 @@ void TMasterForm::UpdateDeckMenu() {
     for (const auto& [shell, item] : m_copyCommandItems) {
         item->setEnabled(m_lastBuild.has_value());
     }
+    UpdateHistoryActions();
 }
 
 std::optional<std::string> TMasterForm::PlaceRules(const DeckRules& rules) const {
@@ -218,10 +234,15 @@ void TMasterForm::BuildSeveralDecksClick() {
 }
 
 BuildCommand TMasterForm::CommandFor(const BuildChoices& choices) const {
+    return CommandFor(choices, m_state.settings);
+}
+
+BuildCommand TMasterForm::CommandFor(const BuildChoices& choices,
+                                     const RefineSettings& settings) const {
     return MakeBuildCommand(choices, {.program = CommandLineProgramIn(m_programDirectory),
                                       .cards = m_global.CardDataPath(),
                                       .selection = m_loadedFile,
-                                      .settings = m_state.settings});
+                                      .settings = settings});
 }
 
 void TMasterForm::RememberBuild(std::optional<BuildCommand> command) {
@@ -280,6 +301,93 @@ void TMasterForm::UpdateStatistics() {
         // A note in the window, not a message box after every build.
         m_statistics->ShowNote(MessageToDisplay(kStatisticsUncountedMessage) + Detail(e.what()));
     }
+void TMasterForm::ShowNewBuild(BuiltDeck deck, const BuildChoices& choices,
+                               const RefineSettings& settings) {
+    RememberedBuild build{.deck = deck,
+                          .choices = choices,
+                          .settings = settings,
+                          .command = CommandFor(choices, settings),
+                          .load = m_loadGeneration};
+    RememberBuild(build.command);
+    m_builds.Add(std::move(build));
+    ShowBuiltDeck(std::move(deck));
+    SaveButton->setEnabled(true);
+    UpdateHistoryActions();
+}
+
+void TMasterForm::ShowRememberedBuild(const RememberedBuild* build) {
+    if (build == nullptr) {
+        return;  // nowhere to go
+    }
+    // Save Deck and Copy Build Command act on the build shown.
+    RememberBuild(build->command);
+    ShowBuiltDeck(build->deck);
+    SaveButton->setEnabled(true);
+    UpdateHistoryActions();
+}
+
+void TMasterForm::BackClick() {
+    ShowRememberedBuild(m_builds.Back());
+}
+
+void TMasterForm::ForwardClick() {
+    ShowRememberedBuild(m_builds.Forward());
+}
+
+std::vector<CardEntry> TMasterForm::SelectedCopies() const {
+    std::vector<CardEntry> kept;
+    if (ResultList == nullptr) {
+        return kept;
+    }
+    QModelIndexList rows = ResultList->selectionModel()->selectedRows();
+    std::ranges::sort(rows, {}, &QModelIndex::row);
+    for (const QModelIndex& row : rows) {
+        if (row.row() >= 0 && static_cast<std::size_t>(row.row()) < m_state.deck.size()) {
+            kept.push_back(m_state.deck[static_cast<std::size_t>(row.row())]);
+        }
+    }
+    return kept;
+}
+
+void TMasterForm::UpdateHistoryActions() {
+    if (KeepSelected1 == nullptr || ResultList == nullptr) {
+        return;  // the menu is made before the lists
+    }
+    // A build of an earlier load keeps its deck to look at and save, but
+    // its copies may no longer be in the selection, so none is kept from it.
+    const RememberedBuild* shown = m_builds.Shown();
+    KeepSelected1->setEnabled(shown != nullptr && shown->load == m_loadGeneration &&
+                              ResultList->selectionModel()->hasSelection());
+    Back1->setEnabled(m_builds.CanGoBack());
+    Forward1->setEnabled(m_builds.CanGoForward());
+}
+
+void TMasterForm::KeepSelectedClick() {
+    UpdateHistoryActions();
+    if (!KeepSelected1->isEnabled()) {
+        return;
+    }
+    const RememberedBuild& shown = *m_builds.Shown();
+    BuildChoices choices = shown.choices;
+    choices.seed = DeckRandom::SeedFromClock();
+    if (choices.seed == shown.choices.seed) {
+        ++choices.seed;  // a reroll in the build's own millisecond still draws anew
+    }
+    choices.keep = SelectedCopies();
+    // Drawn under the filters the shown deck was drawn under, which a
+    // Refine dialog may have changed since.
+    const RefineSettings settings = shown.settings;
+    BuiltDeck deck;
+    try {
+        const BusyCursor busy(m_desktop);
+        deck = BuildDeck(m_state.selection, settings, m_global, MakeBuildRequest(choices));
+    } catch (const std::exception& e) {
+        // A refused keep leaves the shown deck and its selection, so the
+        // player can keep fewer lines.
+        ShowBuildFailure(e, choices);
+        return;
+    }
+    ShowNewBuild(std::move(deck), choices, settings);
 }
 
 }  // namespace mervick::ui

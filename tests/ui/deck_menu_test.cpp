@@ -138,23 +138,6 @@ private:
         m_form->BuildSeveralDecksClick();
         m_desktop.onExec = nullptr;
     }
-    /// The built mervick-cli in the window's program folder, where the
-    /// installed and the portable program find it beside themselves.
-    void PlaceCliBesideTheWindow() const {
-        const fs::path cli = MERVICK_CLI;
-#ifdef _WIN32
-        // With the runtime DLLs it loads from its own folder.
-        for (const fs::directory_entry& entry : fs::directory_iterator(cli.parent_path())) {
-            const std::string name = entry.path().filename().string();
-            if (entry.path() == cli || (name.starts_with("lib") && name.ends_with(".dll"))) {
-                fs::copy_file(entry.path(), m_program / entry.path().filename(),
-                              fs::copy_options::overwrite_existing);
-            }
-        }
-#else
-        fs::create_symlink(cli, m_program / "mervick-cli");
-#endif
-    }
     std::vector<int> Maxima() const {
         std::vector<int> maxima;
         for (const char* name :
@@ -165,9 +148,7 @@ private:
     }
 
 private slots:
-    void initTestCase() {
-        mervick::ui::test::UseDesignFontAndLocale();
-    }
+    void initTestCase() { mervick::ui::test::UseDesignFontAndLocale(); }
 
     void init() {
         MakeFolders(DeckMenuCards(), "the program");
@@ -549,7 +530,7 @@ private slots:
         const auto text = [](const fs::path& path) {
             return mervick::ui::FromPath(mervick::PathBytes(path));
         };
-        PlaceCliBesideTheWindow();
+        PlaceCliBesideTheWindow(MERVICK_CLI);
 
         m_desktop.openAnswers.push_back(text(decks / "collection.txt"));
         m_form->OpenButtonClick();
@@ -860,7 +841,7 @@ private slots:
             fs::remove(dealt / name);
         }
         // The line names the mervick-cli beside the window; no PATH helps.
-        PlaceCliBesideTheWindow();
+        PlaceCliBesideTheWindow(MERVICK_CLI);
         const mervick::testing::ProgramRun run = mervick::testing::RunProgram(
             "/bin/sh", {"-c", "PATH=/usr/bin:/bin; export PATH; " + line.toStdString()});
         QVERIFY2(run.code == 0, run.err.c_str());

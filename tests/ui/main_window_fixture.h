@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 #include <QFont>
 #include <QListView>
@@ -145,7 +146,26 @@ protected:
         ReplaceFile(m_program / "CardStat.Dat", tools::CardDataBytes(cards));
     }
 
-    SpinEdit* LimitEdit(const char* name) const { return &Child<SpinEdit>(*m_form, name); }
+    /// The built mervick-cli in the window's program folder, where the
+    /// installed and the portable program find it beside themselves.
+    void PlaceCliBesideTheWindow(const std::filesystem::path& cli) const {
+#ifdef _WIN32
+        // With the runtime DLLs it loads from its own folder.
+        for (const std::filesystem::directory_entry& entry :
+             std::filesystem::directory_iterator(cli.parent_path())) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path() == cli || (name.starts_with("lib") && name.ends_with(".dll"))) {
+                std::filesystem::copy_file(entry.path(), m_program / entry.path().filename(),
+                                           std::filesystem::copy_options::overwrite_existing);
+            }
+        }
+#else
+        std::filesystem::create_symlink(cli, m_program / "mervick-cli");
+#endif
+    }
+    SpinEdit* LimitEdit(const char* name) const {
+        return &Child<SpinEdit>(*m_form, name);
+    }
     QString DeckPath(const char* name) const {
         return QString::fromStdString((m_decks / name).string());
     }
@@ -154,7 +174,15 @@ protected:
         m_desktop.openAnswers.push_back(DeckPath(deck));
         m_form->OpenButtonClick();
     }
-    bool Enabled(const char* name) const { return Child<QWidget>(*m_form, name).isEnabled(); }
+    bool Enabled(const char* name) const {
+        return Child<QWidget>(*m_form, name).isEnabled();
+    }
+    /// A menu item of the window, by its object name.
+    QAction& Action(const char* name) const {
+        auto* action = m_form->findChild<QAction*>(QString::fromLatin1(name));
+        Q_ASSERT(action != nullptr);
+        return *action;
+    }
 };
 
 }  // namespace mervick::ui::test

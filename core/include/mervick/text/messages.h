@@ -41,6 +41,11 @@ inline constexpr std::string_view kDeckMenuCaption = "&Deck";
 inline constexpr std::string_view kDeckRulesCaption = "&Rules\x0E\xE2\x80\xA6\x0F";
 inline constexpr std::string_view kBuildSeveralDecksCaption =
     "Build &Several Decks\x0E\xE2\x80\xA6\x0F";
+/// The Deck menu's and the result list's item that keeps the selected lines
+/// and draws the rest again, and the Deck menu's steps through the builds.
+inline constexpr std::string_view kKeepSelectedCaption = "&Keep Selected, Rebuild the Rest";
+inline constexpr std::string_view kBuildBackCaption = "&Back";
+inline constexpr std::string_view kBuildForwardCaption = "&Forward";
 
 /// Deck, Statistics: its menu caption, and its window's own texts.
 inline constexpr std::string_view kStatisticsCaption = "Sta&tistics\x0E\xE2\x80\xA6\x0F";
