@@ -217,7 +217,7 @@ TEST(CliOutput, AMessageOnStandardErrorFollowsWhatWasPrintedBeforeIt) {
 TEST(CliOutput, AFailedWriteIsToldAndEndsWithItsOwnCode) {
     ScratchDir dir;
     mervick::testing::WriteBytes(dir / "cards.dat", CardDataBytes({Asset("Alpha")}));
-    mervick::testing::WriteBytes(dir / "list.txt", "3\tAlpha\r\n");
+    mervick::testing::WriteBytes(dir / "list.txt", "4\tAlpha\r\n");
     const Lines build = {"--cards",  (dir / "cards.dat").string(),
                          "build",    (dir / "list.txt").string(),
                          "--assets", "2",
@@ -236,7 +236,7 @@ TEST(CliOutput, AFailedWriteIsToldAndEndsWithItsOwnCode) {
          {"--cards", (dir / "cards.dat").string(), "load", (dir / "list.txt").string(), "--json"}},
         {"build --out FILE", with({"--out", (dir / "deck.txt").string()})},
         {"build --out -", with({"--out", "-"})},
-        {"build --decks --out-dir", with({"--decks", "1", "--out-dir", dir.Path().string()})},
+        {"build --decks --out-dir", with({"--decks", "2", "--out-dir", dir.Path().string()})},
         {"--help", {"--help"}},
     };
     for (const auto& [label, arguments] : cases) {
