@@ -241,19 +241,21 @@ int main(int argc, char* argv[]) {
 
     mervick::ui::TMasterForm master(global, state, desktop, programDirectory);
 
-    // The About dialog, centred once now and reused for every showing.
-    mervick::ui::TAboutForm about(desktop, &master);
-    master.SetAboutDialog(&about);
-
-    // Declared after the window, so the dialogs go before it at the end.
-    mervick::ui::RefineForms refineForms =
-        mervick::ui::CreateRefineForms(state.settings, desktop, &master);
-    master.SetRefineDialogs({.base = refineForms.base.data(),
-                             .general = refineForms.general.data(),
-                             .asset = refineForms.asset.data(),
-                             .enhancement = refineForms.enhancement.data(),
-                             .intervention = refineForms.intervention.data(),
-                             .program = refineForms.program.data()});
+    // The dialogs are made when first shown, so the window does not wait for
+    // them; declared after the window, so they go before it at the end.
+    std::optional<mervick::ui::TAboutForm> about;
+    master.MakeAboutDialogOnFirstUse([&] { return &about.emplace(desktop, &master); });
+    std::optional<mervick::ui::RefineForms> refineForms;
+    master.MakeRefineDialogsOnFirstUse([&] {
+        const mervick::ui::RefineForms& forms =
+            refineForms.emplace(state.settings, desktop, &master);
+        return mervick::ui::RefineDialogs{.base = forms.base.data(),
+                                          .general = forms.general.data(),
+                                          .asset = forms.asset.data(),
+                                          .enhancement = forms.enhancement.data(),
+                                          .intervention = forms.intervention.data(),
+                                          .program = forms.program.data()};
+    });
 
     master.show();
 

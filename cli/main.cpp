@@ -54,6 +54,7 @@ enum ExitCode : int {
     kSaveFailed = 5,
     kUnreadableCardData = 6,  // something is there but cannot be read as card data
     kOutOfMemory = 7,
+    kOutputFailed = 8,  // standard output could not be written, or its reader left
 };
 constexpr int kDamagedCardData = 1;
 
@@ -534,6 +535,8 @@ int RunBuild(const Options& options) {
             } else {
                 where = QuotedPath(SaveDeckFile(PathFromBytes(options.out), deck));
             }
+        } catch (const OutputError&) {
+            throw;  // standard output's failure, as any other print's
         } catch (const Error& error) {
             throw Exit{kSaveFailed, error.what()};
         }
@@ -736,7 +739,10 @@ constexpr const char* kExitStatusHelp = R"(EXIT STATUS:
   128 MiB, or too large for memory),
   4 no card data file, 5 save failed, 6 something is at the card data path
   but cannot be read as card data (out of reach, a folder, a FIFO; the
-  reason follows), 7 out of memory elsewhere.)";
+  reason follows), 7 out of memory elsewhere, 8 standard output could not
+  be written (its reader closed the pipe, as head does: no message; a disk
+  full or any other error: the reason follows). A failed write stops the
+  command: nothing more is printed or saved.)";
 
 /// Help and usage errors as CLI11 writes them, through the terminal cleaning.
 int ReportParseError(const CLI::App& app, const CLI::ParseError& error) {
@@ -854,6 +860,37 @@ int Main(int argc, char** argv) {
     }
 }
 
+/// Main, ending as it says or with the program's own failure; the last of
+/// standard output is written before it ends.
+int Guarded(int argc, char** argv) {
+    try {
+        const int code = Main(argc, argv);
+        std::cout.flush();
+        return code;
+    } catch (const OutputError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        // Memory gone while a failure was reported.
+        std::cerr << "mervick-cli: there is not enough memory to go on\n";
+        return kOutOfMemory;
+    } catch (const std::exception& error) {
+        std::cerr << MessageToUtf8(std::string("mervick-cli: ") + error.what()) << '\n';
+        return 1;
+    }
+}
+
+/// A failed write to standard output ends the program here, wherever it
+/// happened (a message on standard error flushes standard output first).
+/// A reader that left wanted no more, as `| head -1`: nothing to tell. The
+/// same on POSIX, where SIGPIPE is blocked while we write, and Windows.
+int OutputFailed(const OutputError& error) {
+    std::cout.exceptions(std::ios_base::goodbit);  // the stream stays bad and takes nothing
+    if (!error.readerGone()) {
+        std::cerr << MessageToUtf8(std::string("mervick-cli: ") + error.what()) << '\n';
+    }
+    return kOutputFailed;
+}
+
 }  // namespace
 }  // namespace mervick::cli
 
@@ -861,7 +898,7 @@ int main(int argc, char** argv) {
     mervick::UseStandardStreamsAsBytes();
     // Flushed before every message on standard error (std::cerr is tied to
     // std::cout), before a save that may write our own standard output, and
-    // when main ends.
+    // before main ends.
     const mervick::StandardOutputBuffer output;
     std::vector<std::string> arguments = mervick::CommandLineArguments(argc, argv);
     std::vector<char*> pointers;
@@ -869,13 +906,8 @@ int main(int argc, char** argv) {
         pointers.push_back(argument.data());
     }
     try {
-        return mervick::cli::Main(static_cast<int>(pointers.size()), pointers.data());
-    } catch (const std::bad_alloc&) {
-        // Memory gone while a failure was reported.
-        std::cerr << "mervick-cli: there is not enough memory to go on\n";
-        return mervick::cli::kOutOfMemory;
-    } catch (const std::exception& error) {
-        std::cerr << mervick::MessageToUtf8(std::string("mervick-cli: ") + error.what()) << '\n';
-        return 1;
+        return mervick::cli::Guarded(static_cast<int>(pointers.size()), pointers.data());
+    } catch (const mervick::OutputError& error) {
+        return mervick::cli::OutputFailed(error);
     }
 }

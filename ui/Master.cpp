@@ -797,28 +797,35 @@ void TMasterForm::RunRefine(RefineDialog* dialog, std::span<const DrawType> type
     }
 }
 
+const RefineDialogs& TMasterForm::Dialogs() {
+    if (m_makeDialogs) {
+        m_dialogs = std::exchange(m_makeDialogs, nullptr)();
+    }
+    return m_dialogs;
+}
+
 void TMasterForm::AssetRefineClick() {
-    RunRefine(m_dialogs.asset, std::array{DrawType::Asset}, false);
+    RunRefine(Dialogs().asset, std::array{DrawType::Asset}, false);
 }
 
 void TMasterForm::BaseRefineClick() {
-    RunRefine(m_dialogs.base, std::array{DrawType::Base}, false);
+    RunRefine(Dialogs().base, std::array{DrawType::Base}, false);
 }
 
 void TMasterForm::EnhanceRefineClick() {
-    RunRefine(m_dialogs.enhancement, std::array{DrawType::Enhancement}, false);
+    RunRefine(Dialogs().enhancement, std::array{DrawType::Enhancement}, false);
 }
 
 void TMasterForm::IntervenRefineClick() {
-    RunRefine(m_dialogs.intervention, std::array{DrawType::Intervention}, false);
+    RunRefine(Dialogs().intervention, std::array{DrawType::Intervention}, false);
 }
 
 void TMasterForm::ProgramRefineClick() {
-    RunRefine(m_dialogs.program, std::array{DrawType::Program}, false);
+    RunRefine(Dialogs().program, std::array{DrawType::Program}, false);
 }
 
 void TMasterForm::GlobalRefineClick() {
-    RunRefine(m_dialogs.general, kDrawTypes, true);
+    RunRefine(Dialogs().general, kDrawTypes, true);
 }
 
 void TMasterForm::SetHelpFile(const QStringList& places) {
@@ -841,6 +848,9 @@ void TMasterForm::Contents1Click() {
 }
 
 void TMasterForm::About1Click() {
+    if (m_makeAbout) {
+        m_about = std::exchange(m_makeAbout, nullptr)();
+    }
     if (m_about != nullptr) {
         m_desktop.execDialog(*m_about);
     }

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QMainWindow>
@@ -95,8 +97,17 @@ public:
     }
 
     void SetRefineDialogs(RefineDialogs dialogs) { m_dialogs = dialogs; }
-    /// The About dialog, created after the window and reused for every showing.
-    void SetAboutDialog(TAboutForm* about) { m_about = about; }
+    /// The refinement dialogs made by `make` at the first Refine click and
+    /// reused for every showing after: the window shows without waiting for
+    /// six dialogs and their fonts.
+    void MakeRefineDialogsOnFirstUse(std::function<RefineDialogs()> make) {
+        m_makeDialogs = std::move(make);
+    }
+    /// The About dialog, made by `make` when Help, About is first chosen (its
+    /// title's serif faces are loaded then) and reused for every showing.
+    void MakeAboutDialogOnFirstUse(std::function<TAboutForm*()> make) {
+        m_makeAbout = std::move(make);
+    }
     /// Where Help, Contents looks for the help file, the first place that
     /// holds it wins: beside the program, then the build's fixed path,
     /// unless changed.
@@ -266,12 +277,16 @@ private:
     Global& m_global;
     DeckState& m_state;
     Desktop& m_desktop;
+    /// The dialogs, made first if they are made on first use.
+    const RefineDialogs& Dialogs();
     RefineDialogs m_dialogs;
+    std::function<RefineDialogs()> m_makeDialogs;
     PlayerSettings m_settings;
     bool m_installed = false;
     QString m_lastSaveName;
     std::chrono::milliseconds m_saveReaderDeadline = kSaveReaderDeadline;
     TAboutForm* m_about = nullptr;
+    std::function<TAboutForm*()> m_makeAbout;
     HelpViewer* m_help = nullptr;
     QStringList m_helpFiles;
     ListHints* m_cardListHints = nullptr;

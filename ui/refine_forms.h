@@ -1,6 +1,6 @@
 #pragma once
-// The six refinement dialogs, created once at start-up and reused for every
-// showing.
+// The six refinement dialogs, created once (the window program makes them at
+// the first Refine click) and reused for every showing.
 
 #include <QPointer>
 

@@ -1,11 +1,16 @@
 // mervick-cli's standard output as the system sees it: each write caught
 // whole through a packet socket, which keeps every write a message of its
-// own. Built only for POSIX.
+// own, and writes the system refuses (a full device, a pipe whose reader
+// left). Built only for POSIX.
 
 #include <card_fixtures.h>
+#include <chrono>
+#include <csignal>
 #include <cstddef>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <run_program.h>
 #include <scratch_dir.h>
 #include <spawn.h>
@@ -29,21 +34,17 @@ using mervick::testing::cli::CliRun;
 using mervick::testing::cli::Lines;
 using mervick::tools::CardDataBytes;
 
-/// The program run with standard output (and with `sameError` standard
-/// error too) on a packet socket: every write it made, in order.
-std::vector<std::string> Writes(const Lines& arguments, bool sameError = false) {
-    int sockets[2];
-    if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets) != 0) {
-        ADD_FAILURE() << "no packet socket";
-        return {};
-    }
+/// Starts mervick-cli with standard output on `output` (closed in the
+/// parent) and, when `error` is not -1, standard error on it; the process
+/// id, or 0 when it could not start.
+pid_t Start(const Lines& arguments, int output, int error, int closeInChild) {
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_adddup2(&actions, sockets[1], STDOUT_FILENO);
-    if (sameError) {
-        ::posix_spawn_file_actions_adddup2(&actions, sockets[1], STDERR_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    if (error >= 0) {
+        ::posix_spawn_file_actions_adddup2(&actions, error, STDERR_FILENO);
     }
-    ::posix_spawn_file_actions_addclose(&actions, sockets[0]);
+    ::posix_spawn_file_actions_addclose(&actions, closeInChild);
     std::vector<std::string> words = {MERVICK_CLI};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -54,7 +55,24 @@ std::vector<std::string> Writes(const Lines& arguments, bool sameError = false) 
     pid_t pid = 0;
     const int spawned = ::posix_spawn(&pid, MERVICK_CLI, &actions, nullptr, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
-    ::close(sockets[1]);
+    ::close(output);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << MERVICK_CLI;
+        return 0;
+    }
+    return pid;
+}
+
+/// The program run with standard output (and with `sameError` standard
+/// error too) on a packet socket: every write it made, in order.
+std::vector<std::string> Writes(const Lines& arguments, bool sameError = false) {
+    int sockets[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets) != 0) {
+        ADD_FAILURE() << "no packet socket";
+        return {};
+    }
+    const pid_t pid = Start(arguments, sockets[1], sameError ? sockets[1] : -1, sockets[0]);
+    const int spawned = pid == 0 ? -1 : 0;
     std::vector<std::string> writes;
     if (spawned == 0) {
         std::vector<char> message(1 << 20);
@@ -64,11 +82,74 @@ std::vector<std::string> Writes(const Lines& arguments, bool sameError = false) 
         }
         int status = 0;
         ::waitpid(pid, &status, 0);
-    } else {
-        ADD_FAILURE() << "cannot start " << MERVICK_CLI;
     }
     ::close(sockets[0]);
     return writes;
+}
+
+struct Ended final {
+    int code = -1;  ///< -1: killed by a signal, or still running at the deadline
+    std::string err;
+};
+
+/// Reads the standard error of `pid` from `error` until it ends, for at most
+/// `limit`; a program still running then is killed and reported as such.
+Ended Collect(pid_t pid, int error, std::chrono::seconds limit) {
+    Ended ended;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    char buffer[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd readable{error, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
+            ADD_FAILURE() << "still running after " << limit.count() << " s";
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        const ssize_t size = ::read(error, buffer, sizeof buffer);
+        if (size <= 0) {
+            break;
+        }
+        ended.err.append(buffer, static_cast<std::size_t>(size));
+    }
+    ::close(error);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) {
+        ended.code = WEXITSTATUS(status);
+    }
+    return ended;
+}
+
+/// The program run with standard output on /dev/full.
+Ended IntoAFullDevice(const Lines& arguments) {
+    int error[2];
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (full < 0 || ::pipe2(error, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no /dev/full or no pipe";
+        return {};
+    }
+    const pid_t pid = Start(arguments, full, error[1], error[0]);
+    ::close(error[1]);
+    return pid == 0 ? Ended{} : Collect(pid, error[0], std::chrono::seconds(60));
+}
+
+/// The program run into a pipe whose reader takes the first bytes and
+/// closes its end, as `| head -c 1` does.
+Ended IntoAReaderThatLeaves(const Lines& arguments) {
+    int output[2];
+    int error[2];
+    if (::pipe2(output, O_CLOEXEC) != 0 || ::pipe2(error, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    const pid_t pid = Start(arguments, output[1], error[1], output[0]);
+    ::close(error[1]);
+    char first = 0;
+    EXPECT_EQ(::read(output[0], &first, 1), 1);
+    ::close(output[0]);
+    return pid == 0 ? Ended{} : Collect(pid, error[0], std::chrono::seconds(60));
 }
 
 std::string Joined(const std::vector<std::string>& writes) {
@@ -128,6 +209,71 @@ TEST(CliOutput, AMessageOnStandardErrorFollowsWhatWasPrintedBeforeIt) {
     ASSERT_NE(failure, std::string::npos) << all;
     EXPECT_LT(seed, deck) << all;
     EXPECT_LT(deck, failure) << all;
+}
+
+// Exit 8 when standard output refuses a write, whichever print or save
+// makes it; and the work stops there: a build whose listing cannot be
+// written saves no file, so --out and --out-dir leave the folder as it was.
+TEST(CliOutput, AFailedWriteIsToldAndEndsWithItsOwnCode) {
+    ScratchDir dir;
+    mervick::testing::WriteBytes(dir / "cards.dat", CardDataBytes({Asset("Alpha")}));
+    mervick::testing::WriteBytes(dir / "list.txt", "4\tAlpha\r\n");
+    const Lines build = {"--cards",  (dir / "cards.dat").string(),
+                         "build",    (dir / "list.txt").string(),
+                         "--assets", "2",
+                         "--seed",   "5"};
+    const auto with = [&build](const Lines& more) {
+        Lines arguments = build;
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return arguments;
+    };
+    const struct {
+        const char* label;
+        Lines arguments;
+    } cases[] = {
+        {"load", {"--cards", (dir / "cards.dat").string(), "load", (dir / "list.txt").string()}},
+        {"load --json",
+         {"--cards", (dir / "cards.dat").string(), "load", (dir / "list.txt").string(), "--json"}},
+        {"build --out FILE", with({"--out", (dir / "deck.txt").string()})},
+        {"build --out -", with({"--out", "-"})},
+        {"build --decks --out-dir", with({"--decks", "2", "--out-dir", dir.Path().string()})},
+        {"--help", {"--help"}},
+    };
+    for (const auto& [label, arguments] : cases) {
+        const Ended ended = IntoAFullDevice(arguments);
+        EXPECT_EQ(ended.code, 8) << label << ": " << ended.err;
+        EXPECT_NE(ended.err.find("mervick-cli: cannot write to standard output: No space left on "
+                                 "device\n"),
+                  std::string::npos)
+            << label << ": " << ended.err;
+        EXPECT_EQ(ended.err.find("Saved"), std::string::npos) << label << ": " << ended.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "deck.txt"));
+    EXPECT_FALSE(fs::exists(dir / "deck-1.txt"));
+}
+
+// A reader that closes the pipe early (| head -1) ends the program at once,
+// with the same code and no message: what was printed was not wanted.
+// 100,000 lines are far more than a pipe holds, so the program is still
+// writing when the reader leaves.
+TEST(CliOutput, AReaderThatLeavesEndsTheProgramQuietly) {
+    ScratchDir dir;
+    mervick::testing::WriteBytes(dir / "cards.dat", CardDataBytes({Asset("Alpha")}));
+    std::string list;
+    for (int i = 0; i < 100'000; ++i) {
+        list += "1\tAlpha\r\n";
+    }
+    mervick::testing::WriteBytes(dir / "list.txt", list);
+    for (const bool json : {false, true}) {
+        Lines arguments = {"--cards", (dir / "cards.dat").string(), "load",
+                           (dir / "list.txt").string()};
+        if (json) {
+            arguments.push_back("--json");
+        }
+        const Ended ended = IntoAReaderThatLeaves(arguments);
+        EXPECT_EQ(ended.code, 8) << "json " << json;
+        EXPECT_EQ(ended.err, "") << "json " << json;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QAccessible>
@@ -439,8 +440,14 @@ private slots:
         mervick::DeckState state;
         FakeDesktop desktop;
         TMasterForm master(global, state, desktop, programDir.path().toStdString() + "/");
-        TAboutForm about(desktop, &master);
-        master.SetAboutDialog(&about);
+        // Made at the first About, as the window program makes it: centred
+        // all the same.
+        std::optional<TAboutForm> made;
+        int makings = 0;
+        master.MakeAboutDialogOnFirstUse([&] {
+            ++makings;
+            return &made.emplace(desktop, &master);
+        });
         desktop.messages.clear();
         const auto trigger = [&](const char* name) {
             auto* action = master.findChild<QAction*>(QString::fromLatin1(name));
@@ -451,13 +458,17 @@ private slots:
         // About twice: centred the first time, where the player left it the second.
         std::vector<QPoint> shownAt;
         desktop.onExec = [&](QDialog& dialog) {
-            QCOMPARE(&dialog, static_cast<QDialog*>(&about));
+            QCOMPARE(&dialog, static_cast<QDialog*>(&*made));
             shownAt.push_back(dialog.pos());
         };
         desktop.dialogResults = {QDialog::Accepted, QDialog::Rejected};
+        QCOMPARE(makings, 0);
         trigger("About1");
+        QVERIFY(made.has_value());
+        TAboutForm& about = *made;
         about.move(40, 50);
         trigger("About1");
+        QCOMPARE(makings, 1);
         QCOMPARE(shownAt.size(), std::size_t{2});
         // Centred on the 1024x768 screen, whatever height the small print gave it.
         QCOMPARE(shownAt[0].x(), 337);

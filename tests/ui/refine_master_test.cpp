@@ -150,6 +150,40 @@ private slots:
         QVERIFY(m_desktop.messages.empty());
     }
 
+    // The window program makes the dialogs at the first Refine click: not
+    // before, and once; every later click shows the same dialogs, which
+    // keep what they were left with.
+    void dialogsMadeOnFirstUseAreMadeOnce() {
+        Load(DeckListBytes({{2, "Alpha"}, {2, "Home"}, {2, "Kit"}, {2, "Strike"}, {2, "Worm"}}));
+        std::unique_ptr<mervick::ui::RefineForms> made;
+        int makings = 0;
+        m_form->MakeRefineDialogsOnFirstUse([&] {
+            ++makings;
+            made = std::make_unique<mervick::ui::RefineForms>(m_settings, m_desktop, m_form.get());
+            return mervick::ui::RefineDialogs{.base = made->base.data(),
+                                              .general = made->general.data(),
+                                              .asset = made->asset.data(),
+                                              .enhancement = made->enhancement.data(),
+                                              .intervention = made->intervention.data(),
+                                              .program = made->program.data()};
+        });
+        QCOMPARE(makings, 0);
+        std::vector<QDialog*> shown;
+        const auto record = [&shown](QDialog& dialog) {
+            shown.push_back(&dialog);
+            Click(dialog, "Button2");
+        };
+        Refine("AssetRefine", record);
+        Refine("GlobalRefine", record);
+        Refine("AssetRefine", record);
+        QCOMPARE(makings, 1);
+        QCOMPARE(shown.size(), std::size_t{3});
+        QCOMPARE(shown[0], static_cast<QDialog*>(made->asset.data()));
+        QCOMPARE(shown[1], static_cast<QDialog*>(made->general.data()));
+        QCOMPARE(shown[2], shown[0]);
+        made.reset();
+    }
+
     // A typed rarity that is none of the four items is stored as typed and
     // lets no card of any type pass.
     void unknownRarityEmptiesEveryCount() {

@@ -1,6 +1,7 @@
 // The Windows side of the platform layer, run under Wine (and on Windows):
 // names as bytes, outside input judged on the handle, the one writer, the
-// card data file left free for other programs, the program folder.
+// card data file left free for other programs, the program folder, standard
+// output that refuses a write.
 
 #include <windows.h>
 // <windows.h> names ReplaceFileA or ReplaceFileW ReplaceFile; ours is the one writer.
@@ -9,6 +10,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
@@ -824,6 +826,85 @@ TEST(WindowsCommandLine, ADeviceNameIsNoDeckFile) {
     const std::string shown = mervick::QuotedPath(here + L"con.txt");
     EXPECT_EQ(load.err, "File " + shown + " is not a valid deck file.\nCannot open " + shown +
                             ": CON is a device name Windows reserves\n");
+}
+
+// --- Standard output --------------------------------------------------------
+
+/// mervick-cli loading a list of 100,000 lines (far more than a pipe holds)
+/// with standard output on `output` and standard error into `err`: its exit
+/// code once it ends, after `reader` ran on the other end; -1 when it is
+/// still running after a minute, and it is ended.
+int LoadInto(const Scratch& scratch, HANDLE output, const std::function<void()>& reader,
+             const fs::path& err) {
+    std::string list;
+    for (int i = 0; i < 100'000; ++i) {
+        list += "1\tBrightmoor Depot\r\n";
+    }
+    Write(scratch / L"list.txt", list);
+    std::wstring commandLine = L"\"" + fs::path(MERVICK_CLI).wstring() + L"\" load \"" +
+                               (scratch / L"list.txt").wstring() + L"\"";
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    startup.hStdOutput = output;
+    startup.hStdError = ::CreateFileW(err.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    PROCESS_INFORMATION process{};
+    const BOOL started =
+        ::CreateProcessW(fs::path(MERVICK_CLI).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                         0, nullptr, nullptr, &startup, &process);
+    ::CloseHandle(startup.hStdInput);
+    ::CloseHandle(startup.hStdOutput);
+    ::CloseHandle(startup.hStdError);
+    if (!started) {
+        ADD_FAILURE() << "cannot start " << MERVICK_CLI;
+        return -1;
+    }
+    reader();
+    DWORD code = static_cast<DWORD>(-1);
+    if (::WaitForSingleObject(process.hProcess, 60'000) == WAIT_OBJECT_0) {
+        ::GetExitCodeProcess(process.hProcess, &code);
+    } else {
+        ADD_FAILURE() << "still running after a minute";
+        ::TerminateProcess(process.hProcess, 1);
+    }
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    return static_cast<int>(code);
+}
+
+// A reader that closes the pipe early (| head -1) ends the program at once,
+// quietly, with the code a failed write to standard output has, as on POSIX;
+// NUL, which takes every write, is no failure.
+TEST(WindowsStandardOutput, AReaderThatLeavesEndsTheProgramQuietly) {
+    Scratch scratch;
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_NE(::CreatePipe(&readEnd, &writeEnd, &inherit, 0), 0);
+    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    const int left = LoadInto(
+        scratch, writeEnd,
+        [readEnd] {
+            char first = 0;
+            DWORD read = 0;
+            EXPECT_NE(::ReadFile(readEnd, &first, 1, &read, nullptr), 0);
+            ::CloseHandle(readEnd);
+        },
+        scratch / L"left.txt");
+    EXPECT_EQ(left, 8);
+    EXPECT_EQ(Read(scratch / L"left.txt"), "");
+
+    HANDLE nul = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(nul, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(LoadInto(
+                  scratch, nul, [] {}, scratch / L"nul.txt"),
+              0);
+    EXPECT_EQ(Read(scratch / L"nul.txt"), "");
 }
 
 }  // namespace

@@ -172,8 +172,9 @@ std::string DurationText(std::chrono::milliseconds duration) {
     return std::to_string(count) + " ms";
 }
 
-/// The message of a failed save, naming what was saved to.
-using Failure = std::function<IoError(std::string_view reason)>;
+/// Throws the failure of a write in place that ended with the system's
+/// `code`, told as `reason`, naming what was written to.
+using Failure = std::function<void(int code, std::string_view reason)>;
 
 /// Writes through a handle on what a program reads or a shell opened,
 /// where it stands: a pipe, a device, a socket, a file opened by the shell.
@@ -181,22 +182,23 @@ void WriteInPlace(const NativeFile& file, std::string_view bytes, const WriteOpt
                   const Failure& fail) {
     FileStatus status;
     int code = platform::StatHandle(file, status);
+    std::optional<std::chrono::milliseconds> idle;
     if (code == 0) {
         // Only a reader can stall a write; a regular file never waits.
-        const auto idle = status.kind == FileKind::Regular ? std::nullopt : options.readerDeadline;
+        idle = status.kind == FileKind::Regular ? std::nullopt : options.readerDeadline;
         code = Write(file, bytes, options.fault, idle);
-        if (code == platform::kReaderStopped && idle) {
-            throw fail("the program reading it stopped reading (it took nothing for " +
-                       DurationText(*idle) + ")");
-        }
     }
-    if (code != 0) {
-        throw fail(SystemErrorText(code));
+    if (code == platform::kReaderStopped && idle) {
+        fail(code, "the program reading it stopped reading (it took nothing for " +
+                       DurationText(*idle) + ")");
+    } else if (code != 0) {
+        fail(code, SystemErrorText(code));
     }
 }
 
 Failure FailureFor(const fs::path& shown) {
-    return [shown](std::string_view reason) { return FileError(kWhat, shown, reason); };
+    return
+        [shown](int /*code*/, std::string_view reason) { throw FileError(kWhat, shown, reason); };
 }
 
 /// Whether `path`, unfollowed, still names the file judged as `judged`.
@@ -439,15 +441,12 @@ bool JudgeTarget(const fs::path& path, ExistingFile existing) {
 }
 
 void WriteStandardOutput(std::string_view bytes, const WriteOptions& options) {
-    const Failure fail = [](std::string_view reason) {
-        return IoError("Cannot save to standard output: " + std::string(reason));
-    };
     NativeFile file;
     if (const int code = platform::StandardOutput(file); code != 0) {
-        throw fail(code == platform::kNotOpenForWriting ? "it is not open for writing"
-                                                        : SystemErrorText(code));
+        throw StandardOutputError(code);
     }
-    WriteInPlace(file, bytes, options, fail);
+    WriteInPlace(file, bytes, options,
+                 [](int code, std::string_view /*reason*/) { throw StandardOutputError(code); });
 }
 
 void ReplaceFile(const fs::path& path, std::string_view bytes, const WriteOptions& options) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <mervick/files/command_line.h>
+#include <mervick/files/system_error.h>
 
 #include "platform/file_primitives.h"
 
@@ -29,9 +30,7 @@ public:
 
 protected:
     int_type overflow(int_type c) override {
-        if (!HandOn()) {
-            return traits_type::eof();
-        }
+        HandOn();
         if (!traits_type::eq_int_type(c, traits_type::eof())) {
             *pptr() = traits_type::to_char_type(c);
             pbump(1);
@@ -43,8 +42,8 @@ protected:
         // Every write but the last is a whole buffer.
         std::streamsize done = 0;
         while (done < count) {
-            if (pptr() == epptr() && !HandOn()) {
-                return done;
+            if (pptr() == epptr()) {
+                HandOn();
             }
             const std::streamsize piece = std::min(count - done, epptr() - pptr());
             traits_type::copy(pptr(), bytes + done, static_cast<std::size_t>(piece));
@@ -55,25 +54,40 @@ protected:
     }
 
     int sync() override {
-        return HandOn() && (m_console == nullptr || m_console->pubsync() == 0) ? 0 : -1;
+        HandOn();
+        if (m_console != nullptr && m_console->pubsync() != 0) {
+            throw ConsoleFailure();
+        }
+        return 0;
     }
 
 private:
-    bool HandOn() {
+    /// Throws OutputError when the write fails: the stream rethrows it
+    /// (its exceptions include badbit), so the command stops there, before
+    /// it computes or writes anything more.
+    void HandOn() {
         const std::string_view gathered(pbase(), static_cast<std::size_t>(pptr() - pbase()));
         setp(m_bytes.data(), m_bytes.data() + m_bytes.size());
-        return gathered.empty() || Write(gathered);
-    }
-
-    bool Write(std::string_view bytes) {
+        if (gathered.empty()) {
+            return;
+        }
         if (m_console != nullptr) {
-            const auto size = static_cast<std::streamsize>(bytes.size());
-            return m_console->sputn(bytes.data(), size) == size;
+            const auto size = static_cast<std::streamsize>(gathered.size());
+            if (m_console->sputn(gathered.data(), size) != size) {
+                throw ConsoleFailure();
+            }
+            return;
         }
         // No deadline: like any program writing into a pipe, this waits for
         // its reader.
-        return platform::WriteAll(m_file, bytes, std::nullopt) == 0;
+        if (const int code = platform::WriteAll(m_file, gathered, std::nullopt); code != 0) {
+            throw StandardOutputError(code);
+        }
     }
+
+    /// The console's writer keeps no code of its own; the system's last one
+    /// is its write's.
+    static OutputError ConsoleFailure() { return StandardOutputError(LastSystemError()); }
 
     platform::NativeFile m_file;
     std::streambuf* m_console;
@@ -91,10 +105,13 @@ StandardOutputBuffer::StandardOutputBuffer() : m_previous(std::cout.rdbuf()) {
     const bool console = platform::IsConsole(file);
     m_buffer = std::make_unique<GatheringBuffer>(std::move(file), console ? m_previous : nullptr);
     std::cout.rdbuf(m_buffer.get());
+    std::cout.exceptions(std::ios_base::badbit);
 }
 
 StandardOutputBuffer::~StandardOutputBuffer() {
     if (m_buffer) {
+        // Too late to tell of a failure: whoever owns this flushed before.
+        std::cout.exceptions(std::ios_base::goodbit);
         std::cout.flush();
         std::cout.rdbuf(m_previous);
     }

@@ -7,6 +7,8 @@
 #include <mervick/text/terminal_text.h>
 #include <mervick/text/utf8.h>
 
+#include "platform/file_primitives.h"
+
 namespace mervick {
 namespace {
 
@@ -67,6 +69,11 @@ IoError FileError(std::string_view what, const std::filesystem::path& path,
 
 IoError FileError(std::string_view what, const std::filesystem::path& path, const Problem& reason) {
     return IoError(FileError(what, path, reason.text()).what(), reason.kind());
+}
+
+OutputError StandardOutputError(int code) {
+    return OutputError(std::string(kStandardOutputFailedMessage) + ": " + SystemErrorText(code),
+                       platform::IsClosedPipe(code));
 }
 
 }  // namespace mervick

@@ -45,6 +45,12 @@ inline constexpr std::size_t kStandardOutputBufferBytes = 64 * 1024;
 /// it. Ending it flushes the buffer and gives std::cout back the buffer it
 /// had. Make it after UseStandardStreamsAsBytes, and flush std::cout before
 /// anything writes to the standard output descriptor itself or waits.
+/// A write that fails throws OutputError (errors.h) out of the output
+/// operation or flush that made it, the same on every system: std::cout's
+/// exceptions include badbit while it lives, and the stream is bad from
+/// then on. Whoever catches it turns std::cout's exceptions off before
+/// writing std::cerr, which flushes std::cout first, and flushes std::cout
+/// before this ends, as a failure while it ends goes untold.
 class StandardOutputBuffer final {
 public:
     StandardOutputBuffer();

@@ -138,8 +138,8 @@ void ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
 bool JudgeTarget(const std::filesystem::path& path, ExistingFile existing);
 
 /// Writes `bytes` to the program's standard output in place, as the rules
-/// above write an open descriptor (`--out -`). Throws IoError "Cannot save
-/// to standard output: <reason>".
+/// above write an open descriptor (`--out -`). Throws OutputError, as a
+/// failed write to std::cout does (command_line.h).
 void WriteStandardOutput(std::string_view bytes, const WriteOptions& options = {});
 
 }  // namespace mervick

@@ -48,4 +48,9 @@ IoError FileError(std::string_view what, const std::filesystem::path& path,
 /// The same for a refusal, keeping its kind (IoError::kind()).
 IoError FileError(std::string_view what, const std::filesystem::path& path, const Problem& reason);
 
+/// OutputError for a write to standard output that failed with `code`
+/// (EPIPE, and on Windows ERROR_NO_DATA and ERROR_BROKEN_PIPE, are a reader
+/// that is gone).
+OutputError StandardOutputError(int code);
+
 }  // namespace mervick

@@ -60,6 +60,20 @@ private:
     ProblemKind m_kind;
 };
 
+/// Standard output took not all it was given. what() is "cannot write to
+/// standard output: <the system's text>"; readerGone() when the reader closed
+/// its end of the pipe (`| head -1`), which wants no more and needs no
+/// message.
+class OutputError final : public Error {
+public:
+    OutputError(const std::string& message, bool readerGone)
+        : Error(message), m_readerGone(readerGone) {}
+    bool readerGone() const noexcept { return m_readerGone; }
+
+private:
+    bool m_readerGone;
+};
+
 /// A text is not a whole number. what() is the program's own conversion
 /// message, the text's control bytes escaped: "'12abc' is not a valid integer
 /// value"; with a context it leads: "card 'Drone', field Hp: '?' is not ...".

@@ -32,6 +32,9 @@ inline constexpr std::string_view kListBeyondMemoryMessage =
 /// Said after a build of several decks fails, under what ran out.
 inline constexpr std::string_view kNoDeckSavedMessage = "No deck was saved.";
 
+/// Leads the reason a write to standard output failed.
+inline constexpr std::string_view kStandardOutputFailedMessage = "cannot write to standard output";
+
 /// " (seed <seed>)": after what a build made, so that it can be repeated.
 std::string SeedNote(std::uint32_t seed);
 

@@ -78,6 +78,8 @@ extern const int kNotOpenForWriting;
 int DuplicateForWriting(int number, NativeFile& file);
 /// A handle of our own on the program's standard output, as above.
 int StandardOutput(NativeFile& file);
+/// Whether a write failed with `code` because the reader closed the pipe.
+bool IsClosedPipe(int code);
 /// Whether a handle is a console, which takes text rather than bytes
 /// (Windows: written as UTF-16 by UseStandardStreamsAsBytes' writer). Never
 /// on POSIX, where a terminal takes the bytes as they are.

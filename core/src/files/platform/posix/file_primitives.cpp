@@ -242,6 +242,10 @@ int StandardOutput(NativeFile& file) {
     return DuplicateForWriting(STDOUT_FILENO, file);
 }
 
+bool IsClosedPipe(int code) {
+    return code == EPIPE;
+}
+
 bool IsConsole(const NativeFile& /*file*/) {
     return false;
 }

@@ -107,6 +107,11 @@ int StandardOutput(NativeFile& file) {
     return 0;
 }
 
+bool IsClosedPipe(int code) {
+    // ERROR_NO_DATA: the pipe is being closed; ERROR_BROKEN_PIPE: it is.
+    return code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE;
+}
+
 bool IsConsole(const NativeFile& file) {
     DWORD mode = 0;
     return ::GetConsoleMode(file.Get(), &mode) != 0;
