@@ -112,6 +112,48 @@ TEST(CliLoad, AMillionLinesInSmallMemoryAndAListAboveTheCapRefused) {
                                "134217728 (128 MiB)\n");
 }
 
+// The costliest lines: each an entry of its own, with a long name. A load
+// keeps a name once and a line as numbers, so a million of them stay under
+// kCliBytesPerEntryLine each over a list of one line, whatever the names'
+// length: two assets in turn (an entry each in the Selection and a line of
+// the card list), two headquarters in turn (a run each, and a choice each).
+TEST(CliLoad, LinesOfTheirOwnEntryCostNumbersNotNames) {
+    ScratchDir dir;
+    const std::string first = "North " + std::string(38, 'N');
+    const std::string second = "South " + std::string(38, 'S');
+    constexpr long kLines = 1'000'000;
+    for (const char type : {'A', 'H'}) {
+        SCOPED_TRACE(type);
+        mervick::testing::WriteBytes(dir / "cards.dat",
+                                     CardDataBytes({mervick::testing::PassingCard(first, type),
+                                                    mervick::testing::PassingCard(second, type)}));
+        {
+            std::ofstream out(dir / "list.txt", std::ios::binary);
+            for (long i = 0; i < kLines / 2; ++i) {
+                out << "1\t" << first << "\r\n1\t" << second << "\r\n";
+            }
+        }
+        mervick::testing::WriteBytes(dir / "one.txt", "1\t" + first + "\r\n");
+        const std::string cards = (dir / "cards.dat").string();
+        const CliRun one = Cli({"--cards", cards, "load", (dir / "one.txt").string()});
+        ASSERT_EQ(one.code, 0) << one.err;
+        long peakKiB = 0;
+        {
+            const CliRun run = Cli({"--cards", cards, "load", (dir / "list.txt").string()});
+            ASSERT_EQ(run.code, 0) << run.err;
+            EXPECT_NE(run.out.find("  1    " + second + "\n"), std::string::npos);
+            peakKiB = run.peakKiB;
+        }
+        std::fprintf(stderr, "%c: peak %ld KiB for %ld lines, %ld KiB for one: %.1f bytes a line\n",
+                     type, peakKiB, kLines, one.peakKiB,
+                     static_cast<double>(peakKiB - one.peakKiB) * 1024 / kLines);
+        if (mervick::testing::kPeakMemoryIsMeaningful) {
+            EXPECT_LT((peakKiB - one.peakKiB) * 1024,
+                      kLines * mervick::testing::kCliBytesPerEntryLine);
+        }
+    }
+}
+
 // Memory that runs out during a load is the list's fault, told as an
 // invalid deck list (exit 3) with a reason, never a bare std::bad_alloc. The
 // address space is capped by the shell's ulimit; the list alternates two

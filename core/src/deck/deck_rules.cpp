@@ -80,7 +80,7 @@ StartCards PlaceStartDeck(const StartDeck& start, const Selection& selection,
                           std::optional<std::int32_t> maxCopies, std::int32_t decks) {
     std::unordered_map<std::string_view, Holding> held;
     for (const DrawType type : kDrawTypes) {
-        for (const CardEntry& entry : selection.List(type)) {
+        for (const CardEntryRef entry : selection.List(type)) {
             Holding& holding = held[entry.name];
             holding.type = type;
             if (entry.count > 0) {
