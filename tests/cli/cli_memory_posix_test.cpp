@@ -157,18 +157,20 @@ TEST(CliLoad, LinesOfTheirOwnEntryCostNumbersNotNames) {
 // Memory that runs out during a load is the list's fault, told as an
 // invalid deck list (exit 3) with a reason, never a bare std::bad_alloc. The
 // address space is capped by the shell's ulimit; the list alternates two
-// long names of one type, the most a line can cost (about 120 bytes).
+// names of one type, the most a line can cost (a number in the card list
+// and an entry each, about 16 bytes, whatever the names' length), in
+// 8 million lines.
 TEST(CliLoad, MemoryRunningOutIsAnInvalidDeckListWithAReason) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "caps the address space with ulimit -v (a sanitizer reserves more)";
 #else
     ScratchDir dir;
-    const std::string first(44, 'A');
-    const std::string second(44, 'B');
+    const std::string first = "A";
+    const std::string second = "B";
     mervick::testing::WriteBytes(dir / "cards.dat", CardDataBytes({Asset(first), Asset(second)}));
     {
         std::ofstream out(dir / "alternating.txt", std::ios::binary);
-        for (int i = 0; i < 1'000'000; ++i) {
+        for (int i = 0; i < 4'000'000; ++i) {
             out << "1\t" << first << "\r\n1\t" << second << "\r\n";
         }
     }
