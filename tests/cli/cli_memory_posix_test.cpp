@@ -194,7 +194,8 @@ TEST(CliLoad, MemoryRunningOutIsAnInvalidDeckListWithAReason) {
 // plain one does, so it needs no more memory: under an address space cap
 // (the shell's ulimit) both succeed or both fail alike, as a list memory
 // cannot hold (exit 3) or with memory gone later (7), never with an abort. A million headquarters
-// lines alternating two long names are a choice each, about 200 bytes a line.
+// lines alternating two long names are a choice each (a run of rows, about
+// 28 bytes a line with the card list and the Selection).
 TEST(CliLoad, JsonNeedsTheMemoryOfThePlainListing) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "caps the address space with ulimit -v (a sanitizer reserves more)";
