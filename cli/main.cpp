@@ -306,7 +306,7 @@ void PrintLoaded(const LoadedSelection& loaded, bool json,
     const std::array<std::int32_t, 5> available = Available(loaded);
     if (json) {
         // The members in dump's order (by name), written as dump(2) would.
-        const std::vector<std::string>& items = loaded.hqChoices.items;
+        const HqItems& items = loaded.hqChoices.items;
         std::cout << "{\n  \"available\": ";
         PrintJsonObject(ByType(available), 2);
         std::cout << ",\n  \"cardList\": ";

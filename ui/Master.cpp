@@ -500,7 +500,7 @@ void TMasterForm::CreateControls() {
     OpenButton->setFocus();
 }
 
-void TMasterForm::ShowHqItems(std::vector<std::string> items) {
+void TMasterForm::ShowHqItems(HqItems items) {
     m_hqItems = std::move(items);
     m_hqModel->Show(m_hqItems.size(), [this](std::size_t row) { return m_hqItems[row]; });
 }

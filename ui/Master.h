@@ -211,7 +211,7 @@ private:
     /// Keeps `deck` as the built deck and shows it in the result list.
     void ShowBuiltDeck(BuiltDeck deck);
     /// Puts `items` in the HQ box (its edit text is then the first item's).
-    void ShowHqItems(std::vector<std::string> items);
+    void ShowHqItems(HqItems items);
     void RememberDeckDirectory(const std::filesystem::path& file);
     /// The remembered deck folder, as the dialogs take it; empty when none.
     QString RememberedDeckDirectory();
@@ -297,7 +297,7 @@ private:
     DeckLinesModel* m_resultModel = nullptr;
     /// The HQ box's items (the last load's headquarters choices), which
     /// m_hqModel shows: one string per item, no widget item.
-    std::vector<std::string> m_hqItems;
+    HqItems m_hqItems;
     /// The player's HQ text while a start deck's headquarters stands in the
     /// box, given back when the rules no longer bring one.
     std::optional<QString> m_heldHqText;

@@ -112,21 +112,65 @@ TEST(CliLoad, AMillionLinesInSmallMemoryAndAListAboveTheCapRefused) {
                                "134217728 (128 MiB)\n");
 }
 
+// The costliest lines: each an entry of its own, with a long name. A load
+// keeps a name once and a line as numbers, so a million of them stay under
+// kCliBytesPerEntryLine each over a list of one line, whatever the names'
+// length: two assets in turn (an entry each in the Selection and a line of
+// the card list), two headquarters in turn (a run each, and a choice each).
+TEST(CliLoad, LinesOfTheirOwnEntryCostNumbersNotNames) {
+    ScratchDir dir;
+    const std::string first = "North " + std::string(38, 'N');
+    const std::string second = "South " + std::string(38, 'S');
+    constexpr long kLines = 1'000'000;
+    for (const char type : {'A', 'H'}) {
+        SCOPED_TRACE(type);
+        mervick::testing::WriteBytes(dir / "cards.dat",
+                                     CardDataBytes({mervick::testing::PassingCard(first, type),
+                                                    mervick::testing::PassingCard(second, type)}));
+        {
+            std::ofstream out(dir / "list.txt", std::ios::binary);
+            for (long i = 0; i < kLines / 2; ++i) {
+                out << "1\t" << first << "\r\n1\t" << second << "\r\n";
+            }
+        }
+        mervick::testing::WriteBytes(dir / "one.txt", "1\t" + first + "\r\n");
+        const std::string cards = (dir / "cards.dat").string();
+        const CliRun one = Cli({"--cards", cards, "load", (dir / "one.txt").string()});
+        ASSERT_EQ(one.code, 0) << one.err;
+        long peakKiB = 0;
+        {
+            const CliRun run = Cli({"--cards", cards, "load", (dir / "list.txt").string()});
+            ASSERT_EQ(run.code, 0) << run.err;
+            EXPECT_NE(run.out.find("  1    " + second + "\n"), std::string::npos);
+            peakKiB = run.peakKiB;
+        }
+        std::fprintf(stderr, "%c: peak %ld KiB for %ld lines, %ld KiB for one: %.1f bytes a line\n",
+                     type, peakKiB, kLines, one.peakKiB,
+                     static_cast<double>(peakKiB - one.peakKiB) * 1024 / kLines);
+        if (mervick::testing::kPeakMemoryIsMeaningful) {
+            EXPECT_LT((peakKiB - one.peakKiB) * 1024,
+                      kLines * mervick::testing::kCliBytesPerEntryLine);
+        }
+    }
+}
+
 // Memory that runs out during a load is the list's fault, told as an
 // invalid deck list (exit 3) with a reason, never a bare std::bad_alloc. The
 // address space is capped by the shell's ulimit; the list alternates two
-// long names of one type, the most a line can cost (about 120 bytes).
+// names of one type, the most a line can cost (a number in the card list
+// and an entry each, about 16 bytes, whatever the names' length), in
+// 8 million lines.
 TEST(CliLoad, MemoryRunningOutIsAnInvalidDeckListWithAReason) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "caps the address space with ulimit -v (a sanitizer reserves more)";
 #else
     ScratchDir dir;
-    const std::string first(44, 'A');
-    const std::string second(44, 'B');
+    const std::string first = "A";
+    const std::string second = "B";
     mervick::testing::WriteBytes(dir / "cards.dat", CardDataBytes({Asset(first), Asset(second)}));
     {
         std::ofstream out(dir / "alternating.txt", std::ios::binary);
-        for (int i = 0; i < 1'000'000; ++i) {
+        for (int i = 0; i < 4'000'000; ++i) {
             out << "1\t" << first << "\r\n1\t" << second << "\r\n";
         }
     }
@@ -150,7 +194,8 @@ TEST(CliLoad, MemoryRunningOutIsAnInvalidDeckListWithAReason) {
 // plain one does, so it needs no more memory: under an address space cap
 // (the shell's ulimit) both succeed or both fail alike, as a list memory
 // cannot hold (exit 3) or with memory gone later (7), never with an abort. A million headquarters
-// lines alternating two long names are a choice each, about 200 bytes a line.
+// lines alternating two long names are a choice each (a run of rows, about
+// 28 bytes a line with the card list and the Selection).
 TEST(CliLoad, JsonNeedsTheMemoryOfThePlainListing) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "caps the address space with ulimit -v (a sanitizer reserves more)";

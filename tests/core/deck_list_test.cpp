@@ -205,6 +205,83 @@ TEST_F(DeckListTest, HugeFieldsStayBounded) {
     }
 }
 
+/// A stream that hands its text over `piece` bytes at a time, so every
+/// line of it crosses the reader's buffer at some byte.
+class PieceBuffer final : public std::streambuf {
+public:
+    PieceBuffer(std::string text, std::size_t piece) : m_text(std::move(text)), m_piece(piece) {
+        setg(m_text.data(), m_text.data(), m_text.data());
+    }
+
+protected:
+    int_type underflow() override {
+        char* const end = m_text.data() + m_text.size();
+        if (egptr() == end) {
+            return traits_type::eof();
+        }
+        setg(egptr(), egptr(), egptr() + std::min<std::ptrdiff_t>(m_piece, end - egptr()));
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string m_text;
+    std::ptrdiff_t m_piece;
+};
+
+// The reader takes the stream's bytes a buffer at a time: wherever a buffer
+// ends (inside the count, on the TAB, inside the name, between a CR and its
+// LF, inside a name longer than is kept), every line reads as it does whole.
+TEST(DeckListReaderBuffer, LinesAcrossTheBuffersEdgeReadAsWhole) {
+    const std::string longName(60, 'L');
+    std::string text =
+        "12\tAlpha\r\n3\tBeta\r7\tGamma\n 4\tDe\tlta\r\n-5\t" + longName + "\r\n0x1F\t\r\n6\tEcho";
+    std::vector<DeckLineText> expected = {
+        {12, "Alpha"}, {3, "Beta"}, {7, "Gamma"}, {4, "De\tlta"}, {-5, longName.substr(0, 46)},
+        {31, ""},      {6, "Echo"}};
+    // Past the reader's own buffer, so a stream that holds it all is cut too.
+    const std::string filler = "1\tFiller name of some length\r\n";
+    std::string large;
+    while (large.size() < 40'000) {
+        large += filler;
+        large += text;
+        large += "\r\n";
+    }
+    std::vector<DeckLineText> largeExpected;
+    for (std::size_t i = 0; i < large.size() / (filler.size() + text.size() + 2); ++i) {
+        largeExpected.push_back({1, "Filler name of some length"});
+        largeExpected.insert(largeExpected.end(), expected.begin(), expected.end());
+    }
+    struct Case {
+        const std::string* text;
+        const std::vector<DeckLineText>* lines;
+        std::size_t piece;
+    };
+    const Case cases[] = {
+        {&text, &expected, 1},
+        {&text, &expected, 2},
+        {&text, &expected, 3},
+        {&text, &expected, 5},
+        {&text, &expected, 7},
+        {&text, &expected, 1000},
+        {&large, &largeExpected, 1},
+        {&large, &largeExpected, 29},
+        {&large, &largeExpected, 1u << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.text->size() << " bytes by " << c.piece);
+        PieceBuffer pieces(*c.text, c.piece);
+        std::istream in(&pieces);
+        DeckListReader reader(in, "deck.txt");
+        std::vector<DeckLineText> read;
+        while (!reader.AtEnd()) {
+            read.push_back(reader.ReadDeckLineText());
+        }
+        EXPECT_EQ(read, *c.lines);
+        EXPECT_EQ(reader.LineNumber(), static_cast<std::int64_t>(c.lines->size()));
+        EXPECT_EQ(reader.BytesRead(), c.text->size());
+    }
+}
+
 TEST_F(DeckListTest, OpenDeckListFile) {
     const auto deck = m_dir.Write("deck.txt", "3\tAlpha\r\n1\tBeta\r\n");
     {

@@ -153,6 +153,39 @@ TEST_F(SelectionTest, HeadquartersChoices) {
     }
 }
 
+// The box asks for rows one by one, by number: each row is its run's name,
+// at either edge of a run; a copy that grows leaves the rows it came from.
+TEST(HqItemsTest, EveryRowByNumberIsItsRunsName) {
+    struct Case {
+        std::vector<std::pair<std::string, std::uint32_t>> runs;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{{"Keep", 1}}, {"Keep"}},
+        {{{"Keep", 3}, {"Haven", 1}, {"Keep", 2}},
+         {"Keep", "Keep", "Keep", "Haven", "Keep", "Keep"}},
+        {{{"Random", 1}, {"Haven", 0}, {kLongHq, 2}, {"", 1}}, {"Random", kLongHq, kLongHq, ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.rows));
+        HqItems items;
+        for (const auto& [name, copies] : c.runs) {
+            items.Append(name, copies);
+        }
+        ASSERT_EQ(items.size(), c.rows.size());
+        for (std::size_t row = 0; row < c.rows.size(); ++row) {
+            EXPECT_EQ(items[row], c.rows[row]) << row;
+        }
+        EXPECT_EQ(items, c.rows);
+        HqItems grown = items;
+        grown.Append("Tower", 2);
+        EXPECT_EQ(items, c.rows);
+        EXPECT_EQ(grown.size(), c.rows.size() + 2);
+        EXPECT_EQ(grown[c.rows.size() + 1], "Tower");
+    }
+}
+
 TEST_F(SelectionTest, LongNamesAreKeptWhole) {
     Expected e;
     e.lists[0] = {{2, kLongAsset}};

@@ -249,11 +249,13 @@ private slots:
         QVERIFY2(
             elapsed <= kWindowLoadTimesCore * core,
             qPrintable(QStringLiteral("%1 ms, the core's own load %2 ms").arg(elapsed).arg(core)));
-        // The core's choices and its list of runs hold the names (about 170
-        // bytes a line here); the box adds nothing per line. A widget item
-        // per line took 450.
+        // The core keeps each name once and a line as numbers (the card
+        // list's line, the Selection's run, the box's run of rows); the box
+        // adds nothing per line. A string per choice took 170 bytes a line,
+        // a widget item per line 450.
         if (mervick::testing::kPeakMemoryIsMeaningful) {
-            QVERIFY2(grownKiB * 1024 < 1'000'000L * 220, qPrintable(QString::number(grownKiB)));
+            QVERIFY2(grownKiB * 1024 < 1'000'000L * mervick::testing::kWindowBytesPerEntryLine,
+                     qPrintable(QString::number(grownKiB)));
         }
 
         // Choose the long name (the fourth row) with a click in the list.

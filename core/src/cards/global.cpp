@@ -18,11 +18,17 @@ std::string ReadErrorMessage(std::string_view source, std::size_t record, std::s
 }
 
 /// Compares a record's `Name` with `name` where the record lies, so a scan
-/// copies nothing but the record it leaves current.
+/// copies nothing but the record it leaves current. Neighbours in a sorted
+/// file share their first bytes, so the last byte turns most of them away
+/// before the call to memcmp.
 bool NameEquals(const unsigned char* record, std::string_view name) noexcept {
     const std::size_t length = std::min<std::size_t>(record[layout::kName], kNameCapacity);
-    return length == name.size() &&
-           (length == 0 || std::memcmp(record + layout::kName + 1, name.data(), length) == 0);
+    if (length != name.size()) {
+        return false;
+    }
+    const unsigned char* bytes = record + layout::kName + 1;
+    return length == 0 || (bytes[length - 1] == static_cast<unsigned char>(name.back()) &&
+                           std::memcmp(bytes, name.data(), length) == 0);
 }
 
 /// The one loop over the card data bytes. Returns the index of the first

@@ -73,7 +73,7 @@ std::int32_t CountAvailable(DrawType type, const Selection& selection,
     // Unsigned arithmetic wraps like the signed 32-bit sum it stands for,
     // without the undefined behaviour of a signed overflow.
     std::uint32_t sum = 0;
-    for (const CardEntry& entry : selection.List(type)) {
+    for (const CardEntryRef entry : selection.List(type)) {
         if (cards.CardLookup(entry.name) && PassesFilter(type, cards.Current(), settings)) {
             sum += static_cast<std::uint32_t>(entry.count);
         }
@@ -102,7 +102,7 @@ std::int32_t CountAvailable(DrawType type, const Selection& selection,
         // however many entries the list gives it.
         std::vector<std::pair<std::string_view, std::int64_t>> passing;
         std::unordered_map<std::string_view, std::size_t> at;
-        for (const CardEntry& entry : selection.List(type)) {
+        for (const CardEntryRef entry : selection.List(type)) {
             if (cards.CardLookup(entry.name) && PassesFilter(type, cards.Current(), settings) &&
                 entry.count > 0) {
                 const auto [place, added] = at.try_emplace(entry.name, passing.size());

@@ -58,7 +58,7 @@ PoolRuns BuildPoolRuns(const Selection& selection, const RefineSettings& setting
         if (selection.Total(type) <= 0) {
             continue;
         }
-        for (const CardEntry& entry : selection.List(type)) {
+        for (const CardEntryRef entry : selection.List(type)) {
             // An entry of no copies is still looked up and filtered: its
             // lookup moves the resume position and its filter may fail.
             if (cards.CardLookup(entry.name) && PassesFilter(type, cards.Current(), settings) &&
@@ -212,7 +212,7 @@ TypeSource PrepareType(const std::vector<CardEntry>& runs, const std::vector<Sta
     return source;
 }
 
-HqChoices::HqChoices(const std::vector<CardEntry>& hqList) : m_hqList(&hqList) {
+HqChoices::HqChoices(const CardEntries& hqList) : m_hqList(hqList) {
     m_open.reserve(hqList.size());
     for (std::size_t i = 0; i < hqList.size(); ++i) {
         m_open.push_back(i == 0 ? 1 : static_cast<std::uint32_t>(std::max(hqList[i].count, 0)));
@@ -228,7 +228,7 @@ const std::string* HqChoices::Take(std::uint32_t m) {
     for (std::size_t i = 0; i < m_open.size(); ++i) {
         if (index < m_open[i]) {
             --m_open[i];
-            const std::string& name = (*m_hqList)[i].name;
+            const std::string& name = m_hqList[i].name;
             return i == 0 || name.empty() ? nullptr : &name;
         }
         index -= m_open[i];
@@ -457,12 +457,12 @@ BuiltDeck DrawNextDeck(DeckDraw& draw, std::int32_t deck, const NameOrder& order
 
 }  // namespace
 
-BuiltDeck DrawDeck(PoolRuns pools, const std::vector<CardEntry>& hqList,
-                   const BuildRequest& request, const StartCards& start) {
+BuiltDeck DrawDeck(PoolRuns pools, const CardEntries& hqList, const BuildRequest& request,
+                   const StartCards& start) {
     return std::move(DrawDecks(std::move(pools), hqList, request, 1, start).front());
 }
 
-std::vector<BuiltDeck> DrawDecks(PoolRuns pools, const std::vector<CardEntry>& hqList,
+std::vector<BuiltDeck> DrawDecks(PoolRuns pools, const CardEntries& hqList,
                                  const BuildRequest& request, std::int32_t decks,
                                  const StartCards& start) {
     if (decks < 1) {

@@ -79,7 +79,7 @@ using Holdings = std::unordered_map<std::string_view, Holding>;
 Holdings HeldCards(const Selection& selection) {
     Holdings held;
     for (const DrawType type : kDrawTypes) {
-        for (const CardEntry& entry : selection.List(type)) {
+        for (const CardEntryRef entry : selection.List(type)) {
             Holding& holding = held[entry.name];
             holding.type = type;
             if (entry.count > 0) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include <mervick/cards/card_record.h>
 #include <mervick/cards/global.h>
@@ -11,72 +12,89 @@
 namespace mervick {
 namespace {
 
-constexpr int kEof = std::char_traits<char>::eof();
-
-/// The one reading of the line format, over any source of bytes with Get()
-/// and Peek() that answer kEof at the end.
+/// The one reading of the line format, over any source of bytes that shows
+/// the bytes it holds ahead in one piece (Ahead(), empty only at the end)
+/// and moves past them (Skip()). Returns the count and leaves the name, cut
+/// after kNameCapacity + 1 bytes, in `name`.
 template <class Source>
-DeckLineText ParseLine(Source& in) {
+std::int32_t ParseLine(Source& in, std::string& name) {
     // The count is judged as it streams past, so a count field of any
     // length (a blank line runs on to the next TAB) costs no memory.
     detail::IntegerParser count;
-    for (int byte = in.Get(); byte != kEof && byte != '\t'; byte = in.Get()) {
-        count.Feed(static_cast<char>(byte));
+    for (std::string_view ahead = in.Ahead(); !ahead.empty(); ahead = in.Ahead()) {
+        const std::size_t tab = ahead.find('\t');
+        const std::string_view field = ahead.substr(0, tab);
+        for (const char byte : field) {
+            count.Feed(byte);
+        }
+        if (tab != std::string_view::npos) {
+            in.Skip(tab + 1);
+            break;
+        }
+        in.Skip(field.size());
     }
     const std::optional<std::int32_t> value = count.Finish();
     if (!value) {
         throw ConversionError(count.Shown());
     }
 
-    DeckLineText line;
-    line.count = *value;
     // One byte past the capacity is enough: a longer name can equal no
     // `Name`, and it orders against any stored name as its whole would.
     constexpr std::size_t kKept = kNameCapacity + 1;
-    for (int byte = in.Get(); byte != kEof; byte = in.Get()) {
-        if (byte == '\r') {
-            if (in.Peek() == '\n') {
-                in.Get();
+    name.clear();
+    for (std::string_view ahead = in.Ahead(); !ahead.empty(); ahead = in.Ahead()) {
+        std::size_t end = 0;
+        while (end < ahead.size() && ahead[end] != '\r' && ahead[end] != '\n') {
+            ++end;
+        }
+        name.append(ahead.substr(0, std::min(end, kKept - std::min(kKept, name.size()))));
+        if (end == ahead.size()) {
+            in.Skip(end);
+            continue;
+        }
+        in.Skip(end + 1);
+        if (ahead[end] == '\r') {
+            const std::string_view next = in.Ahead();
+            if (!next.empty() && next.front() == '\n') {
+                in.Skip(1);
             }
-            break;
         }
-        if (byte == '\n') {
-            break;
-        }
-        if (line.name.size() < kKept) {
-            line.name.push_back(static_cast<char>(byte));
-        }
+        break;
     }
-    return line;
+    return *value;
 }
 
 struct BytesSource final {
     std::string_view bytes;
     std::size_t& position;
-    int Peek() const {
-        return position < bytes.size() ? static_cast<unsigned char>(bytes[position]) : kEof;
-    }
-    int Get() {
-        const int byte = Peek();
-        if (byte != kEof) {
-            ++position;
-        }
-        return byte;
-    }
+    std::string_view Ahead() const { return bytes.substr(std::min(position, bytes.size())); }
+    void Skip(std::size_t count) { position += count; }
 };
 
 }  // namespace
 
-/// The reader's stream as a source for ParseLine.
-struct DeckListReader::StreamSource final {
+/// The reader's buffer as a source for ParseLine.
+struct DeckListReader::BufferSource final {
     DeckListReader& reader;
-    int Get() { return reader.Get(); }
-    int Peek() { return reader.Peek(); }
+    std::string_view Ahead() {
+        if (reader.m_at == reader.m_end) {
+            reader.Fill();
+        }
+        return {reader.m_buffer.get() + reader.m_at, reader.m_end - reader.m_at};
+    }
+    void Skip(std::size_t count) {
+        reader.m_at += count;
+        if (reader.BytesRead() > reader.m_byteLimit) {
+            throw IoError(DeckListTooLargeMessage(reader.m_source, reader.m_byteLimit, true));
+        }
+    }
 };
 
 DeckLineText ParseDeckLine(std::string_view bytes, std::size_t& position) {
     BytesSource source{bytes, position};
-    return ParseLine(source);
+    DeckLineText line;
+    line.count = ParseLine(source, line.name);
+    return line;
 }
 
 std::string FormatDeckLine(std::int32_t count, std::string_view name) {
@@ -102,30 +120,25 @@ std::string DeckListTooLargeMessage(std::string_view source, std::uint64_t bytes
 void DeckLineList::Add(std::int32_t count, std::string_view name) {
     // Lists repeat a card line after line far more often than they switch,
     // so the last line's name is tried before the table.
-    std::uint32_t index = 0;
-    if (!m_lines.empty() && m_names[m_lines.back().name] == name) {
-        index = m_lines.back().name;
-    } else if (const auto known = m_nameIndex.find(std::string(name)); known != m_nameIndex.end()) {
-        index = known->second;
-    } else {
-        // Distinct names are found cards, so their number stays far below
-        // the index's range (a card data file holds at most ~600,000).
-        index = static_cast<std::uint32_t>(m_names.size());
-        m_names.emplace_back(name);
-        m_nameIndex.emplace(m_names.back(), index);
+    if (!m_lines.empty() && (*m_names)[m_lines.back().name] == name) {
+        m_lines.push_back(Line{count, m_lines.back().name});
+        return;
     }
-    m_lines.push_back(Line{count, index});
+    m_lines.push_back(Line{count, OwnNames(m_names).Add(name)});
+}
+
+void DeckLineList::ShareNames(std::shared_ptr<NameTable> names) {
+    m_names = std::move(names);
 }
 
 void DeckLineList::Clear() {
     m_lines.clear();
     m_lines.shrink_to_fit();
-    m_names.clear();
-    m_nameIndex.clear();
+    m_names.reset();
 }
 
 std::string DeckLineList::Text(std::size_t line) const {
-    return FormatDeckLine(m_lines[line].count, m_names[m_lines[line].name]);
+    return FormatDeckLine(m_lines[line].count, (*m_names)[m_lines[line].name]);
 }
 
 std::vector<std::string> DeckLineList::Texts() const {
@@ -151,46 +164,61 @@ InputStream OpenDeckListFile(const std::filesystem::path& path,
 }
 
 DeckListReader::DeckListReader(std::istream& in, std::string source, std::uint64_t byteLimit)
-    : m_in(in), m_source(std::move(source)), m_byteLimit(byteLimit) {
+    : m_in(in),
+      m_source(std::move(source)),
+      m_byteLimit(byteLimit),
+      m_buffer(std::make_unique<char[]>(kBufferBytes)) {
     if (m_in.rdbuf() == nullptr) {
         throw IoError("Read error in '" + m_source + "': the stream has no buffer");
     }
 }
 
+DeckListReader::~DeckListReader() = default;
+
+// Takes what the stream buffer holds already, or what its next read brings,
+// so the stream reads the file exactly when a byte at a time would have,
+// and a read error stops the load at the same line. Never more than one
+// byte past the limit: that byte is the one Skip refuses.
 // A stream buffer reports a failed read(2) by throwing std::ios_base::failure;
 // it leaves here as the program's own I/O failure, naming the file.
-int DeckListReader::Get() {
-    int byte = kEof;
+void DeckListReader::Fill() {
+    m_fetchedBefore += m_end;
+    m_at = 0;
+    m_end = 0;
+    const std::uint64_t room = m_byteLimit + 1 - std::min(m_byteLimit + 1, m_fetchedBefore);
     try {
-        byte = m_in.rdbuf()->sbumpc();
+        std::streambuf& stream = *m_in.rdbuf();
+        if (room == 0 || stream.sgetc() == std::char_traits<char>::eof()) {
+            return;
+        }
+        const std::streamsize held = std::max<std::streamsize>(stream.in_avail(), 1);
+        const auto wanted = static_cast<std::streamsize>(
+            std::min<std::uint64_t>({static_cast<std::uint64_t>(held), kBufferBytes, room}));
+        m_end = static_cast<std::size_t>(stream.sgetn(m_buffer.get(), wanted));
     } catch (const IoError&) {
         throw;  // names the file already
-    } catch (const std::exception& e) {
-        throw IoError("Read error in '" + m_source + "': " + e.what());
-    }
-    if (byte != kEof && ++m_bytesRead > m_byteLimit) {
-        throw IoError(DeckListTooLargeMessage(m_source, m_byteLimit, true));
-    }
-    return byte;
-}
-int DeckListReader::Peek() {
-    try {
-        return m_in.rdbuf()->sgetc();
-    } catch (const IoError&) {
-        throw;
     } catch (const std::exception& e) {
         throw IoError("Read error in '" + m_source + "': " + e.what());
     }
 }
 
 bool DeckListReader::AtEnd() {
-    return Peek() == std::char_traits<char>::eof();
+    if (m_at == m_end) {
+        Fill();
+    }
+    return m_at == m_end;
+}
+
+std::int32_t DeckListReader::ReadDeckLineText(std::string& name) {
+    ++m_lineNumber;
+    BufferSource source{*this};
+    return ParseLine(source, name);
 }
 
 DeckLineText DeckListReader::ReadDeckLineText() {
-    ++m_lineNumber;
-    StreamSource source{*this};
-    return ParseLine(source);
+    DeckLineText line;
+    line.count = ReadDeckLineText(line.name);
+    return line;
 }
 
 DeckLineRead DeckListReader::ReadDeckLine(CardData& cards) {

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include <mervick/cards/global.h>
@@ -59,20 +61,37 @@ const DrawType* DrawTypeOf(char letter) {
 /// later lines are one entry while their counts stay on one side of 0 (a
 /// pool takes an entry only when its count is above 0) and their sum fits:
 /// the first line stays an entry of its own, and whatever the card data
-/// file holds, no lookup, filter or draw changes.
-void AddToList(std::vector<CardEntry>& list, std::int32_t count, std::string&& name) {
+/// file holds, no lookup, filter or draw changes. One table numbers every
+/// name of the load, so equal numbers are equal names.
+void AddToList(CardEntries& list, std::int32_t count, std::uint32_t name) {
     const std::size_t size = list.size();
-    if (size >= 2 && list[size - 1].name == name && list[size - 2].name == name) {
-        CardEntry& last = list.back();
-        const std::int64_t sum = std::int64_t{last.count} + count;
-        const bool sameSide = (last.count >= 0) == (count >= 0);
+    if (size >= 2 && list.NameNumber(size - 1) == name && list.NameNumber(size - 2) == name) {
+        const std::int32_t last = list[size - 1].count;
+        const std::int64_t sum = std::int64_t{last} + count;
+        const bool sameSide = (last >= 0) == (count >= 0);
         if (sameSide && sum >= std::numeric_limits<std::int32_t>::min() &&
             sum <= std::numeric_limits<std::int32_t>::max()) {
-            last.count = static_cast<std::int32_t>(sum);
+            list.SetCount(size - 1, static_cast<std::int32_t>(sum));
             return;
         }
     }
-    list.push_back(CardEntry{count, std::move(name)});
+    list.PushNumbered(count, name);
+}
+
+/// The headquarters box's rows for a load's runs of headquarters lines.
+HqChoices ChoicesOf(const CardEntries& hqList, const std::shared_ptr<NameTable>& names) {
+    HqChoices choices;
+    if (hqList.size() > 1) {
+        choices.items = HqItems{};
+        choices.items.ShareNames(names);
+        choices.items.AppendNumbered(names->Add(kRandomHq), 1);
+        choices.items.AppendNumbered(names->Add(kNormalHq), 1);
+        for (std::size_t i = 1; i < hqList.size(); ++i) {
+            choices.items.AppendNumbered(hqList.NameNumber(i),
+                                         static_cast<std::uint32_t>(hqList[i].count));
+        }
+    }
+    return choices;
 }
 
 /// How many lines a load reads between two reports of its progress: often
@@ -84,52 +103,146 @@ constexpr std::int64_t kProgressLines = 1024;
 
 void LoadSelection(DeckListReader& reader, CardData& cards, Selection& selection,
                    DeckLineList& cardList, HqChoices& hqChoices, const LoadProgress& progress) {
+    // One table numbers the names of the card list, the Selection and the
+    // headquarters choices, so a name is kept and hashed once per load.
+    const auto names = std::make_shared<NameTable>();
     cardList.Clear();
+    cardList.ShareNames(names);
     selection = Selection{};
+    for (CardEntries& list : selection.lists) {
+        list.ShareNames(names);
+    }
+    CardEntries& hqList = selection.hqList;
+    hqList = CardEntries{};
+    hqList.ShareNames(names);
+    hqList.PushNumbered(0, names->Add(""));
 
+    std::string name;  // one buffer for every line's name
+    std::optional<std::uint32_t> last;
     while (!reader.AtEnd()) {
         if (progress && reader.LineNumber() % kProgressLines == 0 &&
             !progress(reader.LineNumber())) {
             throw LoadCancelled{};
         }
-        DeckLineRead line = reader.ReadDeckLine(cards);
-        if (!line.found) {
+        const std::int32_t count = reader.ReadDeckLineText(name);
+        if (!cards.CardLookup(name)) {
             continue;
         }
         // The lookup found a record whose whole `Name` equals the line's
-        // name byte for byte, so the line's copy is the card's full name.
-        std::string name = std::move(line.name);
+        // name byte for byte, so the line's name is the card's full name.
+        // Lists repeat a card line after line: the last name is tried first.
+        const std::uint32_t number = last && (*names)[*last] == name ? *last : names->Add(name);
+        last = number;
         const char letter = cards.Current().CardType();
-        cardList.Add(line.count, name);
+        cardList.AddNumbered(count, number);
         if (const DrawType* type = DrawTypeOf(letter)) {
             const std::size_t index = Index(*type);
-            AddToList(selection.lists[index], line.count, std::move(name));
+            AddToList(selection.lists[index], count, number);
             // Totals wrap like the signed 32-bit sums they are, without the
             // undefined behaviour of a signed overflow.
             selection.totals[index] =
                 static_cast<std::int32_t>(static_cast<std::uint32_t>(selection.totals[index]) +
-                                          static_cast<std::uint32_t>(line.count));
+                                          static_cast<std::uint32_t>(count));
         } else if (letter == card_type::kHeadquarters) {
-            std::vector<CardEntry>& hqList = selection.hqList;
             // Lines are at most kMaxDeckListBytes, so a run's count fits.
-            if (hqList.size() > 1 && hqList.back().name == name) {
-                ++hqList.back().count;
+            const std::size_t runs = hqList.size();
+            if (runs > 1 && hqList.NameNumber(runs - 1) == number) {
+                hqList.SetCount(runs - 1, hqList[runs - 1].count + 1);
             } else {
-                hqList.push_back(CardEntry{1, std::move(name)});
+                hqList.PushNumbered(1, number);
             }
         }
     }
+    hqChoices = ChoicesOf(hqList, names);
+}
 
-    HqChoices choices;
-    if (selection.hqList.size() > 1) {
-        choices.items = {std::string(kRandomHq), std::string(kNormalHq)};
-        for (std::size_t i = 1; i < selection.hqList.size(); ++i) {
-            const CardEntry& run = selection.hqList[i];
-            choices.items.insert(choices.items.end(), static_cast<std::size_t>(run.count),
-                                 run.name);
-        }
+CardEntries::CardEntries(std::initializer_list<CardEntry> entries) {
+    for (const CardEntry& entry : entries) {
+        push_back(entry);
     }
-    hqChoices = std::move(choices);
+}
+
+CardEntries::CardEntries(const std::vector<CardEntry>& entries) {
+    m_entries.reserve(entries.size());
+    for (const CardEntry& entry : entries) {
+        push_back(entry);
+    }
+}
+
+CardEntries::operator std::vector<CardEntry>() const {
+    std::vector<CardEntry> entries;
+    entries.reserve(size());
+    for (const CardEntryRef entry : *this) {
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+void CardEntries::push_back(const CardEntry& entry) {
+    m_entries.push_back(Entry{entry.count, OwnNames(m_names).Add(entry.name)});
+}
+
+void CardEntries::ShareNames(std::shared_ptr<NameTable> names) {
+    m_names = std::move(names);
+}
+
+bool operator==(const CardEntries& a, const CardEntries& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const CardEntryRef& x, const CardEntryRef& y) {
+                          return x.count == y.count && x.name == y.name;
+                      });
+}
+
+bool operator==(const CardEntries& a, const std::vector<CardEntry>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const CardEntryRef& x, const CardEntry& y) { return x == y; });
+}
+
+bool operator==(const std::array<CardEntries, 5>& a,
+                const std::array<std::vector<CardEntry>, 5>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(),
+                      [](const CardEntries& x, const std::vector<CardEntry>& y) { return x == y; });
+}
+
+HqItems::HqItems(std::initializer_list<std::string> items) {
+    for (const std::string& item : items) {
+        Append(item);
+    }
+}
+
+HqItems::HqItems(const std::vector<std::string>& items) {
+    for (const std::string& item : items) {
+        Append(item);
+    }
+}
+
+const std::string& HqItems::operator[](std::size_t row) const {
+    const auto run = std::upper_bound(m_runs.begin(), m_runs.end(), row,
+                                      [](std::size_t at, const Run& r) { return at < r.end; });
+    return (*m_names)[run->name];
+}
+
+void HqItems::Append(std::string_view name, std::uint32_t copies) {
+    const std::uint32_t number = OwnNames(m_names).Add(name);
+    AppendNumbered(number, copies);
+}
+
+void HqItems::ShareNames(std::shared_ptr<NameTable> names) {
+    m_names = std::move(names);
+}
+
+void HqItems::AppendNumbered(std::uint32_t name, std::uint32_t copies) {
+    if (copies > 0) {
+        m_runs.push_back(Run{static_cast<std::uint32_t>(size()) + copies, name});
+    }
+}
+
+bool operator==(const HqItems& a, const HqItems& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+bool operator==(const HqItems& a, const std::vector<std::string>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
 }  // namespace mervick

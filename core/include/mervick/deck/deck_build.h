@@ -112,8 +112,8 @@ inline constexpr std::int32_t kHighestDeckCount = 99;
 /// exhausted-pool error then names the cap. The headquarters is never
 /// capped. With default rules and an empty `start` the deck is what it is
 /// without rules, number for number.
-BuiltDeck DrawDeck(PoolRuns pools, const std::vector<CardEntry>& hqList,
-                   const BuildRequest& request, const StartCards& start = {});
+BuiltDeck DrawDeck(PoolRuns pools, const CardEntries& hqList, const BuildRequest& request,
+                   const StartCards& start = {});
 
 /// Several decks (kLowestDeckCount..kHighestDeckCount, or 1) from one
 /// collection: each deck as DrawDeck makes one under the same request, one
@@ -130,7 +130,7 @@ BuiltDeck DrawDeck(PoolRuns pools, const std::vector<CardEntry>& hqList,
 ///   choice, not a copy drawn from the selection).
 /// A Pool that runs out is a BuildError naming the deck and the type ("deck
 /// 3 of 4: no asset left to draw: ..."). Deck 1 is DrawDeck's deck.
-std::vector<BuiltDeck> DrawDecks(PoolRuns pools, const std::vector<CardEntry>& hqList,
+std::vector<BuiltDeck> DrawDecks(PoolRuns pools, const CardEntries& hqList,
                                  const BuildRequest& request, std::int32_t decks,
                                  const StartCards& start = {});
 

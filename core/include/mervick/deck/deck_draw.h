@@ -72,17 +72,17 @@ TypeSource PrepareType(const std::vector<CardEntry>& runs, const std::vector<Sta
 
 /// The headquarters choices of a Random draw still open across the decks of
 /// one build: the normal headquarters (entry 0 of the HQ list) is one
-/// choice, every other entry as many as its lines. It points into `hqList`.
+/// choice, every other entry as many as its lines.
 class HqChoices final {
 public:
-    explicit HqChoices(const std::vector<CardEntry>& hqList);
+    explicit HqChoices(const CardEntries& hqList);
     /// Takes the open choice the uniform number `m` lands on, so no later
     /// deck gets it: its name, or nullptr for the normal headquarters (also
     /// once every choice is taken).
     const std::string* Take(std::uint32_t m);
 
 private:
-    const std::vector<CardEntry>* m_hqList;
+    CardEntries m_hqList;               ///< a copy of numbers: the names stay in the shared table
     std::vector<std::uint32_t> m_open;  ///< by entry of the HQ list
 };
 

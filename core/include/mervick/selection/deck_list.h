@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <istream>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <mervick/files/file_io.h>
+#include <mervick/selection/name_table.h>
 
 namespace mervick {
 
@@ -41,12 +42,18 @@ std::string DeckListTooLargeMessage(std::string_view source, std::uint64_t bytes
 class DeckLineList final {
 public:
     void Add(std::int32_t count, std::string_view name);
+    /// For a load that fills several structures over one table: the table to
+    /// share (after Clear), and a line by its name's number in it.
+    void ShareNames(std::shared_ptr<NameTable> names);
+    void AddNumbered(std::int32_t count, std::uint32_t name) {
+        m_lines.push_back(Line{count, name});
+    }
     void Clear();
 
     std::size_t Size() const { return m_lines.size(); }
     bool Empty() const { return m_lines.empty(); }
     std::int32_t Count(std::size_t line) const { return m_lines[line].count; }
-    const std::string& Name(std::size_t line) const { return m_names[m_lines[line].name]; }
+    const std::string& Name(std::size_t line) const { return (*m_names)[m_lines[line].name]; }
     /// FormatDeckLine of line `line`: "3    Alpha".
     std::string Text(std::size_t line) const;
     /// Every line's Text, for a short list (tests, small outputs).
@@ -55,11 +62,10 @@ public:
 private:
     struct Line final {
         std::int32_t count;
-        std::uint32_t name;  ///< index into m_names
+        std::uint32_t name;  ///< number in m_names
     };
     std::vector<Line> m_lines;
-    std::vector<std::string> m_names;
-    std::unordered_map<std::string, std::uint32_t> m_nameIndex;
+    std::shared_ptr<NameTable> m_names;
 };
 
 /// Opens a deck list file for reading as plain bytes, as outside input
@@ -107,6 +113,10 @@ public:
     DeckListReader(std::istream& in, std::string source,
                    std::uint64_t byteLimit = kMaxDeckListBytes);
 
+    ~DeckListReader();
+    DeckListReader(const DeckListReader&) = delete;
+    DeckListReader& operator=(const DeckListReader&) = delete;
+
     /// Whether unread bytes remain.
     bool AtEnd();
 
@@ -114,6 +124,9 @@ public:
     /// of any length costs no memory. Throws ConversionError (the line number
     /// is LineNumber()) or IoError.
     DeckLineText ReadDeckLineText();
+    /// The same into `name`, whose storage serves line after line; returns
+    /// the count.
+    std::int32_t ReadDeckLineText(std::string& name);
 
     /// ReadDeckLineText, then the name looked up with cards.CardLookup.
     DeckLineRead ReadDeckLine(CardData& cards);
@@ -121,19 +134,27 @@ public:
     /// The 1-based number of the line ReadDeckLine read last.
     std::int64_t LineNumber() const { return m_lineNumber; }
     /// The bytes read so far.
-    std::uint64_t BytesRead() const { return m_bytesRead; }
+    std::uint64_t BytesRead() const { return m_fetchedBefore + m_at; }
     const std::string& Source() const { return m_source; }
 
 private:
-    struct StreamSource;
-    int Get();
-    int Peek();
+    struct BufferSource;
+    /// Replaces the buffer's bytes, all read, with the stream's next ones;
+    /// leaves it empty at the end.
+    void Fill();
+
+    // Lines are read from a buffer of the stream's bytes, a piece at a time,
+    // rather than byte by byte through the stream.
+    static constexpr std::size_t kBufferBytes = 16 * 1024;
 
     std::istream& m_in;
     std::string m_source;
     std::int64_t m_lineNumber = 0;
-    std::uint64_t m_bytesRead = 0;
     std::uint64_t m_byteLimit;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_at = 0;               ///< the next unread byte in m_buffer
+    std::size_t m_end = 0;              ///< the end of the bytes in m_buffer
+    std::uint64_t m_fetchedBefore = 0;  ///< bytes taken from the stream before m_buffer's
 };
 
 }  // namespace mervick
