@@ -301,6 +301,8 @@ void TMasterForm::UpdateStatistics() {
         // A note in the window, not a message box after every build.
         m_statistics->ShowNote(MessageToDisplay(kStatisticsUncountedMessage) + Detail(e.what()));
     }
+}
+
 void TMasterForm::ShowNewBuild(BuiltDeck deck, const BuildChoices& choices,
                                const RefineSettings& settings) {
     RememberedBuild build{.deck = deck,

@@ -101,7 +101,7 @@ TEST(DeckStatistics, EveryFigureOfASmallDeckWorkedOutByHand) {
     UseCards(dir, global, SmallDeckCards());
     CardData cards(global);
     Selection selection = SmallSelection();
-    selection.lists[Index(DrawType::Intervention)][0].count = 2;
+    selection.lists[Index(DrawType::Intervention)].SetCount(0, 2);
     selection.totals[Index(DrawType::Intervention)] = 2;
     const BuiltDeck deck = {{2, "Alpha"}, {1, "Bravo"}, {2, "Delta"}, {1, "Echo"},  {2, "Foxtrot"},
                             {2, "Golf"},  {1, "Hotel"}, {1, "Kilo"},  {1, "Nobody"}};
@@ -375,7 +375,6 @@ TEST(StatisticsText, ReadableAsciiTable) {
               std::string::npos)
         << text;
 }
-
 
 TEST(DeckStatistics, LeaveTheLookupWhereTheLastCommandLeftIt) {
     // The window shows the figures after every build; were the lookups to

@@ -277,9 +277,10 @@ private slots:
         }
         Pick({row});
         const std::string kept = mervick::ui::FromDisplay(first[row].mid(5));
-        for (mervick::CardEntry& entry : m_state.selection.lists[0]) {
-            if (entry.name == kept) {
-                entry.count = 0;
+        mervick::CardEntries& assets = m_state.selection.lists[0];
+        for (std::size_t i = 0; i < assets.size(); ++i) {
+            if (assets[i].name == kept) {
+                assets.SetCount(i, 0);
             }
         }
         m_form->KeepSelectedClick();
