@@ -4,6 +4,7 @@
 // A QtTest class derives from QObject and then from MainWindowFixture, and
 // calls MakeFolders, writes what it needs and calls OpenWindow in its init().
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,14 +21,17 @@
 #include <QWidget>
 
 #include <mervick/cards/global.h>
+#include <mervick/commands/build_command.h>
 #include <mervick/deck/deck_state.h>
 #include <mervick/files/file_writer.h>
+#include <mervick/files/native_path.h>
 #include <mervick/refine/refine_vars.h>
 
 #include "Master.h"
 #include "card_fixtures.h"
 #include "fake_desktop.h"
 #include "refine_dialog.h"
+#include "run_program.h"
 #include "spin_edit.h"
 #include "widget_lookup.h"
 
@@ -161,6 +165,27 @@ protected:
         }
 #else
         std::filesystem::create_symlink(cli, m_program / "mervick-cli");
+#endif
+    }
+    /// The line Copy Build Command gives, run as a player pastes it into a
+    /// shell that has never heard of mervick-cli (on Windows the Command
+    /// Prompt's line, as typed at the prompt), with the deck sent to `out`.
+    testing::ProgramRun RunCopiedBuildCommand(const std::filesystem::path& out) {
+#ifdef _WIN32
+        m_form->CopyBuildCommand(CommandShell::Cmd);
+        const wchar_t* comspec = _wgetenv(L"ComSpec");
+        // /s takes the outer quotes off and leaves the line as it is.
+        return testing::RunProgram(
+            BytesFromWide(comspec != nullptr ? comspec : L"C:\\windows\\system32\\cmd.exe"),
+            {"/d", "/s", "/c",
+             "\"" + BytesFromWide(m_desktop.clipboard.toStdWString()) + " --out " +
+                 QuoteArgument(PathBytes(out), CommandShell::Cmd) + "\""},
+            {.verbatim = true});
+#else
+        m_form->CopyBuildCommandClick();
+        return testing::RunProgram(
+            "/bin/sh", {"-c", m_desktop.clipboard.toStdString() + " --out '" + out.string() + "'"},
+            {}, {.environment = {"PATH=/usr/bin:/bin"}, .workingDirectory = m_dir->Path()});
 #endif
     }
     SpinEdit* LimitEdit(const char* name) const {

@@ -326,9 +326,7 @@ private slots:
         const QString line = m_desktop.clipboard;
         QVERIFY2(line.contains(QStringLiteral("--keep")), qPrintable(line));
         const fs::path out = m_decks / "cli.txt";
-        const mervick::testing::ProgramRun run = mervick::testing::RunProgram(
-            "/bin/sh", {"-c", line.toStdString() + " --out '" + out.string() + "'"}, {},
-            {.environment = {"PATH=/usr/bin:/bin"}, .workingDirectory = m_dir->Path()});
+        const mervick::testing::ProgramRun run = RunCopiedBuildCommand(out);
         QVERIFY2(run.code == 0, (run.err + run.out).c_str());
         QCOMPARE(ReadFileBytes(out), ReadFileBytes(m_decks / "window.txt"));
     }
