@@ -143,6 +143,15 @@ void Load(const fs::path& list, mervick::CardData& cards, mervick::Selection& se
         std::abort();
 }
 
+/// The Selection one load command makes of `list`, kept for the commands
+/// that follow it, as the window keeps it.
+mervick::Selection LoadedSelection(mervick::Global& global, const fs::path& list) {
+    mervick::CardData cards(global);
+    mervick::Selection selection;
+    Load(list, cards, selection);
+    return selection;
+}
+
 // --- The limits: plain passes over the card data bytes in memory ------------
 
 /// One pass over every byte of the file, looking for a byte no record holds.
@@ -261,11 +270,7 @@ BENCHMARK(BM_LoadAndCount)->Unit(benchmark::kMicrosecond);
 void BM_BuildPools(benchmark::State& state) {
     mervick::Global global;
     global.SetCardDataPath(TheData().cards);
-    mervick::Selection selection;
-    {
-        mervick::CardData cards(global);
-        Load(TheData().sortedList, cards, selection);
-    }
+    const mervick::Selection selection = LoadedSelection(global, TheData().sortedList);
     mervick::RefineSettings settings;
     mervick::ResetRefineSettings(settings);
     for (auto _ : state) {
@@ -282,11 +287,7 @@ void RunAssetBuilds(benchmark::State& state, int assets, const mervick::DeckRule
                     int decks) {
     mervick::Global global;
     global.SetCardDataPath(TheData().cards);
-    mervick::Selection selection;
-    {
-        mervick::CardData cards(global);
-        Load(TheData().assetList, cards, selection);
-    }
+    const mervick::Selection selection = LoadedSelection(global, TheData().assetList);
     mervick::RefineSettings settings;
     mervick::ResetRefineSettings(settings);
     mervick::BuildRequest request;
@@ -333,11 +334,7 @@ BENCHMARK(BM_BuildFiveDecks2000)->Unit(benchmark::kMicrosecond);
 void BM_Statistics10000(benchmark::State& state) {
     mervick::Global global;
     global.SetCardDataPath(TheData().cards);
-    mervick::Selection selection;
-    {
-        mervick::CardData cards(global);
-        Load(TheData().assetList, cards, selection);
-    }
+    const mervick::Selection selection = LoadedSelection(global, TheData().assetList);
     mervick::RefineSettings settings;
     mervick::ResetRefineSettings(settings);
     mervick::BuildRequest request;

@@ -160,23 +160,30 @@ std::string Joined(const std::vector<std::string>& writes) {
     return all;
 }
 
+/// The arguments of a load of `lines` lines of one card, plain or as JSON,
+/// its files written in `dir`.
+Lines LoadOfOneCard(const ScratchDir& dir, int lines, bool json) {
+    mervick::testing::WriteBytes(dir / "cards.dat", CardDataBytes({Asset("Alpha")}));
+    std::string list;
+    for (int i = 0; i < lines; ++i) {
+        list += "1\tAlpha\r\n";
+    }
+    mervick::testing::WriteBytes(dir / "list.txt", list);
+    Lines arguments = {"--cards", (dir / "cards.dat").string(), "load",
+                       (dir / "list.txt").string()};
+    if (json) {
+        arguments.push_back("--json");
+    }
+    return arguments;
+}
+
 // A listing of 20,000 lines (about 180 KB) goes out in writes of 64 KiB,
 // not of the C library's 4 KiB (which a device on Windows gets a byte or a
 // piece at a time), and says the same as when caught through a pipe.
 TEST(CliOutput, AListingGoesOutInWritesOfSixtyFourKibibytes) {
     ScratchDir dir;
-    mervick::testing::WriteBytes(dir / "cards.dat", CardDataBytes({Asset("Alpha")}));
-    std::string list;
-    for (int i = 0; i < 20'000; ++i) {
-        list += "1\tAlpha\r\n";
-    }
-    mervick::testing::WriteBytes(dir / "list.txt", list);
     for (const bool json : {false, true}) {
-        Lines arguments = {"--cards", (dir / "cards.dat").string(), "load",
-                           (dir / "list.txt").string()};
-        if (json) {
-            arguments.push_back("--json");
-        }
+        const Lines arguments = LoadOfOneCard(dir, 20'000, json);
         const CliRun piped = Cli(arguments);
         ASSERT_EQ(piped.code, 0) << piped.err;
         const std::vector<std::string> writes = Writes(arguments);
@@ -258,18 +265,8 @@ TEST(CliOutput, AFailedWriteIsToldAndEndsWithItsOwnCode) {
 // writing when the reader leaves.
 TEST(CliOutput, AReaderThatLeavesEndsTheProgramQuietly) {
     ScratchDir dir;
-    mervick::testing::WriteBytes(dir / "cards.dat", CardDataBytes({Asset("Alpha")}));
-    std::string list;
-    for (int i = 0; i < 100'000; ++i) {
-        list += "1\tAlpha\r\n";
-    }
-    mervick::testing::WriteBytes(dir / "list.txt", list);
     for (const bool json : {false, true}) {
-        Lines arguments = {"--cards", (dir / "cards.dat").string(), "load",
-                           (dir / "list.txt").string()};
-        if (json) {
-            arguments.push_back("--json");
-        }
+        const Lines arguments = LoadOfOneCard(dir, 100'000, json);
         const Ended ended = IntoAReaderThatLeaves(arguments);
         EXPECT_EQ(ended.code, 8) << "json " << json;
         EXPECT_EQ(ended.err, "") << "json " << json;
