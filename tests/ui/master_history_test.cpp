@@ -227,9 +227,10 @@ private slots:
         QCOMPARE(Results(), builds[1]);
         QCOMPARE(Saved("shown.txt"), builds[1]);
         m_form->CopyBuildCommandClick();
-        QVERIFY2(
-            m_desktop.clipboard.contains(QStringLiteral("--seed=") + seeds[1] + QLatin1Char(' ')),
-            qPrintable(m_desktop.clipboard));
+        // The seed ends the argument, however the shell quotes it.
+        QVERIFY2(m_desktop.clipboard.contains(QRegularExpression(QStringLiteral("--seed=") +
+                                                                 seeds[1] + QStringLiteral("\\b"))),
+                 qPrintable(m_desktop.clipboard));
         QVERIFY(Action("Forward1").isEnabled());
         m_form->BackClick();
         QCOMPARE(Results(), builds[0]);
