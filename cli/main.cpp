@@ -314,7 +314,7 @@ void PrintLoaded(const LoadedSelection& loaded, bool json,
             loaded.cardList.Size(), [&](std::size_t i) { return loaded.cardList.Text(i); }, 2);
         std::cout << ",\n  \"hqChoices\": {\n    \"items\": ";
         PrintJsonTexts(
-            items.size(), [&](std::size_t i) { return items[i]; }, 4);
+            items.size(), [&](std::size_t i) { return std::string(items[i]); }, 4);
         std::cout << ",\n    \"text\": "
                   << nlohmann::json(Latin1ToUtf8(loaded.hqChoices.text)).dump() << "\n  },";
         if (statistics) {
@@ -332,7 +332,7 @@ void PrintLoaded(const LoadedSelection& loaded, bool json,
         std::cout << "  " << ForTerminal(loaded.cardList.Text(i)) << '\n';
     }
     std::cout << "Headquarters (shown: " << ForTerminal(loaded.hqChoices.text) << "):\n";
-    for (const std::string& item : loaded.hqChoices.items) {
+    for (const std::string_view item : loaded.hqChoices.items) {
         std::cout << "  " << ForTerminal(item) << '\n';
     }
     std::cout << std::left << std::setw(14) << "Type" << std::right << std::setw(8) << "Total"

@@ -502,7 +502,8 @@ void TMasterForm::CreateControls() {
 
 void TMasterForm::ShowHqItems(HqItems items) {
     m_hqItems = std::move(items);
-    m_hqModel->Show(m_hqItems.size(), [this](std::size_t row) { return m_hqItems[row]; });
+    m_hqModel->Show(m_hqItems.size(),
+                    [this](std::size_t row) { return std::string(m_hqItems[row]); });
 }
 
 void TMasterForm::FormCreate(const std::filesystem::path& programDirectory) {

@@ -160,8 +160,8 @@ TEST(DrawCopies, CopiesTheCapHeldBackComeBackForTheNextDeck) {
 }
 
 /// A headquarters as the tables write it: "-" for the normal one.
-std::string Shown(const std::string* hq) {
-    return hq == nullptr ? "-" : *hq;
+std::string Shown(std::optional<std::string_view> hq) {
+    return hq ? std::string(*hq) : "-";
 }
 
 // Across the decks of one build each choice goes to one deck: a line of

@@ -375,7 +375,7 @@ TEST(DeckLineListTest, ShowsEveryLineAndKeepsEachNameOnce) {
     list.Add(2147483647, "Alpha");
     EXPECT_EQ(list.Texts(),
               (std::vector<std::string>{"3    Alpha", "-1   Beta", "2147483647Alpha"}));
-    EXPECT_EQ(&list.Name(0), &list.Name(2));
+    EXPECT_EQ(list.Name(0).data(), list.Name(2).data());
     EXPECT_EQ(list.Count(1), -1);
     list.Clear();
     EXPECT_TRUE(list.Empty());

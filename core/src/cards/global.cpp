@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 
@@ -6,6 +7,7 @@
 #include <mervick/files/file_io.h>
 #include <mervick/files/locations.h>
 #include <mervick/files/system_error.h>
+#include <mervick/text/byte_order.h>
 #include <mervick/text/errors.h>
 
 namespace mervick {
@@ -17,19 +19,52 @@ std::string ReadErrorMessage(std::string_view source, std::size_t record, std::s
            " is incomplete (the file holds " + std::to_string(fileSize) + " bytes)";
 }
 
-/// Compares a record's `Name` with `name` where the record lies, so a scan
-/// copies nothing but the record it leaves current. Neighbours in a sorted
-/// file share their first bytes, so the last byte turns most of them away
-/// before the call to memcmp.
-bool NameEquals(const unsigned char* record, std::string_view name) noexcept {
-    const std::size_t length = std::min<std::size_t>(record[layout::kName], kNameCapacity);
-    if (length != name.size()) {
-        return false;
+/// The test a record's `Name` must pass to equal `name`, made once per
+/// lookup so that the scan turns a record away with two loads and no branch
+/// it could mispredict: the length byte (a damaged one above the capacity
+/// taken as the capacity), and eight bytes that end where the name ends (for
+/// a name under eight bytes, the name itself under a mask). Neighbours in a
+/// sorted file share their first bytes and often their lengths, rarely their
+/// last eight bytes. A record that passes is compared whole.
+class NameTest final {
+public:
+    explicit NameTest(std::string_view name) noexcept : m_name(name) {
+        const std::size_t length = name.size();
+        if (length >= 8) {
+            m_offset = 1 + length - 8;
+            m_word = LoadWord(name.data() + length - 8);
+            m_mask = ~std::uint64_t{0};
+        } else {
+            std::array<unsigned char, 8> word{};
+            std::array<unsigned char, 8> mask{};
+            for (std::size_t i = 0; i < length; ++i) {
+                word[i] = static_cast<unsigned char>(name[i]);
+                mask[i] = 0xFF;
+            }
+            m_word = LoadWord(word.data());
+            m_mask = LoadWord(mask.data());
+        }
     }
-    const unsigned char* bytes = record + layout::kName + 1;
-    return length == 0 || (bytes[length - 1] == static_cast<unsigned char>(name.back()) &&
-                           std::memcmp(bytes, name.data(), length) == 0);
-}
+
+    /// Whether no record can pass: a name longer than a `Name` can be.
+    bool Impossible() const noexcept { return m_name.size() > kNameCapacity; }
+
+    /// Whether the record's length and compared word fit the name.
+    bool MayPass(const unsigned char* record) const noexcept {
+        const std::size_t length = std::min<std::size_t>(record[layout::kName], kNameCapacity);
+        return ((LoadWord(record + m_offset) & m_mask) == m_word) & (length == m_name.size());
+    }
+    bool Passes(const unsigned char* record) const noexcept {
+        return MayPass(record) &&
+               SameBytes(record + layout::kName + 1, m_name.data(), m_name.size());
+    }
+
+private:
+    std::string_view m_name;
+    std::size_t m_offset = 1;  // where the compared word starts in a record
+    std::uint64_t m_word = 0;
+    std::uint64_t m_mask = 0;
+};
 
 /// The one loop over the card data bytes. Returns the index of the first
 /// whole record at or after `start` named `name`, or the number of whole
@@ -38,8 +73,9 @@ bool NameEquals(const unsigned char* record, std::string_view name) noexcept {
 std::size_t FindFrom(std::span<const unsigned char> file, std::string_view name, std::size_t start,
                      CardRecord& current) noexcept {
     const std::size_t whole = file.size() / kRecordSize;
-    std::size_t p = start;
-    while (p < whole && !NameEquals(file.data() + p * kRecordSize, name)) {
+    const NameTest test(name);
+    std::size_t p = test.Impossible() ? std::max(start, whole) : start;
+    while (p < whole && !test.Passes(file.data() + p * kRecordSize)) {
         ++p;
     }
     std::size_t stopped = p < whole ? p : whole - 1;
@@ -53,10 +89,7 @@ std::size_t FindFrom(std::span<const unsigned char> file, std::string_view name,
 }  // namespace
 
 int CompareNames(std::string_view a, std::string_view b) noexcept {
-    // char_traits<char> compares as unsigned char, which is the byte order
-    // the card data file is sorted in.
-    const int order = a.compare(b);
-    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    return CompareBytes(a, b);
 }
 
 bool LookupInBytes(std::span<const unsigned char> file, std::string_view name, LookupState& state,

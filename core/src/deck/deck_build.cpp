@@ -219,7 +219,7 @@ HqChoices::HqChoices(const CardEntries& hqList) : m_hqList(hqList) {
     }
 }
 
-const std::string* HqChoices::Take(std::uint32_t m) {
+std::optional<std::string_view> HqChoices::Take(std::uint32_t m) {
     std::uint32_t total = 0;
     for (const std::uint32_t count : m_open) {
         total += count;
@@ -228,24 +228,30 @@ const std::string* HqChoices::Take(std::uint32_t m) {
     for (std::size_t i = 0; i < m_open.size(); ++i) {
         if (index < m_open[i]) {
             --m_open[i];
-            const std::string& name = m_hqList[i].name;
-            return i == 0 || name.empty() ? nullptr : &name;
+            const std::string_view name = m_hqList[i].name;
+            if (i == 0 || name.empty()) {
+                return std::nullopt;
+            }
+            return name;
         }
         index -= m_open[i];
     }
-    return nullptr;  // nothing left to choose: the normal headquarters
+    return std::nullopt;  // nothing left to choose: the normal headquarters
 }
 
-const std::string* DeckHeadquarters(const std::string& hqText,
-                                    const std::optional<StartLine>& startHq, HqChoices& choices,
-                                    DeckRandom& random) {
+std::optional<std::string_view> DeckHeadquarters(const std::string& hqText,
+                                                 const std::optional<StartLine>& startHq,
+                                                 HqChoices& choices, DeckRandom& random) {
     if (startHq) {
-        return &startHq->name;
+        return startHq->name;
     }
     if (hqText == kRandomHq) {
         return choices.Take(random.NextUniform());
     }
-    return hqText == kNormalHq ? nullptr : &hqText;
+    if (hqText == kNormalHq) {
+        return std::nullopt;
+    }
+    return hqText;
 }
 
 std::uint64_t AllowedCopies(const TypePool& pool, const std::vector<StartCopy>& startCopies,
@@ -443,9 +449,9 @@ void DrawTypeInto(DeckDraw& draw, DrawType type, std::int32_t deck,
 /// sorted and compacted.
 BuiltDeck DrawNextDeck(DeckDraw& draw, std::int32_t deck, const NameOrder& order) {
     std::vector<std::string> names;
-    if (const std::string* hq = detail::DeckHeadquarters(draw.request.hqText, draw.start.hq,
-                                                         draw.hqChoices, draw.random)) {
-        names.push_back(*hq);
+    if (const std::optional<std::string_view> hq = detail::DeckHeadquarters(
+            draw.request.hqText, draw.start.hq, draw.hqChoices, draw.random)) {
+        names.emplace_back(*hq);
     }
     for (const DrawType type : kDrawTypes) {
         DrawTypeInto(draw, type, deck, names);

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include <mervick/files/file_io.h>
@@ -13,12 +15,15 @@ InputFile::~InputFile() {
 }
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : m_path(std::move(other.m_path)), m_handle(std::exchange(other.m_handle, -1)) {}
+    : m_path(std::move(other.m_path)),
+      m_handle(std::exchange(other.m_handle, -1)),
+      m_identity(other.m_identity) {}
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
     if (this != &other) {
         platform::CloseNativeHandle(std::exchange(m_handle, std::exchange(other.m_handle, -1)));
         m_path = std::move(other.m_path);
+        m_identity = other.m_identity;
     }
     return *this;
 }
@@ -45,16 +50,43 @@ InputStream::InputStream(const std::filesystem::path& path, const std::filesyste
 
 InputStream::~InputStream() = default;
 
+InputStream::Buffer::Buffer(const std::filesystem::path& path, const std::filesystem::path& named)
+    : m_file(path, named), m_bytes(std::make_unique_for_overwrite<char[]>(kBytes)) {}
+
 InputStream::Buffer::int_type InputStream::Buffer::underflow() {
     if (gptr() < egptr()) {
         return traits_type::to_int_type(*gptr());
     }
-    const std::size_t count = m_file.Read(m_bytes);
+    const std::size_t count = m_file.Read(std::span<char>(m_bytes.get(), kBytes));
     if (count == 0) {
         return traits_type::eof();
     }
-    setg(m_bytes, m_bytes, m_bytes + count);
+    setg(m_bytes.get(), m_bytes.get(), m_bytes.get() + count);
     return traits_type::to_int_type(*gptr());
+}
+
+std::streamsize InputStream::Buffer::xsgetn(char* bytes, std::streamsize count) {
+    std::streamsize got = 0;
+    while (got < count) {
+        const std::streamsize held = egptr() - gptr();
+        if (held > 0) {
+            const std::streamsize taken = std::min(held, count - got);
+            std::memcpy(bytes + got, gptr(), static_cast<std::size_t>(taken));
+            gbump(static_cast<int>(taken));
+            got += taken;
+        } else if (static_cast<std::size_t>(count - got) >= kBytes) {
+            // As large as the buffer: read where the bytes are wanted.
+            const std::size_t read =
+                m_file.Read(std::span<char>(bytes + got, static_cast<std::size_t>(count - got)));
+            if (read == 0) {
+                break;
+            }
+            got += static_cast<std::streamsize>(read);
+        } else if (underflow() == traits_type::eof()) {
+            break;
+        }
+    }
+    return got;
 }
 
 }  // namespace mervick

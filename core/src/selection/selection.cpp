@@ -6,6 +6,7 @@
 #include <mervick/cards/global.h>
 #include <mervick/selection/deck_list.h>
 #include <mervick/selection/selection.h>
+#include <mervick/text/byte_order.h>
 
 namespace mervick {
 
@@ -43,14 +44,27 @@ char TypeLetter(DrawType type) {
 
 namespace {
 
-const DrawType* DrawTypeOf(char letter) {
-    for (const DrawType& type : kDrawTypes) {
-        if (TypeLetter(type) == letter) {
-            return &type;
-        }
-    }
-    return nullptr;
-}
+/// Where a line of a card type letter goes: a type's list (its Index), the
+/// headquarters or nowhere. Looked up in a table rather than tested type by
+/// type: the letters of a list's lines follow no pattern a branch predictor
+/// could learn, and a missed guess a line costs more than the rest of the
+/// line's bookkeeping.
+constexpr std::uint8_t kToHeadquarters = 5;
+constexpr std::uint8_t kToNowhere = 6;
+constexpr std::array<std::uint8_t, 256> kLineTargets = [] {
+    std::array<std::uint8_t, 256> targets{};
+    targets.fill(kToNowhere);
+    const auto set = [&targets](char letter, std::size_t target) {
+        targets[static_cast<unsigned char>(letter)] = static_cast<std::uint8_t>(target);
+    };
+    set(card_type::kAsset, Index(DrawType::Asset));
+    set(card_type::kBase, Index(DrawType::Base));
+    set(card_type::kEnhancement, Index(DrawType::Enhancement));
+    set(card_type::kIntervention, Index(DrawType::Intervention));
+    set(card_type::kProgram, Index(DrawType::Program));
+    set(card_type::kHeadquarters, kToHeadquarters);
+    return targets;
+}();
 
 /// Adds a line to a type's list. A count or a build looks a list up entry
 /// by entry, so the lines of a run of one card ask for one name again and
@@ -131,19 +145,21 @@ void LoadSelection(DeckListReader& reader, CardData& cards, Selection& selection
         // The lookup found a record whose whole `Name` equals the line's
         // name byte for byte, so the line's name is the card's full name.
         // Lists repeat a card line after line: the last name is tried first.
-        const std::uint32_t number = last && (*names)[*last] == name ? *last : names->Add(name);
+        const bool again = last && (*names)[*last].size() == name.size() &&
+                           SameBytes((*names)[*last].data(), name.data(), name.size());
+        const std::uint32_t number = again ? *last : names->Add(name);
         last = number;
-        const char letter = cards.Current().CardType();
         cardList.AddNumbered(count, number);
-        if (const DrawType* type = DrawTypeOf(letter)) {
-            const std::size_t index = Index(*type);
-            AddToList(selection.lists[index], count, number);
+        const std::uint8_t target =
+            kLineTargets[static_cast<unsigned char>(cards.Current().CardType())];
+        if (target < kToHeadquarters) {
+            AddToList(selection.lists[target], count, number);
             // Totals wrap like the signed 32-bit sums they are, without the
             // undefined behaviour of a signed overflow.
-            selection.totals[index] =
-                static_cast<std::int32_t>(static_cast<std::uint32_t>(selection.totals[index]) +
+            selection.totals[target] =
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(selection.totals[target]) +
                                           static_cast<std::uint32_t>(count));
-        } else if (letter == card_type::kHeadquarters) {
+        } else if (target == kToHeadquarters) {
             // Lines are at most kMaxDeckListBytes, so a run's count fits.
             const std::size_t runs = hqList.size();
             if (runs > 1 && hqList.NameNumber(runs - 1) == number) {
@@ -216,7 +232,7 @@ HqItems::HqItems(const std::vector<std::string>& items) {
     }
 }
 
-const std::string& HqItems::operator[](std::size_t row) const {
+std::string_view HqItems::operator[](std::size_t row) const {
     const auto run = std::upper_bound(m_runs.begin(), m_runs.end(), row,
                                       [](std::size_t at, const Run& r) { return at < r.end; });
     return (*m_names)[run->name];

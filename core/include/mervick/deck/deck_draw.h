@@ -77,21 +77,21 @@ class HqChoices final {
 public:
     explicit HqChoices(const CardEntries& hqList);
     /// Takes the open choice the uniform number `m` lands on, so no later
-    /// deck gets it: its name, or nullptr for the normal headquarters (also
-    /// once every choice is taken).
-    const std::string* Take(std::uint32_t m);
+    /// deck gets it: its name (a view into the HQ list's table), or none for
+    /// the normal headquarters (also once every choice is taken).
+    std::optional<std::string_view> Take(std::uint32_t m);
 
 private:
     CardEntries m_hqList;               ///< a copy of numbers: the names stay in the shared table
     std::vector<std::uint32_t> m_open;  ///< by entry of the HQ list
 };
 
-/// One deck's headquarters, nullptr for none: the start deck's, else the HQ
-/// text's ("Normal HQ" is none, "Random" takes one of `choices` with one
-/// number of `random`, any other text is a name).
-const std::string* DeckHeadquarters(const std::string& hqText,
-                                    const std::optional<StartLine>& startHq, HqChoices& choices,
-                                    DeckRandom& random);
+/// One deck's headquarters, or none: the start deck's, else the HQ text's
+/// ("Normal HQ" is none, "Random" takes one of `choices` with one number of
+/// `random`, any other text is a name). The view lives as long as its source.
+std::optional<std::string_view> DeckHeadquarters(const std::string& hqText,
+                                                 const std::optional<StartLine>& startHq,
+                                                 HqChoices& choices, DeckRandom& random);
 
 /// The copies one deck may draw from `pool`: all of them without a cap;
 /// under a cap K, per card no more than K less its `startCopies`.

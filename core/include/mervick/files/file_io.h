@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <istream>
+#include <memory>
 #include <span>
 #include <streambuf>
 #include <string>
@@ -61,15 +62,18 @@ public:
     /// '<path>': <system text>".
     std::size_t Read(std::span<char> buffer);
 
-    /// The size and identity of the open file, asked of the handle.
+    /// The size of the open file now, asked of the handle.
     std::uint64_t Size() const;
-    FileIdentity Identity() const;
+    /// The identity of the open file as the open found it, asked of the
+    /// handle when it was judged (so it costs no second system call).
+    const FileIdentity& Identity() const noexcept { return m_identity; }
 
     const std::filesystem::path& Path() const noexcept { return m_path; }
 
 private:
     std::filesystem::path m_path;
     std::intptr_t m_handle = -1;
+    FileIdentity m_identity;
 };
 
 /// The whole of a small file, opened as InputFile does. Throws IoError.
@@ -92,16 +96,21 @@ public:
 private:
     class Buffer final : public std::streambuf {
     public:
-        Buffer(const std::filesystem::path& path, const std::filesystem::path& named)
-            : m_file(path, named) {}
+        Buffer(const std::filesystem::path& path, const std::filesystem::path& named);
         const InputFile& File() const noexcept { return m_file; }
 
     protected:
         int_type underflow() override;
+        /// What is buffered, else one read of the file straight into `bytes`
+        /// (a reader with a buffer of its own gets each byte copied once).
+        std::streamsize xsgetn(char* bytes, std::streamsize count) override;
 
     private:
+        // A deck list of a hundred thousand lines is a few MiB: large reads
+        // keep the system calls few.
+        static constexpr std::size_t kBytes = 64 * 1024;
         InputFile m_file;
-        char m_bytes[16 * 1024];
+        std::unique_ptr<char[]> m_bytes;
     };
     Buffer m_buffer;
 };

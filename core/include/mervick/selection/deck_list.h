@@ -53,7 +53,7 @@ public:
     std::size_t Size() const { return m_lines.size(); }
     bool Empty() const { return m_lines.empty(); }
     std::int32_t Count(std::size_t line) const { return m_lines[line].count; }
-    const std::string& Name(std::size_t line) const { return (*m_names)[m_lines[line].name]; }
+    std::string_view Name(std::size_t line) const { return (*m_names)[m_lines[line].name]; }
     /// FormatDeckLine of line `line`: "3    Alpha".
     std::string Text(std::size_t line) const;
     /// Every line's Text, for a short list (tests, small outputs).
@@ -142,10 +142,14 @@ private:
     /// Replaces the buffer's bytes, all read, with the stream's next ones;
     /// leaves it empty at the end.
     void Fill();
+    /// Reads the next line into `name` and `count` when it is a common one
+    /// held whole in the buffer; false, with nothing read, otherwise.
+    bool ReadWholeLine(std::string& name, std::int32_t& count);
 
     // Lines are read from a buffer of the stream's bytes, a piece at a time,
-    // rather than byte by byte through the stream.
-    static constexpr std::size_t kBufferBytes = 16 * 1024;
+    // rather than byte by byte through the stream; a large one keeps the
+    // reads of a long list few.
+    static constexpr std::size_t kBufferBytes = 64 * 1024;
 
     std::istream& m_in;
     std::string m_source;

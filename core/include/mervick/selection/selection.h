@@ -39,12 +39,15 @@ struct CardEntry final {
     friend bool operator==(const CardEntry&, const CardEntry&) = default;
 };
 
-/// An entry of a CardEntries as it is read: its count and a reference to
-/// its name in the list's table. Converts to a CardEntry (a copy).
+/// An entry of a CardEntries as it is read: its count and a view of its
+/// name in the list's table, valid while the table lives. Converts to a
+/// CardEntry (a copy).
 struct CardEntryRef final {
     std::int32_t count;
-    const std::string& name;
-    operator CardEntry() const { return CardEntry{count, name}; }  // NOLINT: a copy on request
+    std::string_view name;
+    operator CardEntry() const {  // NOLINT: a copy on request
+        return CardEntry{count, std::string(name)};
+    }
     friend bool operator==(const CardEntryRef& a, const CardEntry& b) {
         return a.count == b.count && a.name == b.name;
     }
@@ -192,12 +195,13 @@ inline constexpr std::string_view kNormalHq = "Normal HQ";
 /// The rows of the headquarters box: names in runs of repeated rows, each
 /// run a name's number and where it ends, so a list of a million
 /// headquarters lines costs 8 bytes a run and no string a row. Reads as a
-/// std::vector<std::string> does (size, [], iteration) and compares with one.
+/// std::vector<std::string_view> does (size, [], iteration; each view valid
+/// while the rows live) and compares with a std::vector<std::string>.
 class HqItems final {
 public:
-    using value_type = std::string;
-    using reference = const std::string&;
-    using const_reference = const std::string&;
+    using value_type = std::string_view;
+    using reference = std::string_view;
+    using const_reference = std::string_view;
     using size_type = std::size_t;
     class const_iterator;
     using iterator = const_iterator;
@@ -209,7 +213,7 @@ public:
     std::size_t size() const { return m_runs.empty() ? 0 : m_runs.back().end; }
     bool empty() const { return m_runs.empty(); }
     /// Row `row`'s name: a search over the runs.
-    const std::string& operator[](std::size_t row) const;
+    std::string_view operator[](std::size_t row) const;
     const_iterator begin() const;
     const_iterator end() const;
 
@@ -236,18 +240,15 @@ private:
 class HqItems::const_iterator final {
 public:
     using iterator_category = std::forward_iterator_tag;
-    using value_type = std::string;
+    using value_type = std::string_view;
     using difference_type = std::ptrdiff_t;
-    using reference = const std::string&;
-    using pointer = const std::string*;
+    using reference = std::string_view;
+    using pointer = void;
 
     const_iterator() = default;
     const_iterator(const HqItems* items, std::size_t run, std::size_t row)
         : m_items(items), m_run(run), m_row(row) {}
-    const std::string& operator*() const {
-        return (*m_items->m_names)[m_items->m_runs[m_run].name];
-    }
-    const std::string* operator->() const { return &**this; }
+    std::string_view operator*() const { return (*m_items->m_names)[m_items->m_runs[m_run].name]; }
     const_iterator& operator++() {
         if (++m_row == m_items->m_runs[m_run].end) {
             ++m_run;

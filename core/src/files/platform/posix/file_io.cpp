@@ -61,8 +61,10 @@ InputFile::InputFile(const std::filesystem::path& path, const std::filesystem::p
         }
         throw FileError("Cannot open", m_path, "not a regular file");
     }
-    // A regular file never blocks; plain reads from here on.
-    ::fcntl(file.Get(), F_SETFL, ::fcntl(file.Get(), F_GETFL) & ~O_NONBLOCK);
+    // A regular file never blocks; plain reads from here on. Of the flags
+    // F_SETFL changes, the open set O_NONBLOCK alone, so 0 clears just it.
+    ::fcntl(file.Get(), F_SETFL, 0);
+    m_identity = IdentityOf(info);
     m_handle = file.Release();
 }
 
@@ -85,10 +87,6 @@ std::size_t InputFile::Read(std::span<char> buffer) {
 
 std::uint64_t InputFile::Size() const {
     return static_cast<std::uint64_t>(StatHandle(m_handle, m_path).st_size);
-}
-
-FileIdentity InputFile::Identity() const {
-    return IdentityOf(StatHandle(m_handle, m_path));
 }
 
 }  // namespace mervick

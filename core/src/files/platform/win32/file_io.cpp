@@ -85,6 +85,7 @@ InputFile::InputFile(const std::filesystem::path& path, const std::filesystem::p
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         throw FileError("Cannot open", m_path, "Is a directory");
     }
+    m_identity = win32::IdentityOf(info);
     m_handle = reinterpret_cast<std::intptr_t>(file.Release());
 }
 
@@ -112,14 +113,6 @@ std::uint64_t InputFile::Size() const {
         throw SystemError("Read error in", m_path, LastSystemError());
     }
     return static_cast<std::uint64_t>(size.QuadPart);
-}
-
-FileIdentity InputFile::Identity() const {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileInformationByHandle(AsHandle(m_handle), &info) == 0) {
-        throw SystemError("Read error in", m_path, LastSystemError());
-    }
-    return win32::IdentityOf(info);
 }
 
 }  // namespace mervick
