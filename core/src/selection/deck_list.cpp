@@ -271,20 +271,22 @@ bool DeckListReader::AtEnd() {
     return m_at == m_end;
 }
 
-std::int32_t DeckListReader::ReadDeckLineText(std::string& name) {
+std::int32_t DeckListReader::ReadDeckLineText(std::string_view& name) {
     ++m_lineNumber;
     if (std::int32_t count = 0; ReadWholeLine(name, count)) {
         return count;
     }
     BufferSource source{*this};
-    return ParseLine(source, name);
+    const std::int32_t count = ParseLine(source, m_name);
+    name = m_name;
+    return count;
 }
 
 // Nearly every line is a plain count, a TAB and a name ending in CR LF or LF,
 // held whole in the buffer: read at once, with the same outcome as the
 // piece by piece reading in ParseLine. Any other line (an unusual count, a
 // line the buffer ends in, a line past the byte limit) is left to it.
-bool DeckListReader::ReadWholeLine(std::string& name, std::int32_t& count) {
+bool DeckListReader::ReadWholeLine(std::string_view& name, std::int32_t& count) {
     const std::string_view ahead(m_buffer.get() + m_at, m_end - m_at);
     const std::size_t start = PlainCount(ahead, count);
     if (start == 0) {
@@ -302,15 +304,15 @@ bool DeckListReader::ReadWholeLine(std::string& name, std::int32_t& count) {
     if (BytesRead() + next > m_byteLimit) {
         return false;
     }
-    name.assign(ahead.substr(start, std::min(end - start, kNameCapacity + 1)));
+    name = ahead.substr(start, std::min(end - start, kNameCapacity + 1));
     m_at += next;
     return true;
 }
 
 DeckLineText DeckListReader::ReadDeckLineText() {
-    DeckLineText line;
-    line.count = ReadDeckLineText(line.name);
-    return line;
+    std::string_view name;
+    const std::int32_t count = ReadDeckLineText(name);
+    return DeckLineText{count, std::string(name)};
 }
 
 DeckLineRead DeckListReader::ReadDeckLine(CardData& cards) {

@@ -2,7 +2,6 @@
 #include <cstring>
 
 #include <mervick/selection/name_table.h>
-#include <mervick/text/byte_order.h>
 
 namespace mervick {
 namespace {
@@ -47,27 +46,12 @@ NameTable::NameTable(const NameTable& other)
 
 NameTable::~NameTable() = default;
 
-std::string_view NameTable::Keep(std::string_view name) {
-    if (name.size() > m_room) {
-        const std::size_t size = std::max(m_nextBlock, name.size());
-        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
-        m_free = m_blocks.back().get();
-        m_room = size;
-        m_nextBlock = std::min(m_nextBlock * 2, kLargestBlock);
-    }
-    if (!name.empty()) {
-        std::memcpy(m_free, name.data(), name.size());
-    }
-    const std::string_view kept(m_free, name.size());
-    m_free += name.size();
-    m_room -= name.size();
-    return kept;
-}
-
-std::uint32_t NameTable::Append(std::string_view name) {
-    const auto number = static_cast<std::uint32_t>(m_names.size());
-    m_names.push_back(Keep(name));
-    return number;
+void NameTable::NewBlock(std::size_t atLeast) {
+    const std::size_t size = std::max(m_nextBlock, atLeast);
+    m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+    m_free = m_blocks.back().get();
+    m_room = size;
+    m_nextBlock = std::min(m_nextBlock * 2, kLargestBlock);
 }
 
 void NameTable::Grow() {
@@ -100,11 +84,7 @@ void NameTable::IndexNewNames() {
     }
 }
 
-std::uint32_t NameTable::Add(std::string_view name) {
-    if (m_names.empty() || CompareBytes(name, m_names[m_greatest]) > 0) {
-        m_greatest = Append(name);
-        return m_greatest;
-    }
+std::uint32_t NameTable::AddBelowGreatest(std::string_view name) {
     IndexNewNames();
     if ((m_names.size() + 1) * 2 > m_slots.size()) {
         Grow();

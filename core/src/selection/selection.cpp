@@ -131,7 +131,7 @@ void LoadSelection(DeckListReader& reader, CardData& cards, Selection& selection
     hqList.ShareNames(names);
     hqList.PushNumbered(0, names->Add(""));
 
-    std::string name;  // one buffer for every line's name
+    std::string_view name;  // the reader's until the next line
     std::optional<std::uint32_t> last;
     while (!reader.AtEnd()) {
         if (progress && reader.LineNumber() % kProgressLines == 0 &&

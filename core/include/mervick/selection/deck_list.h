@@ -124,9 +124,10 @@ public:
     /// of any length costs no memory. Throws ConversionError (the line number
     /// is LineNumber()) or IoError.
     DeckLineText ReadDeckLineText();
-    /// The same into `name`, whose storage serves line after line; returns
-    /// the count.
-    std::int32_t ReadDeckLineText(std::string& name);
+    /// The same, the name as a view that holds until the next call of the
+    /// reader (of its buffer, or of a text of its own that serves line after
+    /// line); returns the count.
+    std::int32_t ReadDeckLineText(std::string_view& name);
 
     /// ReadDeckLineText, then the name looked up with cards.CardLookup.
     DeckLineRead ReadDeckLine(CardData& cards);
@@ -144,7 +145,7 @@ private:
     void Fill();
     /// Reads the next line into `name` and `count` when it is a common one
     /// held whole in the buffer; false, with nothing read, otherwise.
-    bool ReadWholeLine(std::string& name, std::int32_t& count);
+    bool ReadWholeLine(std::string_view& name, std::int32_t& count);
 
     // Lines are read from a buffer of the stream's bytes, a piece at a time,
     // rather than byte by byte through the stream; a large one keeps the
@@ -154,6 +155,7 @@ private:
     std::istream& m_in;
     std::string m_source;
     std::int64_t m_lineNumber = 0;
+    std::string m_name;  ///< a name read piece by piece
     std::uint64_t m_byteLimit;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_at = 0;               ///< the next unread byte in m_buffer

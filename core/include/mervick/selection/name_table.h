@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <mervick/text/byte_order.h>
+
 namespace mervick {
 
 /// Distinct names in the order they were first added; a name's number never
@@ -31,14 +33,35 @@ public:
 
     /// The number of `name`, added when it is new. Distinct names are found
     /// cards or a test's few, far below the number's range.
-    std::uint32_t Add(std::string_view name);
+    std::uint32_t Add(std::string_view name) {
+        if (m_names.empty() || CompareBytes(name, m_names[m_greatest]) > 0) {
+            m_greatest = Append(name);
+            return m_greatest;
+        }
+        return AddBelowGreatest(name);
+    }
     std::string_view operator[](std::uint32_t number) const { return m_names[number]; }
     std::size_t Size() const { return m_names.size(); }
 
 private:
+    std::uint32_t Append(std::string_view name) {
+        const auto number = static_cast<std::uint32_t>(m_names.size());
+        m_names.push_back(Keep(name));
+        return number;
+    }
     /// A copy of `name` in the blocks, where it stays.
-    std::string_view Keep(std::string_view name);
-    std::uint32_t Append(std::string_view name);
+    std::string_view Keep(std::string_view name) {
+        if (name.size() > m_room) {
+            NewBlock(name.size());
+        }
+        CopyBytes(m_free, name.data(), name.size());
+        const std::string_view kept(m_free, name.size());
+        m_free += name.size();
+        m_room -= name.size();
+        return kept;
+    }
+    void NewBlock(std::size_t atLeast);
+    std::uint32_t AddBelowGreatest(std::string_view name);
     /// Puts the names added since the last call into the index.
     void IndexNewNames();
     void Grow();

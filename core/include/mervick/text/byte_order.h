@@ -38,6 +38,23 @@ inline bool SameBytes(const void* a, const void* b, std::size_t size) noexcept {
     return LoadWord(x + size - 8) == LoadWord(y + size - 8);
 }
 
+/// Copies `size` bytes from `from` to `to` (which do not overlap) eight at a
+/// time, the last eight overlapping the ones before, without a call.
+inline void CopyBytes(void* to, const void* from, std::size_t size) noexcept {
+    auto* x = static_cast<unsigned char*>(to);
+    const auto* y = static_cast<const unsigned char*>(from);
+    if (size < 8) {
+        for (std::size_t i = 0; i < size; ++i) {
+            x[i] = y[i];
+        }
+        return;
+    }
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+        std::memcpy(x + i, y + i, 8);
+    }
+    std::memcpy(x + size - 8, y + size - 8, 8);
+}
+
 /// -1, 0 or 1 as `a` sorts before, with or after `b` in unsigned byte order,
 /// a shorter prefix first.
 inline int CompareBytes(std::string_view a, std::string_view b) noexcept {
