@@ -184,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         available.insert(request.hqText.substr(0, mervick::kNameCapacity));
     if (request.hqText == mervick::kRandomHq) {
         for (const auto& entry : selection.hqList)
-            available.insert(entry.name);
+            available.emplace(entry.name);
     }
     std::int64_t total = 0;
     std::string previous;

@@ -126,6 +126,64 @@ TEST_F(CardLookupTest, ResumeRule) {
     }
 }
 
+// The scan turns records away by their length byte and a word of their
+// name before comparing a name whole. Neither test may turn the match away
+// or let a near miss through: records that share the name's last eight bytes,
+// its length or its first bytes, a shorter name with other bytes after it in
+// its field, and a length byte above the capacity.
+TEST_F(CardLookupTest, OnlyTheWholeNameMatchesWhateverTheRecordsShare) {
+    const auto record = [](const std::string& field, std::uint8_t length) {
+        tools::RecordBytes bytes = tools::EncodeRecord({.name = "x"});
+        tools::PutRawShortText(bytes, layout::kName, length, field);
+        return bytes;
+    };
+    const std::string full(45, 'N');
+    struct Case {
+        const char* label;
+        std::vector<tools::RecordBytes> records;
+        std::string name;
+        int found;  // the record found, -1 for none
+    };
+    const Case cases[] = {
+        {"the same last eight bytes and length",
+         {record("Xelta Squadron", 14), record("Delta Squadron", 14)},
+         "Delta Squadron",
+         1},
+        {"the same start and length",
+         {record("Delta Squadroon", 15), record("Delta Squadrons", 15)},
+         "Delta Squadrons",
+         1},
+        {"a short name, other bytes after it in its field",
+         {record("AlphX", 4), record("AlphaBeta", 5)},
+         "Alpha",
+         1},
+        {"a short name against a longer one that starts with it",
+         {record("Alphabet", 8), record("Alpha", 5)},
+         "Alpha",
+         1},
+        {"the empty name", {record("Alpha", 5), record("Beta", 0)}, "", 1},
+        {"seven bytes, then eight", {record("Bravo12", 7), record("Bravo123", 8)}, "Bravo123", 1},
+        {"a damaged length byte reads as the capacity",
+         {record(full.substr(0, 44) + "M", 200), record(full, 255)},
+         full,
+         1},
+        {"a name longer than any field matches nothing", {record(full, 255)}, full + "N", -1},
+        {"the only near misses",
+         {record("Delta Squadron!", 15), record("Delta Squadro", 13)},
+         "Delta Squadron",
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UseFile(tools::JoinRecords(c.records));
+        Global global;
+        global.SetCardDataPath(m_path);
+        CardData cards(global);
+        EXPECT_EQ(cards.CardLookup(c.name), c.found >= 0);
+        EXPECT_EQ(global.Lookup().resumePosition, c.found + 1);
+    }
+}
+
 TEST_F(CardLookupTest, TheLookupStateCarriesFromOneCommandToTheNext) {
     // Unsorted, so where the search starts shows in what it finds.
     UseFile(Cards({"Omega", "Alpha", "Mu"}));

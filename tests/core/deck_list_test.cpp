@@ -231,54 +231,53 @@ private:
 // The reader takes the stream's bytes a buffer at a time: wherever a buffer
 // ends (inside the count, on the TAB, inside the name, between a CR and its
 // LF, inside a name longer than is kept), every line reads as it does whole.
+// Lines held whole in a buffer take a quicker path than lines across its
+// edge, so the long texts put every byte of the pattern on the edge of the
+// reader's own buffer in turn, through a stream that holds them whole.
 TEST(DeckListReaderBuffer, LinesAcrossTheBuffersEdgeReadAsWhole) {
     const std::string longName(60, 'L');
-    std::string text =
+    const std::string text =
         "12\tAlpha\r\n3\tBeta\r7\tGamma\n 4\tDe\tlta\r\n-5\t" + longName + "\r\n0x1F\t\r\n6\tEcho";
-    std::vector<DeckLineText> expected = {
+    const std::vector<DeckLineText> expected = {
         {12, "Alpha"}, {3, "Beta"}, {7, "Gamma"}, {4, "De\tlta"}, {-5, longName.substr(0, 46)},
         {31, ""},      {6, "Echo"}};
-    // Past the reader's own buffer, so a stream that holds it all is cut too.
-    const std::string filler = "1\tFiller name of some length\r\n";
-    std::string large;
-    while (large.size() < 40'000) {
-        large += filler;
-        large += text;
-        large += "\r\n";
-    }
-    std::vector<DeckLineText> largeExpected;
-    for (std::size_t i = 0; i < large.size() / (filler.size() + text.size() + 2); ++i) {
-        largeExpected.push_back({1, "Filler name of some length"});
-        largeExpected.insert(largeExpected.end(), expected.begin(), expected.end());
-    }
     struct Case {
-        const std::string* text;
-        const std::vector<DeckLineText>* lines;
+        std::string text;
+        std::vector<DeckLineText> lines;
         std::size_t piece;
     };
-    const Case cases[] = {
-        {&text, &expected, 1},
-        {&text, &expected, 2},
-        {&text, &expected, 3},
-        {&text, &expected, 5},
-        {&text, &expected, 7},
-        {&text, &expected, 1000},
-        {&large, &largeExpected, 1},
-        {&large, &largeExpected, 29},
-        {&large, &largeExpected, 1u << 20},
-    };
+    std::vector<Case> cases;
+    for (const std::size_t piece : {1, 2, 3, 5, 7, 1000}) {
+        cases.push_back({text, expected, piece});
+    }
+    // Past the reader's own buffer (64 KiB) twice, behind a first line that
+    // moves the pattern along by one byte per case.
+    const std::string filler = "1\tFiller name of some length\r\n";
+    const std::string unit = filler + text + "\r\n";
+    for (std::size_t shift = 0; shift <= unit.size(); ++shift) {
+        Case large{"9\t" + std::string(shift, 'S') + "\n",
+                   {{9, std::string(std::min<std::size_t>(shift, 46), 'S')}},
+                   1u << 20};
+        while (large.text.size() < 140'000) {
+            large.text += unit;
+            large.lines.push_back({1, "Filler name of some length"});
+            large.lines.insert(large.lines.end(), expected.begin(), expected.end());
+        }
+        cases.push_back(std::move(large));
+    }
+    cases.push_back({cases.back().text, cases.back().lines, 29});
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.text->size() << " bytes by " << c.piece);
-        PieceBuffer pieces(*c.text, c.piece);
+        SCOPED_TRACE(::testing::Message() << c.text.size() << " bytes by " << c.piece);
+        PieceBuffer pieces(c.text, c.piece);
         std::istream in(&pieces);
         DeckListReader reader(in, "deck.txt");
         std::vector<DeckLineText> read;
         while (!reader.AtEnd()) {
             read.push_back(reader.ReadDeckLineText());
         }
-        EXPECT_EQ(read, *c.lines);
-        EXPECT_EQ(reader.LineNumber(), static_cast<std::int64_t>(c.lines->size()));
-        EXPECT_EQ(reader.BytesRead(), c.text->size());
+        ASSERT_EQ(read, c.lines);
+        EXPECT_EQ(reader.LineNumber(), static_cast<std::int64_t>(c.lines.size()));
+        EXPECT_EQ(reader.BytesRead(), c.text.size());
     }
 }
 

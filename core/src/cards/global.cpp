@@ -52,7 +52,10 @@ public:
     /// Whether the record's length and compared word fit the name.
     bool MayPass(const unsigned char* record) const noexcept {
         const std::size_t length = std::min<std::size_t>(record[layout::kName], kNameCapacity);
-        return ((LoadWord(record + m_offset) & m_mask) == m_word) & (length == m_name.size());
+        // Both tests always: '&' of the two, not '&&', leaves no branch.
+        const int wordFits = static_cast<int>((LoadWord(record + m_offset) & m_mask) == m_word);
+        const int lengthFits = static_cast<int>(length == m_name.size());
+        return (wordFits & lengthFits) != 0;
     }
     bool Passes(const unsigned char* record) const noexcept {
         return MayPass(record) &&

@@ -1,5 +1,3 @@
-#include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include <mervick/files/file_io.h>
@@ -63,30 +61,6 @@ InputStream::Buffer::int_type InputStream::Buffer::underflow() {
     }
     setg(m_bytes.get(), m_bytes.get(), m_bytes.get() + count);
     return traits_type::to_int_type(*gptr());
-}
-
-std::streamsize InputStream::Buffer::xsgetn(char* bytes, std::streamsize count) {
-    std::streamsize got = 0;
-    while (got < count) {
-        const std::streamsize held = egptr() - gptr();
-        if (held > 0) {
-            const std::streamsize taken = std::min(held, count - got);
-            std::memcpy(bytes + got, gptr(), static_cast<std::size_t>(taken));
-            gbump(static_cast<int>(taken));
-            got += taken;
-        } else if (static_cast<std::size_t>(count - got) >= kBytes) {
-            // As large as the buffer: read where the bytes are wanted.
-            const std::size_t read =
-                m_file.Read(std::span<char>(bytes + got, static_cast<std::size_t>(count - got)));
-            if (read == 0) {
-                break;
-            }
-            got += static_cast<std::streamsize>(read);
-        } else if (underflow() == traits_type::eof()) {
-            break;
-        }
-    }
-    return got;
 }
 
 }  // namespace mervick

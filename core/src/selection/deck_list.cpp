@@ -235,9 +235,10 @@ DeckListReader::DeckListReader(std::istream& in, std::string source, std::uint64
 
 DeckListReader::~DeckListReader() = default;
 
-// Takes what the stream buffer holds already, or the next buffer's worth of
-// the stream. Never more than one byte past the limit: that byte is the one
-// Skip refuses.
+// Takes what the stream buffer holds already, or what its next read brings,
+// so the stream reads the file exactly when a byte at a time would have,
+// and a read error stops the load at the same line. Never more than one
+// byte past the limit: that byte is the one Skip refuses.
 // A stream buffer reports a failed read(2) by throwing std::ios_base::failure;
 // it leaves here as the program's own I/O failure, naming the file.
 void DeckListReader::Fill() {
@@ -246,16 +247,13 @@ void DeckListReader::Fill() {
     m_end = 0;
     const std::uint64_t room = m_byteLimit + 1 - std::min(m_byteLimit + 1, m_fetchedBefore);
     try {
-        if (room == 0) {
+        std::streambuf& stream = *m_in.rdbuf();
+        if (room == 0 || stream.sgetc() == std::char_traits<char>::eof()) {
             return;
         }
-        // What the stream holds already, else a buffer's worth, which the
-        // program's own file stream reads straight into m_buffer.
-        std::streambuf& stream = *m_in.rdbuf();
-        const std::streamsize held = stream.in_avail();
-        const std::uint64_t most = held > 0 ? static_cast<std::uint64_t>(held) : kBufferBytes;
-        const auto wanted =
-            static_cast<std::streamsize>(std::min<std::uint64_t>({most, kBufferBytes, room}));
+        const std::streamsize held = std::max<std::streamsize>(stream.in_avail(), 1);
+        const auto wanted = static_cast<std::streamsize>(
+            std::min<std::uint64_t>({static_cast<std::uint64_t>(held), kBufferBytes, room}));
         m_end = static_cast<std::size_t>(stream.sgetn(m_buffer.get(), wanted));
     } catch (const IoError&) {
         throw;  // names the file already

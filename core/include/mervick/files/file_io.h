@@ -101,9 +101,6 @@ private:
 
     protected:
         int_type underflow() override;
-        /// What is buffered, else one read of the file straight into `bytes`
-        /// (a reader with a buffer of its own gets each byte copied once).
-        std::streamsize xsgetn(char* bytes, std::streamsize count) override;
 
     private:
         // A deck list of a hundred thousand lines is a few MiB: large reads
