@@ -7,9 +7,11 @@
 # it mid-run, and where this run could replace another session's. So each
 # run makes a folder of its own below PARENT, which is its runtime folder
 # and holds its home, and removes that folder, and nothing else, at the end.
-# Usage: run_atspi_test.sh MERVICK SELECTION PARENT
+# Usage: run_atspi_test.sh WITH_XVFB MERVICK SELECTION PARENT
 set -euo pipefail
 here=$(dirname "$0")
+with_xvfb=$1
+shift
 mkdir -p -- "$3"
 own=$(mktemp -d -- "$3/XXXXXX")
 trap 'rm -rf -- "$own"' EXIT
@@ -21,5 +23,5 @@ export XDG_DATA_HOME="$HOME/.local/share"
 # session, know the display that the test's key presses go to. They come
 # and go on the display before the window starts; without -noreset the
 # server resets whenever its last client leaves, and may refuse the window.
-xvfb-run -a -s "-noreset -screen 0 1024x768x24" dbus-run-session -- \
+"$with_xvfb" -noreset -screen 0 1024x768x24 -- dbus-run-session -- \
     /usr/bin/python3 "$here/atspi_test.py" "$1" "$2" "$own"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs inside an X server (under xvfb-run), bare or with the window manager
+# Runs inside an X server (under with_xvfb.sh), bare or with the window manager
 # given: a copy of the program in a folder of its own, with its card data
 # and help file, is driven by keys. After each dialog, message box and the
 # help window closes, the next keys must reach the main window again: on a

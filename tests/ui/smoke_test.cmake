@@ -1,4 +1,4 @@
-# Starts the real program under xvfb-run with its screenshot self-check and
+# Starts the real program on a virtual X server with its screenshot self-check and
 # fails unless it exits cleanly and leaves a PNG picture of its window.
 file(REMOVE ${OUTPUT} ${OUTPUT}.failed.png)
 
@@ -11,7 +11,7 @@ file(COPY ${PROGRAM} ${built}/CardStat.Dat DESTINATION ${own})
 get_filename_component(name ${PROGRAM} NAME)
 set(PROGRAM ${own}/${name})
 execute_process(
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" ${PROGRAM} --screenshot ${OUTPUT}
+    COMMAND ${WITH_XVFB} -screen 0 1024x768x24 -- ${PROGRAM} --screenshot ${OUTPUT}
             --selection ${SELECTION} --limits 8,3,4,3,2
     RESULT_VARIABLE result
     TIMEOUT 90)
@@ -29,7 +29,7 @@ endif()
 # Nobody is at the screen in this mode: a failure message must go to stderr
 # and end the program with a non-zero exit, never wait in a box for an OK.
 execute_process(
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" ${PROGRAM} --screenshot ${OUTPUT}.failed.png
+    COMMAND ${WITH_XVFB} -screen 0 1024x768x24 -- ${PROGRAM} --screenshot ${OUTPUT}.failed.png
             --selection /nonexistent/deck.txt
     RESULT_VARIABLE result
     ERROR_VARIABLE errors
@@ -45,7 +45,7 @@ endif()
 # frame the window manager reports is centred on the screen.
 if(OPENBOX AND WM_CHECK)
     execute_process(
-        COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" sh ${WM_CHECK} ${PROGRAM}
+        COMMAND ${WITH_XVFB} -screen 0 1024x768x24 -- sh ${WM_CHECK} ${PROGRAM}
         RESULT_VARIABLE result
         OUTPUT_VARIABLE output
         ERROR_VARIABLE errors

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs inside an X server (under xvfb-run) with openbox as its window manager:
+# Runs inside an X server (under with_xvfb.sh) with openbox as its window manager:
 # starts the program, waits until the window manager has framed its main
 # window, and checks the window's client size and that the frame the window
 # manager reports is centred on the screen with halves going to the even

@@ -5,13 +5,10 @@
 # Alt+F4. Then the program's own check loads a selection, builds a deck and
 # grabs its window into a PNG file.
 #
+# Run under tests/with_xvfb.sh.
 # Usage: smoke_test.sh WINE_RUN PROGRAM SELECTION OUTPUT_DIR
 set -euo pipefail
 wine_run=$1 program=$2 selection=$3 output=$4
-
-if [ -z "${SMOKE_INSIDE_XVFB:-}" ]; then
-    exec env SMOKE_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
-fi
 
 mkdir -p "$output"
 # A Wine prefix of its own: the offscreen tests' Wine desktop, started
