@@ -64,7 +64,7 @@ Outcome ReferenceLookup(std::span<const unsigned char> file, std::string_view na
     }
     if (last != name)
         return {false, false};
-    state.lastFoundName = std::string(name);
+    state.lastFoundName.Assign(name);
     state.resumePosition = static_cast<std::int32_t>(p);
     return {false, true};
 }

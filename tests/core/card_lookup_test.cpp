@@ -63,6 +63,9 @@ struct Scenario {
 
 TEST_F(CardLookupTest, ResumeRule) {
     const std::vector<std::string> sorted = {"Alpha", "Beta", "Delta", "Gamma", "Omega"};
+    // Names as long as the field holds, alike but for their last byte.
+    const std::string fullA = std::string(kNameCapacity - 1, 'N') + 'a';
+    const std::string fullB = std::string(kNameCapacity - 1, 'N') + 'b';
     const Scenario scenarios[] = {
         {"first and last record",
          sorted,
@@ -107,6 +110,12 @@ TEST_F(CardLookupTest, ResumeRule) {
           {"Alpha", true, 2, "Alpha", "Alpha"},
           {"Beta", true, 3, "Beta", "Beta"},
           {"Beta", true, 1, "Beta", "Beta"}}},
+        // The last found name is kept whole, up to its last byte.
+        {"names that fill the field",
+         {fullA, fullB},
+         {{fullB, true, 2, fullB, fullB},
+          {fullA, true, 1, fullA, fullA},
+          {fullB, true, 2, fullB, fullB}}},
         {"single record",
          {"Solo"},
          {{"Solo", true, 1, "Solo", "Solo"}, {"Solo", true, 1, "Solo", "Solo"}}},

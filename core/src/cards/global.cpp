@@ -102,7 +102,7 @@ bool LookupInBytes(std::span<const unsigned char> file, std::string_view name, L
         throw IoError(ReadErrorMessage(source, 0, size));
     }
     std::size_t start = 0;
-    if (CompareNames(name, state.lastFoundName) > 0 && state.resumePosition > 0) {
+    if (CompareBytes(name, state.lastFoundName.View()) > 0 && state.resumePosition > 0) {
         start = static_cast<std::size_t>(state.resumePosition);
     }
     const std::size_t found = FindFrom(file, name, start, current);
@@ -117,7 +117,7 @@ bool LookupInBytes(std::span<const unsigned char> file, std::string_view name, L
         }
         return false;
     }
-    state.lastFoundName.assign(name);
+    state.lastFoundName.Assign(name);
     state.resumePosition = static_cast<std::int32_t>(found + 1);
     return true;
 }

@@ -32,6 +32,7 @@
 // kSettledAge in the past when it is read: the test git uses against its
 // "racily clean" index entries.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -42,6 +43,7 @@
 
 #include <mervick/cards/card_record.h>
 #include <mervick/files/file_io.h>
+#include <mervick/text/byte_order.h>
 #include <mervick/text/errors.h>
 #include <mervick/text/messages.h>  // kMissingCardDataMessage
 
@@ -65,9 +67,34 @@ std::string CardDataTooLarge(std::uint64_t size);
 /// bytes of it are kept for the next command (see above).
 inline constexpr std::chrono::seconds kSettledAge{2};
 
+/// The name the last successful lookup found. A found name is a record's
+/// whole `Name`, so it fits in kNameCapacity bytes and is kept inline: a
+/// load copies one per line, without a call or an allocation.
+class FoundName final {
+public:
+    /// `name` must fit (at most kNameCapacity bytes).
+    void Assign(std::string_view name) noexcept {
+        m_size = static_cast<std::uint8_t>(name.size());
+        CopyBytes(m_bytes.data(), name.data(), name.size());
+    }
+    std::string_view View() const noexcept { return {m_bytes.data(), m_size}; }
+    operator std::string_view() const noexcept { return View(); }
+    friend bool operator==(const FoundName& a, const FoundName& b) noexcept {
+        return a.View() == b.View();
+    }
+    friend bool operator==(const FoundName& a, std::string_view b) noexcept {
+        return a.View() == b;
+    }
+
+private:
+    static_assert(kNameCapacity <= 0xFF);
+    std::array<char, kNameCapacity> m_bytes{};
+    std::uint8_t m_size = 0;
+};
+
 /// Where the last successful lookup left off.
 struct LookupState final {
-    std::string lastFoundName;        ///< empty before the first find
+    FoundName lastFoundName;          ///< empty before the first find
     std::int32_t resumePosition = 0;  ///< index of the record after the last one found
 };
 
