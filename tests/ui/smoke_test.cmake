@@ -1,5 +1,6 @@
-# Starts the real program on a virtual X server with its screenshot self-check and
-# fails unless it exits cleanly and leaves a PNG picture of its window.
+# Starts the real program on a virtual X server with its screenshot
+# self-check and fails unless it exits cleanly and leaves a PNG picture of
+# its window.
 file(REMOVE ${OUTPUT} ${OUTPUT}.failed.png)
 
 # A copy with the card data in a folder of the test's own: run in bin/, the

@@ -91,10 +91,6 @@ std::size_t FindFrom(std::span<const unsigned char> file, std::string_view name,
 
 }  // namespace
 
-int CompareNames(std::string_view a, std::string_view b) noexcept {
-    return CompareBytes(a, b);
-}
-
 bool LookupInBytes(std::span<const unsigned char> file, std::string_view name, LookupState& state,
                    CardRecord& current, std::string_view source) {
     const std::size_t size = file.size();
@@ -102,7 +98,7 @@ bool LookupInBytes(std::span<const unsigned char> file, std::string_view name, L
         throw IoError(ReadErrorMessage(source, 0, size));
     }
     std::size_t start = 0;
-    if (CompareBytes(name, state.lastFoundName.View()) > 0 && state.resumePosition > 0) {
+    if (CompareNames(name, state.lastFoundName) > 0 && state.resumePosition > 0) {
         start = static_cast<std::size_t>(state.resumePosition);
     }
     const std::size_t found = FindFrom(file, name, start, current);

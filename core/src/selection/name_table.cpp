@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstring>
 
 #include <mervick/selection/name_table.h>
 

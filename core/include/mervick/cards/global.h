@@ -113,7 +113,9 @@ bool LookupInBytes(std::span<const unsigned char> file, std::string_view name, L
 std::unique_ptr<unsigned char[]> ReadCardDataBytes(InputFile& file, std::uint64_t size);
 
 /// Lexicographic order over unsigned bytes, the shorter prefix first.
-int CompareNames(std::string_view a, std::string_view b) noexcept;
+inline int CompareNames(std::string_view a, std::string_view b) noexcept {
+    return CompareBytes(a, b);
+}
 }  // namespace detail
 
 /// Whether a card data path names a regular file the user may open (links
