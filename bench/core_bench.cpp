@@ -187,8 +187,8 @@ void BM_LookupInBytesSorted(benchmark::State& state) {
     std::vector<std::string> names;
     for (std::size_t k = 0; k < kLines; ++k)
         names.push_back(CardName(k * kStride + k % 5));
-    const std::span<const unsigned char> bytes(
-        reinterpret_cast<const unsigned char*>(data.cardBytes.data()), data.cardBytes.size());
+    const mervick::CardBytes bytes(std::span<const unsigned char>(
+        reinterpret_cast<const unsigned char*>(data.cardBytes.data()), data.cardBytes.size()));
     mervick::LookupState lookup;
     mervick::CardRecord current;
     for (auto _ : state) {

@@ -136,6 +136,7 @@ void CheckCounts(std::span<const unsigned char> file, const mervick::RefineSetti
     mervick::Global global;
     global.SetCardDataPath(path);
     mervick::CardData cards(global);
+    const mervick::CardBytes keyed(file);
     LookupState state;
     CardRecord current;
     for (mervick::DrawType type : mervick::kDrawTypes) {
@@ -145,7 +146,8 @@ void CheckCounts(std::span<const unsigned char> file, const mervick::RefineSetti
             try {
                 std::int32_t sum = 0;
                 for (const mervick::CardEntry& entry : selection.List(type)) {
-                    if (mervick::detail::LookupInBytes(file, entry.name, state, current, "bytes") &&
+                    if (mervick::detail::LookupInBytes(keyed, entry.name, state, current,
+                                                       "bytes") &&
                         mervick::PassesFilter(type, current, settings)) {
                         sum += entry.count;
                     }
@@ -189,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckFieldBounds(CardRecord::FromBytes(file.subspan(i, kRecordSize)));
     }
 
+    const mervick::CardBytes keyed(file);
     LookupState state;
     LookupState expectedState;
     CardRecord current;
@@ -196,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Outcome expected = ReferenceLookup(file, name, expectedState);
         Outcome got;
         try {
-            got.found = mervick::detail::LookupInBytes(file, name, state, current, "fuzz input");
+            got.found = mervick::detail::LookupInBytes(keyed, name, state, current, "fuzz input");
         } catch (const mervick::IoError& error) {
             got.threw = true;
             if (std::string_view(error.what()).find("fuzz input") == std::string_view::npos) {

@@ -135,11 +135,12 @@ TEST_F(CardLookupTest, ResumeRule) {
     }
 }
 
-// The scan turns records away by their length byte and a word of their
-// name before comparing a name whole. Neither test may turn the match away
-// or let a near miss through: records that share the name's last eight bytes,
-// its length or its first bytes, a shorter name with other bytes after it in
-// its field, and a length byte above the capacity.
+// The scan turns records away by a key made of their name's length and last
+// eight bytes before comparing a name whole. The key may not turn the match
+// away nor let a near miss through: records that share the name's last eight
+// bytes, its length or its first bytes, a shorter name with other bytes after
+// it in its field, and a length byte above the capacity; the same past the
+// first sixteen records, where the keys are compared sixteen at a time.
 TEST_F(CardLookupTest, OnlyTheWholeNameMatchesWhateverTheRecordsShare) {
     const auto record = [](const std::string& field, std::uint8_t length) {
         tools::RecordBytes bytes = tools::EncodeRecord({.name = "x"});
@@ -147,6 +148,13 @@ TEST_F(CardLookupTest, OnlyTheWholeNameMatchesWhateverTheRecordsShare) {
         return bytes;
     };
     const std::string full(45, 'N');
+    // A near miss and the match in the third block of sixteen, more after.
+    std::vector<tools::RecordBytes> many;
+    for (int i = 0; i < 49; ++i) {
+        many.push_back(record("Filler " + std::to_string(100 + i), 10));
+    }
+    many[37] = record("Xelta Squadron", 14);
+    many[38] = record("Delta Squadron", 14);
     struct Case {
         const char* label;
         std::vector<tools::RecordBytes> records;
@@ -177,6 +185,7 @@ TEST_F(CardLookupTest, OnlyTheWholeNameMatchesWhateverTheRecordsShare) {
          full,
          1},
         {"a name longer than any field matches nothing", {record(full, 255)}, full + "N", -1},
+        {"past sixteen records", many, "Delta Squadron", 38},
         {"the only near misses",
          {record("Delta Squadron!", 15), record("Delta Squadro", 13)},
          "Delta Squadron",

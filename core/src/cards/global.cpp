@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstring>
 
@@ -7,7 +6,6 @@
 #include <mervick/files/file_io.h>
 #include <mervick/files/locations.h>
 #include <mervick/files/system_error.h>
-#include <mervick/text/byte_order.h>
 #include <mervick/text/errors.h>
 
 namespace mervick {
@@ -19,81 +17,27 @@ std::string ReadErrorMessage(std::string_view source, std::size_t record, std::s
            " is incomplete (the file holds " + std::to_string(fileSize) + " bytes)";
 }
 
-/// The test a record's `Name` must pass to equal `name`, made once per
-/// lookup so that the scan turns a record away with two loads and no branch
-/// it could mispredict: the length byte (a damaged one above the capacity
-/// taken as the capacity), and eight bytes that end where the name ends (for
-/// a name under eight bytes, the name itself under a mask). Neighbours in a
-/// sorted file share their first bytes and often their lengths, rarely their
-/// last eight bytes. A record that passes is compared whole.
-class NameTest final {
-public:
-    explicit NameTest(std::string_view name) noexcept : m_name(name) {
-        const std::size_t length = name.size();
-        if (length >= 8) {
-            m_offset = 1 + length - 8;
-            m_word = LoadWord(name.data() + length - 8);
-            m_mask = ~std::uint64_t{0};
-        } else {
-            std::array<unsigned char, 8> word{};
-            std::array<unsigned char, 8> mask{};
-            for (std::size_t i = 0; i < length; ++i) {
-                word[i] = static_cast<unsigned char>(name[i]);
-                mask[i] = 0xFF;
-            }
-            m_word = LoadWord(word.data());
-            m_mask = LoadWord(mask.data());
-        }
-    }
-
-    /// Whether no record can pass: a name longer than a `Name` can be.
-    bool Impossible() const noexcept { return m_name.size() > kNameCapacity; }
-
-    /// Whether the record's length and compared word fit the name.
-    bool MayPass(const unsigned char* record) const noexcept {
-        const std::size_t length = std::min<std::size_t>(record[layout::kName], kNameCapacity);
-        // Both tests always: '&' of the two, not '&&', leaves no branch.
-        const int wordFits = static_cast<int>((LoadWord(record + m_offset) & m_mask) == m_word);
-        const int lengthFits = static_cast<int>(length == m_name.size());
-        return (wordFits & lengthFits) != 0;
-    }
-    bool Passes(const unsigned char* record) const noexcept {
-        return MayPass(record) &&
-               SameBytes(record + layout::kName + 1, m_name.data(), m_name.size());
-    }
-
-private:
-    std::string_view m_name;
-    std::size_t m_offset = 1;  // where the compared word starts in a record
-    std::uint64_t m_word = 0;
-    std::uint64_t m_mask = 0;
-};
-
-/// The one loop over the card data bytes. Returns the index of the first
+/// The one search of the card data bytes. Returns the index of the first
 /// whole record at or after `start` named `name`, or the number of whole
 /// records when none is; copies the record it stopped on (the match, the
 /// last whole record, or record 0 when no record begins at `start`).
-std::size_t FindFrom(std::span<const unsigned char> file, std::string_view name, std::size_t start,
+std::size_t FindFrom(const CardBytes& file, std::string_view name, std::size_t start,
                      CardRecord& current) noexcept {
-    const std::size_t whole = file.size() / kRecordSize;
-    const NameTest test(name);
-    std::size_t p = test.Impossible() ? std::max(start, whole) : start;
-    while (p < whole && !test.Passes(file.data() + p * kRecordSize)) {
-        ++p;
-    }
+    const std::size_t whole = file.Records();
+    const std::size_t p = file.Find(name, start);
     std::size_t stopped = p < whole ? p : whole - 1;
     if (start >= whole) {
         stopped = 0;
     }
-    std::memcpy(current.bytes.data(), file.data() + stopped * kRecordSize, kRecordSize);
+    std::memcpy(current.bytes.data(), file.Bytes().data() + stopped * kRecordSize, kRecordSize);
     return p;
 }
 
 }  // namespace
 
-bool LookupInBytes(std::span<const unsigned char> file, std::string_view name, LookupState& state,
+bool LookupInBytes(const CardBytes& file, std::string_view name, LookupState& state,
                    CardRecord& current, std::string_view source) {
-    const std::size_t size = file.size();
+    const std::size_t size = file.Bytes().size();
     if (size < kRecordSize) {
         throw IoError(ReadErrorMessage(source, 0, size));
     }
@@ -214,7 +158,7 @@ bool IsSettled(const FileIdentity& identity) {
 }  // namespace
 
 bool CardData::CardLookup(std::string_view name) {
-    if (!m_read) {
+    if (!m_bytes) {
         // Asked of the open file, so the size belongs to the file being read
         // even when another program renames a new one into its place.
         InputFile file(m_global.m_cardDataPath);
@@ -224,18 +168,18 @@ bool CardData::CardLookup(std::string_view name) {
             m_bytes = m_global.m_keptBytes;
         } else {
             m_global.m_keptBytes.reset();  // freed before the new copy is made
-            m_bytes = detail::ReadCardDataBytes(file, identity.size);
+            m_bytes =
+                std::make_shared<const CardBytes>(detail::ReadCardDataBytes(file, identity.size),
+                                                  static_cast<std::size_t>(identity.size));
             if (IsSettled(identity)) {
                 m_global.m_keptBytes = m_bytes;
                 m_global.m_keptIdentity = identity;
                 m_global.m_keptPath = m_global.m_cardDataPath;
             }
         }
-        m_size = static_cast<std::size_t>(identity.size);
-        m_read = true;
     }
-    return detail::LookupInBytes(std::span<const unsigned char>(m_bytes.get(), m_size), name,
-                                 m_global.m_lookup, m_global.m_current, m_global.m_cardDataSource);
+    return detail::LookupInBytes(*m_bytes, name, m_global.m_lookup, m_global.m_current,
+                                 m_global.m_cardDataSource);
 }
 
 }  // namespace mervick

@@ -22,7 +22,9 @@
 //   while the program runs, on every system; and there is no mapping whose
 //   vanished pages would need a fault handler for the whole process.
 // The price is memory of the file's size, which kMaxCardDataBytes bounds,
-// and one copy of the file per command; Global keeps the last command's
+// and one copy of the file per command; the lookups themselves scan the
+// small keys CardBytes makes of the records as they are read, and compare a
+// record whole only where its key fits. Global keeps the last command's
 // bytes so that the copy is made only when the file has changed. The next
 // command still opens the file and asks the open file its identity (file
 // number, size, the times of its last changes); only an identical file is
@@ -41,6 +43,7 @@
 #include <string>
 #include <string_view>
 
+#include <mervick/cards/card_bytes.h>
 #include <mervick/cards/card_record.h>
 #include <mervick/files/file_io.h>
 #include <mervick/text/byte_order.h>
@@ -103,7 +106,7 @@ namespace detail {
 /// CardLookup over the bytes of a card data file already in memory; `source`
 /// names the file in failure messages. Fills `current` and, on a find,
 /// updates `state`. Throws IoError for a missing record 0 or a partial record.
-bool LookupInBytes(std::span<const unsigned char> file, std::string_view name, LookupState& state,
+bool LookupInBytes(const CardBytes& file, std::string_view name, LookupState& state,
                    CardRecord& current, std::string_view source);
 
 /// The first `size` bytes of `file` (the size the open file had when it was
@@ -174,7 +177,7 @@ private:
     LookupState m_lookup;
     // The bytes a command read of a settled file, for the next command while
     // the file keeps this identity at this path.
-    std::shared_ptr<const unsigned char[]> m_keptBytes;
+    std::shared_ptr<const CardBytes> m_keptBytes;
     FileIdentity m_keptIdentity;
     std::filesystem::path m_keptPath;
 };
@@ -207,9 +210,7 @@ public:
 private:
     friend class KeepLookupState;
     Global& m_global;
-    std::shared_ptr<const unsigned char[]> m_bytes;
-    std::size_t m_size = 0;
-    bool m_read = false;
+    std::shared_ptr<const CardBytes> m_bytes;  ///< none until the first lookup
 };
 
 /// Puts the lookup state back as it was when it was made. A command that

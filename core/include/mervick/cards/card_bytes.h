@@ -1,0 +1,48 @@
+#pragma once
+// A card data file's bytes as one command reads them, with a key per whole
+// record that the lookup scans instead of the records themselves.
+//
+// A lookup passes over every record from where it starts to the one it
+// finds. Each record is 112 bytes, so a pass over the records is a pass over
+// the whole file, and a sorted deck list of a few thousand lines passes over
+// it once per command, a reversed one once per line. The keys hold what the
+// lookup asks of a record, its name's length and last bytes, in 4 bytes
+// each: a pass over them reads a 28th of the memory. They are made once,
+// when the bytes are read, and live as long as the bytes do, so the bytes
+// Global keeps for the next command keep their keys too. A record whose key
+// equals the name's is compared whole, so the keys decide nothing alone:
+// the lookup finds what a comparison of every record would find.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace mervick {
+
+class CardBytes final {
+public:
+    /// Takes `size` bytes of a card data file and makes their keys.
+    CardBytes(std::unique_ptr<unsigned char[]> bytes, std::size_t size);
+    /// A copy of `bytes` (tests and benchmarks look up in bytes at hand).
+    explicit CardBytes(std::span<const unsigned char> bytes);
+
+    std::span<const unsigned char> Bytes() const noexcept { return {m_bytes.get(), m_size}; }
+    /// The number of whole records, each with its key.
+    std::size_t Records() const noexcept { return m_keys.size(); }
+
+    /// The index of the first whole record at or after `start` whose `Name`
+    /// equals `name` byte for byte (the length byte of a damaged record,
+    /// above the capacity, taken as the capacity); Records() when none is,
+    /// and `start` itself when it lies past the last record.
+    std::size_t Find(std::string_view name, std::size_t start) const noexcept;
+
+private:
+    std::unique_ptr<unsigned char[]> m_bytes;
+    std::size_t m_size = 0;
+    std::vector<std::uint32_t> m_keys;
+};
+
+}  // namespace mervick
