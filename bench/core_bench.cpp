@@ -233,6 +233,20 @@ void BM_LoadSorted(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSorted)->Unit(benchmark::kMicrosecond);
 
+/// The sorted load as a program's first command makes it: the card data
+/// file read (and its lookup keys made) before the first lookup.
+void BM_LoadSortedFirstCommand(benchmark::State& state) {
+    for (auto _ : state) {
+        mervick::Global global;
+        global.SetCardDataPath(TheData().cards);
+        mervick::Selection selection;
+        mervick::CardData cards(global);
+        Load(TheData().sortedList, cards, selection);
+        benchmark::DoNotOptimize(selection.totals);
+    }
+}
+BENCHMARK(BM_LoadSortedFirstCommand)->Unit(benchmark::kMicrosecond);
+
 void BM_LoadReversed(benchmark::State& state) {
     LoadBenchmark(state, TheData().reversedList);
 }

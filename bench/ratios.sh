@@ -26,6 +26,7 @@ awk -F, '
         pass = cpu["BM_ReadPass"]
         printf "one memory pass over the card data file: %.0f us\n\n", pass
         ratio("sorted load / one pass", cpu["BM_LoadSorted"], pass, "<= 2")
+        ratio("  as a first command, file read / one pass", cpu["BM_LoadSortedFirstCommand"], pass, "-")
         ratio("  lookup rule alone / one pass", cpu["BM_LookupInBytesSorted"], pass, "-")
         ratio("  one stat() per lookup / one pass", cpu["BM_StatPerLookup"], pass, "-")
         ratio("reversed load / bytes it passes over", cpu["BM_LoadReversed"], cpu["BM_ReadReverseBytes"], "<= 3")

@@ -155,6 +155,11 @@ TEST_F(CardLookupTest, OnlyTheWholeNameMatchesWhateverTheRecordsShare) {
     }
     many[37] = record("Xelta Squadron", 14);
     many[38] = record("Delta Squadron", 14);
+    // The same across the end of the first block of 4,096 records, whose
+    // keys are made before the next block's.
+    std::vector<tools::RecordBytes> blocks(4100, record("Filler 100", 10));
+    blocks[4095] = record("Xelta Squadron", 14);
+    blocks[4097] = record("Delta Squadron", 14);
     struct Case {
         const char* label;
         std::vector<tools::RecordBytes> records;
@@ -186,6 +191,7 @@ TEST_F(CardLookupTest, OnlyTheWholeNameMatchesWhateverTheRecordsShare) {
          1},
         {"a name longer than any field matches nothing", {record(full, 255)}, full + "N", -1},
         {"past sixteen records", many, "Delta Squadron", 38},
+        {"past a block of records", blocks, "Delta Squadron", 4097},
         {"the only near misses",
          {record("Delta Squadron!", 15), record("Delta Squadro", 13)},
          "Delta Squadron",
@@ -209,6 +215,21 @@ TEST_F(CardLookupTest, TheLookupStateCarriesFromOneCommandToTheNext) {
     EXPECT_FALSE(LookupAlone("Omega"));  // resumes after Mu, as within one command
     EXPECT_EQ(m_global.Lookup().resumePosition, 3);
     EXPECT_EQ(m_global.Lookup().lastFoundName, "Mu");
+}
+
+// A command that reads the file afresh and resumes where the last one left
+// off starts in records no lookup of these bytes has reached yet.
+TEST_F(CardLookupTest, AResumeFarIntoAFileReadAfreshFindsItsCard) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 9000; ++i) {
+        names.push_back("Card " + std::to_string(10000 + i));
+    }
+    UseFile(Cards(names));  // just written, so each command reads it again
+    ASSERT_TRUE(LookupAlone(names[6000]));
+    EXPECT_TRUE(LookupAlone(names[8500]));
+    EXPECT_EQ(m_global.Lookup().resumePosition, 8501);
+    EXPECT_FALSE(LookupAlone("Card 99999"));
+    EXPECT_EQ(m_global.Current().Name(), names.back());
 }
 
 TEST_F(CardLookupTest, FoundRecordIsCurrentWithAllItsBytes) {

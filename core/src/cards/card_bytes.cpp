@@ -79,6 +79,10 @@ void PrefetchRecord(const unsigned char* record) noexcept {
 #endif
 }
 
+const unsigned char* AsBytes(std::string_view name) noexcept {
+    return reinterpret_cast<const unsigned char*>(name.data());
+}
+
 std::unique_ptr<unsigned char[]> CopyOf(std::span<const unsigned char> bytes) {
     auto copy = std::make_unique_for_overwrite<unsigned char[]>(bytes.size());
     if (!bytes.empty()) {
@@ -90,11 +94,23 @@ std::unique_ptr<unsigned char[]> CopyOf(std::span<const unsigned char> bytes) {
 }  // namespace
 
 CardBytes::CardBytes(std::unique_ptr<unsigned char[]> bytes, std::size_t size)
-    : m_bytes(std::move(bytes)), m_size(size), m_keys(size / kRecordSize) {
-    for (std::size_t r = 0; r < m_keys.size(); ++r) {
-        const unsigned char* record = m_bytes.get() + r * kRecordSize;
-        m_keys[r] = KeyOf(record + layout::kName + 1, NameLength(record));
+    : m_bytes(std::move(bytes)),
+      m_size(size),
+      m_records(size / kRecordSize),
+      m_keys(std::make_unique_for_overwrite<std::uint32_t[]>(m_records)),
+      m_keyed((m_records + kBlockRecords - 1) / kBlockRecords) {}
+
+std::span<const std::uint32_t> CardBytes::KeysThroughBlockOf(std::size_t record) const noexcept {
+    const std::size_t block = record / kBlockRecords;
+    const std::size_t end = std::min(m_records, (block + 1) * kBlockRecords);
+    if (!m_keyed[block]) {
+        for (std::size_t r = block * kBlockRecords; r < end; ++r) {
+            const unsigned char* bytes = m_bytes.get() + r * kRecordSize;
+            m_keys[r] = KeyOf(bytes + layout::kName + 1, NameLength(bytes));
+        }
+        m_keyed[block] = true;
     }
+    return {m_keys.get(), end};
 }
 
 CardBytes::CardBytes(std::span<const unsigned char> bytes)
@@ -104,12 +120,14 @@ std::size_t CardBytes::Find(std::string_view name, std::size_t start) const noex
     if (name.size() > kNameCapacity) {
         return std::max(start, Records());  // longer than any `Name` can be
     }
-    const auto* wanted = reinterpret_cast<const unsigned char*>(name.data());
+    const unsigned char* wanted = AsBytes(name);
     const std::uint32_t key = KeyOf(wanted, name.size());
-    for (std::size_t p = start;; ++p) {
-        p = FindKey(m_keys, key, p);
-        if (p >= Records()) {
-            return p;
+    std::size_t p = start;
+    while (p < Records()) {
+        const std::span<const std::uint32_t> keys = KeysThroughBlockOf(p);
+        p = FindKey(keys, key, p);
+        if (p == keys.size()) {
+            continue;  // on to the next block
         }
         const unsigned char* record = m_bytes.get() + p * kRecordSize;
         // The record is most likely the one found, which the lookup copies
@@ -119,7 +137,9 @@ std::size_t CardBytes::Find(std::string_view name, std::size_t start) const noex
             SameBytes(record + layout::kName + 1, wanted, name.size())) {
             return p;
         }
+        ++p;
     }
+    return p;
 }
 
 }  // namespace mervick
