@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <span>
 
 #include <mervick/cards/global.h>
 #include <mervick/files/file_io.h>
