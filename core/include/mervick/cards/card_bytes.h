@@ -30,7 +30,8 @@ namespace mervick {
 
 class CardBytes final {
 public:
-    /// Takes `size` bytes of a card data file and makes their keys.
+    /// Takes `size` bytes of a card data file; their keys are made as
+    /// lookups reach them.
     CardBytes(std::unique_ptr<unsigned char[]> bytes, std::size_t size);
     /// A copy of `bytes` (tests and benchmarks look up in bytes at hand).
     explicit CardBytes(std::span<const unsigned char> bytes);
@@ -55,8 +56,9 @@ private:
     std::unique_ptr<unsigned char[]> m_bytes;
     std::size_t m_size = 0;
     std::size_t m_records = 0;
-    std::unique_ptr<std::uint32_t[]> m_keys;  ///< valid in the blocks m_keyed marks
-    mutable std::vector<bool> m_keyed;        ///< per block
+    /// Valid in the blocks m_keyed marks; filled in by const lookups.
+    std::unique_ptr<std::uint32_t[]> m_keys;
+    mutable std::vector<bool> m_keyed;  ///< per block
 };
 
 }  // namespace mervick

@@ -23,12 +23,12 @@
 //   vanished pages would need a fault handler for the whole process.
 // The price is memory of the file's size, which kMaxCardDataBytes bounds,
 // and one copy of the file per command; the lookups themselves scan the
-// small keys CardBytes makes of the records as they are read, and compare a
-// record whole only where its key fits. Global keeps the last command's
-// bytes so that the copy is made only when the file has changed. The next
-// command still opens the file and asks the open file its identity (file
-// number, size, the times of its last changes); only an identical file is
-// taken from memory. A file changed within the clock's granularity of that
+// small keys CardBytes makes of the records as lookups first reach them,
+// and compare a record whole only where its key fits. Global keeps the last
+// command's bytes so that the copy is made only when the file has changed.
+// The next command still opens the file and asks the open file its identity
+// (file number, size, the times of its last changes); only an identical file
+// is taken from memory. A file changed within the clock's granularity of that
 // identity could look unchanged (the times of two writes in one clock tick
 // are equal), so bytes are kept only from a file whose last change lies
 // kSettledAge in the past when it is read: the test git uses against its
